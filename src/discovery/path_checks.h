@@ -1,0 +1,41 @@
+#pragma once
+#include "platform/file_system.h"
+
+// Small tests on path texts, shared by the run driver, the report and the
+// file finder. Paths are zero-terminated bytes; buffers hold kPathBufferSize
+// bytes (platform/path_style.h).
+
+// Cleans the scan target in place: removes every character that cannot stand
+// in a name on this platform (kCharactersNotInNames; none on Linux), then the
+// one trailing separator, if any. Never makes the text longer. On Linux "/"
+// becomes the empty text, which stands for the root.
+void NormalizePath(char* text);
+
+// NormalizePath with the characters to remove and the separators given, so
+// that each platform's rule can be checked on any platform. Works byte by byte.
+void NormalizePathWith(char* text, const char* charactersToRemove, const char* separators);
+
+// True when path names an existing entry that is not a folder. The path is
+// taken literally (no wildcards).
+bool FileExists(FileSystem& fileSystem, const char* path);
+
+// The first component of path after its drive prefix (FileSystem::
+// DrivePrefixLength: "C:\" on Windows, the mount point and its '/' on Linux),
+// copied into component (kPathBufferSize bytes). False when there is none:
+// an empty path, a drive root itself, a path that starts with a separator
+// right after its prefix (a network path), or a component too long for the
+// buffer.
+bool FirstPathComponent(FileSystem& fileSystem, const char* path, char* component);
+
+// Whether path (absolute or relative) is, or lies inside, the recycle bin at
+// the top of its drive: a first component "RECYCLED" or "Recycler", in any
+// letter case. False when the absolute form does not fit a path buffer.
+bool IsRecycleBinPath(FileSystem& fileSystem, const char* path);
+
+// The same for "System Volume Information".
+bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path);
+
+// Whether path (absolute or relative) lies on a pseudo file system (Linux:
+// proc, sysfs and the like), whose folders count as system folders. False on
+// Windows, and when the absolute form does not fit a path buffer.
+bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path);

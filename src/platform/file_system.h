@@ -1,0 +1,66 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+
+// What an entry lookup finds at a path.
+enum class EntryKind { Missing, File, Folder };
+
+// A file written by the program (the report): bytes in, and a commit that
+// reaches the disk. Every operation says whether it worked.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual bool Write(const char* bytes, size_t length) = 0;
+  virtual bool Commit() = 0;  // flush what was written and force it to the disk
+  virtual bool Close() = 0;
+};
+
+// The disk as the program sees it. One real implementation per platform
+// (file_system_posix.cc, file_system_win32.cc) and a fake for the tests.
+// Paths are zero-terminated bytes. (Names avoid those that windows.h turns
+// into macros, such as CreateFile and DeleteFile.)
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The attributes of a path (GetFileAttributesA / stat). False when they
+  // cannot be read; otherwise *isFolder tells whether the path is a folder.
+  virtual bool ReadAttributes(const char* path, bool* isFolder) = 0;
+
+  // The directory entry a path names (FindFirstFileA + FindClose / stat).
+  virtual EntryKind LookupEntry(const char* path) = 0;
+
+  // The process's current folder (GetCurrentDirectoryA / getcwd).
+  virtual bool CurrentFolder(char* buffer, size_t size) = 0;
+
+  // The path made absolute against the current folder, "." and ".." resolved
+  // as text (GetFullPathNameA). False when it does not fit in size bytes.
+  virtual bool FullPath(const char* path, char* buffer, size_t size) = 0;
+
+  // How many leading bytes of an absolute path form its drive prefix, the
+  // separator after it included: "C:\" on Windows; on Linux the mount point
+  // that holds the path (a root mount gives 1, the "/").
+  virtual size_t DrivePrefixLength(const char* absolutePath) = 0;
+
+  // Whether an absolute path lies on a pseudo file system (proc, sysfs,
+  // devtmpfs, cgroup and the like), whose folders count as system folders so
+  // that a scan of "/" never descends into them. Always false on Windows.
+  virtual bool IsOnPseudoFileSystem(const char* absolutePath) = 0;
+
+  // Whether a (normalised) target names a whole drive: on Windows a letter
+  // and a colon, on Linux the mount point of a file system.
+  virtual bool IsDriveRoot(const char* path) = 0;
+
+  // The temporary folder without its trailing separator (GetTempPathA /
+  // $TMPDIR or /tmp).
+  virtual bool TempFolder(char* buffer, size_t size) = 0;
+
+  // Creates (or empties) a file for writing. Never follows a link at the
+  // final name; with exclusive, fails when anything already has the name.
+  virtual std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) = 0;
+
+  virtual bool RemoveFile(const char* path) = 0;
+};
+
+// The file system of the platform the program was built for.
+FileSystem& SystemFileSystem();

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstddef>
+
+// How the platform writes paths: the separator that joins a folder and a name,
+// the separators a path may be split at, the characters the target's cleanup
+// removes, and the size of the fixed path buffers (terminator included).
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+// Windows accepts both slashes in a path.
+constexpr char kPathSeparators[] = "\\/";
+// None of these can stand in a Windows name; a stray '"' comes from shell
+// quoting of a path that ends in a backslash ("C:\Music\").
+constexpr char kCharactersNotInNames[] = "\n\r\"*<>?|";
+constexpr size_t kPathBufferSize = 260;
+#else
+constexpr char kPathSeparator = '/';
+constexpr char kPathSeparators[] = "/";
+// Every byte but '/' and NUL is legal in a Linux name ("What's Going On?").
+constexpr char kCharactersNotInNames[] = "";
+constexpr size_t kPathBufferSize = 4096;  // PATH_MAX: no file is skipped for a long path
+#endif

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+// The figures of an opened file that the check needs.
+struct AudioFormat {
+  int mode = 0;           // MODE_* bits
+  int qualifyMode = 0;    // QMODE_* bits: the layout the source file had
+  int bitsPerSample = 0;
+  int bytesPerSample = 0;
+  int channels = 0;
+  int version = 0;        // major format version, 1 to 5
+  int64_t totalFrames = -1;  // -1: the file does not declare its length
+};
+
+// One audio file open for decoding. The real one wraps libwavpack; the tests
+// use a scripted fake to reach states no real file produces.
+class AudioDecoder {
+ public:
+  static constexpr int kErrorTextSize = 256;  // the library needs at least 80
+
+  virtual ~AudioDecoder() = default;
+
+  // Opens a file (and its correction file when present). On failure the
+  // library's message is in errorText.
+  virtual bool Open(const char* path, char* errorText) = 0;
+  virtual AudioFormat Format() = 0;
+
+  // Decodes up to frames frames of interleaved signed 32-bit samples into
+  // samples; 0 at the end of the audio.
+  virtual uint32_t Unpack(int32_t* samples, uint32_t frames) = 0;
+
+  // Blocks that failed their CRC check so far.
+  virtual int CrcErrors() = 0;
+
+  // The MD5 sum stored in the file; false when it carries none readable.
+  virtual bool StoredMd5(unsigned char digest[16]) = 0;
+
+  virtual void Close() = 0;
+};

@@ -1,0 +1,78 @@
+#include "run/bad_files_report.h"
+
+#include <cstdarg>
+#include <string>
+
+#include "desktop/console_style.h"
+#include "discovery/path_checks.h"
+#include "platform/path_style.h"
+#include "support/formatted_text.h"
+
+bool BadFilesReport::Open(const char* target) {
+  path_.Format("%s%cBadFiles.txt", target, kPathSeparator);
+  file_ = fileSystem_.OpenForWriting(path_.Text(), false);
+  if (file_) return true;
+  // Beside a single file, in a read-only folder or through a planted link
+  // the report cannot be created: the temporary folder takes it.
+  return OpenInTemporaryFolder();
+}
+
+bool BadFilesReport::OpenInTemporaryFolder() {
+  char folder[kPathBufferSize];
+  if (!fileSystem_.TempFolder(folder, sizeof folder)) folder[0] = '\0';
+  const std::string base = std::string(folder) + kPathSeparator + "TEMP_BadFiles";
+
+  // Earlier fallback reports are never overwritten: each run takes a name
+  // that no file has, and creates it exclusively so that a name taken
+  // between the look and the creation moves the run on to the next one.
+  path_.Format("%s.%s", base.c_str(), "txt");
+  if (!FileExists(fileSystem_, path_.Text())) {
+    file_ = fileSystem_.OpenForWriting(path_.Text(), true);
+    if (file_ || fileSystem_.LookupEntry(path_.Text()) != EntryKind::File) return file_ != nullptr;
+  }
+  for (unsigned number = 0;; ++number) {
+    path_.Format("%s-%u.%s", base.c_str(), number, "txt");
+    if (fileSystem_.LookupEntry(path_.Text()) == EntryKind::File) continue;
+    file_ = fileSystem_.OpenForWriting(path_.Text(), true);
+    if (file_) return true;
+    if (fileSystem_.LookupEntry(path_.Text()) != EntryKind::File) return false;
+  }
+}
+
+bool BadFilesReport::Write(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  bool formatted = false;
+  const std::string text = FormatTextV(format, args, &formatted);
+  va_end(args);
+  if (!formatted) return WriteBytes(nullptr, 0);
+  std::string lines;
+  lines.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  return WriteBytes(lines.data(), lines.size());
+}
+
+bool BadFilesReport::WriteBytes(const char* bytes, size_t length) {
+  if (failed_ || !file_ || bytes == nullptr || !file_->Write(bytes, length)) failed_ = true;
+  return !failed_;
+}
+
+bool BadFilesReport::Flush() {
+  if (failed_ || !file_ || !file_->Commit()) failed_ = true;
+  return !failed_;
+}
+
+void BadFilesReport::Close() {
+  if (file_) file_->Close();
+  file_.reset();
+}
+
+void BadFilesReport::Show(ConsoleStyle& console) {
+  console.SetColour(ConsoleStyle::kGrey);
+  console.Print(" Report: %s\n", path_.Text());
+}
+
+void BadFilesReport::Remove() { fileSystem_.RemoveFile(path_.Text()); }

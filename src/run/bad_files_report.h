@@ -1,0 +1,49 @@
+#pragma once
+#include <memory>
+
+#include "platform/file_system.h"
+#include "support/shared_string.h"
+
+class ConsoleStyle;
+
+// BadFiles.txt: every failing file of the run with its reasons, one entry per
+// file, CR LF line ends. Each reason is committed to the disk as it is written
+// so that an interrupted run keeps what it found.
+class BadFilesReport {
+ public:
+  explicit BadFilesReport(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+  BadFilesReport(const BadFilesReport&) = delete;
+  BadFilesReport& operator=(const BadFilesReport&) = delete;
+
+  // Creates the report beside the target, or under a free name in the
+  // temporary folder when that is not possible. On failure Path() names the
+  // last path tried.
+  bool Open(const char* target);
+
+  // Formatted text, each "\n" written as CR LF. False when the write failed;
+  // after a failure nothing more is written.
+  bool Write(const char* format, ...)
+#if defined(__GNUC__)
+      __attribute__((format(printf, 2, 3)))
+#endif
+      ;
+
+  // Forces what was written to the disk. A failed commit is a failed write:
+  // a buffered stream shows a full disk first here.
+  bool Flush();
+
+  void Close();
+  void Show(ConsoleStyle& console);
+  void Remove();
+
+  const char* Path() const { return path_.Text(); }
+
+ private:
+  bool OpenInTemporaryFolder();
+  bool WriteBytes(const char* bytes, size_t length);
+
+  FileSystem& fileSystem_;
+  SharedString path_;
+  std::unique_ptr<WritableFile> file_;
+  bool failed_ = false;
+};

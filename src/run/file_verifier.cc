@@ -1,0 +1,197 @@
+#include "run/file_verifier.h"
+
+#include <wavpack/wavpack.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "desktop/console_style.h"
+#include "run/bad_files_report.h"
+#include "run/sample_layout.h"
+#include "support/number_text.h"
+
+namespace {
+
+constexpr int kDigestLineSize = 39;  // 6-character prefix, 32 digits, terminator
+
+void WriteDigestLine(char* line, const char* prefix, const unsigned char* digest) {
+  memcpy(line, prefix, 6);
+  for (int i = 0; i < 16; ++i) snprintf(line + 6 + 2 * i, 3, "%02x", digest[i]);
+}
+
+}  // namespace
+
+struct FileVerifier::Findings {
+  int channels = 0;
+  bool countKnown = false;
+  uint64_t totalFrames = 0;
+  uint64_t decodedFrames = 0;
+  int crcErrors = 0;
+  bool md5Unreadable = false;
+  bool md5Mismatch = false;
+  char dataLine[kDigestLineSize] = "data: 00000000000000000000000000000000";
+  char md5Line[kDigestLineSize] = " md5: 00000000000000000000000000000000";
+
+  bool ChannelsUsable() const {
+    return channels >= 1 && static_cast<uint32_t>(channels) <= kSampleBufferEntries;
+  }
+  bool Bad() const {
+    return !ChannelsUsable() || (countKnown && decodedFrames != totalFrames) || crcErrors != 0 ||
+           md5Unreadable || md5Mismatch;
+  }
+};
+
+FileVerifier::FileVerifier(AudioDecoder& decoder, ConsoleStyle& console)
+    : decoder_(decoder), console_(console), samples_(new int32_t[kSampleBufferEntries]) {
+  errorText_[0] = '\0';
+}
+
+bool FileVerifier::Open(const char* path) { return decoder_.Open(path, errorText_); }
+
+int FileVerifier::FormatVersion() { return decoder_.Format().version; }
+
+FileOutcome FileVerifier::ReportOpenFailure(const char* path, BadFilesReport& report) {
+  console_.SetColour(ConsoleStyle::kLightRed);
+  console_.Print(" couldn't open! ");
+  console_.SetColour(ConsoleStyle::kRed);
+  console_.Print("(\"%s\")\n", errorText_);
+  console_.SoundAlarm();
+  console_.SetColour(ConsoleStyle::kGrey);
+  if (!report.Write("%s\n# couldn't open (\"%s\").\n", path, errorText_) || !report.Flush())
+    return FileOutcome::ReportWriteFailed;
+  return FileOutcome::Failed;
+}
+
+FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
+  const AudioFormat format = decoder_.Format();
+  Findings findings;
+  findings.channels = format.channels;
+  // Lossy files, and files without a stored sum, are judged by frame count
+  // and CRC errors alone.
+  const bool checkMd5 = (format.mode & MODE_MD5) && (format.mode & MODE_LOSSLESS);
+  findings.countKnown = format.totalFrames >= 0;
+  findings.totalFrames = findings.countKnown ? static_cast<uint64_t>(format.totalFrames) : 0;
+
+  // A file without channels cannot be decoded in chunks of whole frames; it
+  // is a failed file, never a division by zero.
+  if (findings.ChannelsUsable()) {
+    Decode(format, checkMd5, findings);
+    findings.crcErrors = decoder_.CrcErrors();
+  }
+
+  const bool bad = findings.Bad();
+  if (!bad) {
+    console_.SetColour(ConsoleStyle::kLightGreen);
+    console_.Print("OK \n");
+  }
+  if (!findings.countKnown) {
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print("\t\tsample count unknown (-1)\n");
+  }
+  if (bad && !ReportReasons(path, findings, report)) return FileOutcome::ReportWriteFailed;
+  console_.SetColour(ConsoleStyle::kGrey);
+  decoder_.Close();
+  return bad ? FileOutcome::Failed : FileOutcome::Passed;
+}
+
+void FileVerifier::Decode(const AudioFormat& format, bool checkMd5, Findings& findings) {
+  const uint32_t chunkFrames = kSampleBufferEntries / static_cast<uint32_t>(format.channels);
+  const SampleLayout layout = DigestLayoutOf(format);
+  if (checkMd5) {
+    digest_.Init();
+    if (layout.dsdBlocks) dsdBlocks_.Reset(format.channels, layout.reverseBits);
+  }
+  int32_t* samples = samples_.get();
+  // The loop never stops on an error: it runs until the library has no more.
+  for (;;) {
+    const uint32_t frames = decoder_.Unpack(samples, chunkFrames);
+    findings.decodedFrames += frames;
+    if (frames == 0) break;
+    if (!checkMd5) continue;
+    if (layout.dsdBlocks) {
+      dsdBlocks_.Add(samples, frames, digest_);
+    } else {
+      const size_t bytes = PackSamples(samples, static_cast<size_t>(frames) * format.channels, layout);
+      digest_.Update(samples, static_cast<uint32_t>(bytes));
+    }
+  }
+  if (!checkMd5) return;
+  if (layout.dsdBlocks) dsdBlocks_.Finish(digest_);
+  unsigned char computed[16];
+  unsigned char stored[16];
+  digest_.Finish(computed);
+  if (!decoder_.StoredMd5(stored)) {
+    findings.md5Unreadable = true;
+    return;
+  }
+  WriteDigestLine(findings.dataLine, "data: ", computed);
+  WriteDigestLine(findings.md5Line, " md5: ", stored);
+  findings.md5Mismatch = memcmp(computed, stored, 16) != 0;
+}
+
+bool FileVerifier::AlarmAfter(bool written) {
+  if (written) console_.SoundAlarm();
+  return written;
+}
+
+// Every reason goes to the console and the report, each committed as soon as
+// it is written; the first failed write ends the file's check.
+bool FileVerifier::ReportReasons(const char* path, const Findings& findings, BadFilesReport& report) {
+  if (findings.countKnown) console_.Print("   \n");
+  if (!report.Write("%s\n", path)) return false;
+
+  if (!findings.ChannelsUsable()) {
+    console_.Print("\t\t");
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("file reports %i audio channels.\n", findings.channels);
+    return AlarmAfter(report.Write("# file reports %i audio channels.\n", findings.channels) &&
+                      report.Flush());
+  }
+
+  if (findings.countKnown && findings.decodedFrames != findings.totalFrames) {
+    const bool smaller = findings.decodedFrames < findings.totalFrames;
+    const char* reason = smaller ? "file smaller than expected  " : "file larger than expected  ";
+    const SharedString decoded = GroupedNumberText(static_cast<int64_t>(findings.decodedFrames));
+    const SharedString declared = GroupedNumberText(static_cast<int64_t>(findings.totalFrames));
+    const char* counts = smaller ? "(%s < %s frames).\n" : "(%s > %s frames).\n";
+    console_.Print("\t\t");
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("%s", reason);
+    if (!report.Write("# %s", reason) || !report.Flush()) return false;
+    console_.SetColour(ConsoleStyle::kRed);
+    console_.Print(counts, decoded.Text(), declared.Text());
+    if (!AlarmAfter(report.Write(counts, decoded.Text(), declared.Text()) && report.Flush()))
+      return false;
+  }
+
+  if (findings.crcErrors != 0) {
+    const char* plural = findings.crcErrors == 1 ? "" : "s";
+    console_.Print("\t\t");
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("file has %i bad block%s.\n", findings.crcErrors, plural);
+    if (!AlarmAfter(report.Write("# file has %i bad block%s.\n", findings.crcErrors, plural) &&
+                    report.Flush()))
+      return false;
+  }
+
+  if (findings.md5Unreadable) {
+    console_.Print("\t\t");
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("Couldn't read MD5 hash.\n");
+    return AlarmAfter(report.Write("# Couldn't read MD5 hash.\n") && report.Flush());
+  }
+  if (findings.md5Mismatch) {
+    console_.SetColour(ConsoleStyle::kCyan);
+    console_.Print("\t\t ");
+    console_.Print("%s\n", findings.md5Line);
+    if (!report.Write("#  %s\n", findings.md5Line) || !report.Flush()) return false;
+    console_.Print("\t\t ");
+    console_.Print("%s\n", findings.dataLine);
+    if (!report.Write("#  %s\n", findings.dataLine) || !report.Flush()) return false;
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("\t\t");
+    console_.Print("Data didn't match stored MD5 hash.\n");
+    return AlarmAfter(report.Write("# Data didn't match stored MD5 hash.\n") && report.Flush());
+  }
+  return true;
+}

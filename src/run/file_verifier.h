@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "run/audio_decoder.h"
+#include "run/dsd_block_packer.h"
+#include "run/file_outcome.h"
+#include "support/md5_context.h"
+
+class BadFilesReport;
+class ConsoleStyle;
+
+// Proves one file intact: decodes every frame, digests the audio in the
+// layout the stored MD5 covers, and compares frame count, CRC-failed blocks
+// and digest. Continues the listing line with "OK " or every reason, and
+// lists a failing file in the report.
+class FileVerifier {
+ public:
+  // One decode call never yields more samples than this buffer holds.
+  static constexpr uint32_t kSampleBufferEntries = 174762;
+
+  FileVerifier(AudioDecoder& decoder, ConsoleStyle& console);
+
+  // Opens a file; on failure its message waits for ReportOpenFailure.
+  bool Open(const char* path);
+  // Major format version of the open file (1 to 3 for old WavPack files).
+  int FormatVersion();
+
+  FileOutcome ReportOpenFailure(const char* path, BadFilesReport& report);
+  // Checks the open file and closes it, except after a failed report write.
+  FileOutcome Verify(const char* path, BadFilesReport& report);
+
+  void Close() { decoder_.Close(); }
+
+ private:
+  struct Findings;
+
+  void Decode(const AudioFormat& format, bool checkMd5, Findings& findings);
+  bool ReportReasons(const char* path, const Findings& findings, BadFilesReport& report);
+  bool AlarmAfter(bool written);
+
+  AudioDecoder& decoder_;
+  ConsoleStyle& console_;
+  std::unique_ptr<int32_t[]> samples_;  // made once, reused for every file
+  Md5Context digest_;
+  DsdBlockPacker dsdBlocks_;
+  char errorText_[AudioDecoder::kErrorTextSize];
+};

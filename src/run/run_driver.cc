@@ -1,0 +1,140 @@
+#include "run/run_driver.h"
+
+#include <cstring>
+
+#include "desktop/console_style.h"
+#include "discovery/path_checks.h"
+#include "platform/file_system.h"
+#include "platform/text.h"
+#include "run/bad_files_report.h"
+#include "run/file_verifier.h"
+
+int RunDriver::Run(int argc, char** argv) {
+  int exitStatus = kExitOk;
+
+  const bool targetTaken = TakeTarget(argc, argv);
+  bool isFolder = false;
+  if (targetTaken && fileSystem_.ReadAttributes(target_, &isFolder) && isFolder) {
+    if (!ListFolder()) return End(exitStatus);
+  } else if (targetTaken && FileExists(fileSystem_, target_)) {
+    console_.Print(" Checking file:\n");
+    finder_.AddFile(target_);
+  } else {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("Invalid path '%s'\n", targetTaken ? ShownTarget() : argv[1]);
+    return End(kExitAborted);
+  }
+
+  BadFilesReport report(fileSystem_);
+  if (!report.Open(target_)) {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("Couldn't open '%s' - aborting\n", report.Path());
+    return End(kExitAborted);
+  }
+  FileVerifier verifier(decoder_, console_);
+  if (!CheckFiles(verifier, report)) {
+    // The partial report stays on disk as written; no summary, no prompt.
+    console_.Print("\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
+    verifier.Close();
+    report.Close();
+    console_.Flush();
+    return kExitAborted;
+  }
+  report.Close();
+  PrintSummary(report);
+  return End(exitStatus);
+}
+
+// The first argument, or the current folder without one. An argument too
+// long for the path buffer is refused rather than cut to another path.
+bool RunDriver::TakeTarget(int argc, char** argv) {
+  if (argc >= 2) {
+    if (strlen(argv[1]) >= sizeof target_) return false;
+    strcpy(target_, argv[1]);
+  } else if (!fileSystem_.CurrentFolder(target_, sizeof target_)) {
+    return false;
+  }
+  NormalizePath(target_);
+  return true;
+}
+
+// The root folder normalises to the empty text; it is shown as the root.
+const char* RunDriver::ShownTarget() const {
+  static const char kRoot[] = {kPathSeparator, '\0'};
+  return target_[0] == '\0' ? kRoot : target_;
+}
+
+bool RunDriver::ListFolder() {
+  if (fileSystem_.IsDriveRoot(target_))
+    console_.Print(" Locating all .wv files on drive %s ", ShownTarget());
+  else
+    console_.Print(" Locating all .wv files below '%s': ", ShownTarget());
+  if (IsRecycleBinPath(fileSystem_, target_) || IsVolumeInfoPath(fileSystem_, target_)) {
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print("\n .. system path, skipping.\n");
+    return false;
+  }
+  console_.Print("\n");
+  if (finder_.Count() == 0) {
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print(" .. none found, aborting.\n");
+    return false;
+  }
+  console_.Print(" .. %i found.\n", finder_.Count());
+  return true;
+}
+
+bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
+  const int count = finder_.Count();
+  for (int i = 0; i < count; ++i) {
+    const char* path = finder_.PathAt(i);
+    PrintFolderHeader(path);
+    // The file is opened before its line is printed: the name's colour
+    // tells files from WavPack 1 to 3 apart.
+    const bool opened = verifier.Open(path);
+    console_.SetColour(ConsoleStyle::kWhite);
+    console_.Print("% 4i", i + 1);
+    console_.SetColour(ConsoleStyle::kGrey);
+    console_.Print("/%i:  ", count);
+    if (opened && verifier.FormatVersion() < 4) console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print("%s  ", SharedString::NamePart(SharedString(path)).Text());
+    const FileOutcome outcome =
+        opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report);
+    if (outcome == FileOutcome::ReportWriteFailed) return false;
+    if (outcome == FileOutcome::Failed) ++badCount_;
+  }
+  return true;
+}
+
+void RunDriver::PrintFolderHeader(const char* path) {
+  const SharedString folder = SharedString::FolderPart(SharedString(path));
+  const uint32_t length = folder.Length();
+  const bool changed = length != shownFolder_.Length() ||
+                       (length != 0 && !SameTextIgnoringCase(folder.Text(), shownFolder_.Text(), length));
+  if (!changed) return;
+  // A bare drive such as C: is named as it is; other folders get a colon.
+  const bool bareDrive = length != 0 && folder.Text()[length - 1] == ':';
+  console_.SetColour(ConsoleStyle::kWhite);
+  console_.Print("\n> %s%s\n", folder.Text(), bareDrive ? "" : ":");
+  shownFolder_.Assign(folder);
+}
+
+void RunDriver::PrintSummary(BadFilesReport& report) {
+  console_.SetColour(ConsoleStyle::kGrey);
+  console_.Print("____________________________________________\n\n");
+  if (badCount_ == 0) {
+    console_.SetColour(ConsoleStyle::kLightGreen);
+    console_.Print(finder_.Count() == 1 ? " File checks out.\n" : " All files check out.\n");
+    report.Remove();
+  } else {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("* %i file%s bad.\n", badCount_, badCount_ == 1 ? " is" : "s are");
+    report.Show(console_);
+  }
+}
+
+int RunDriver::End(int exitStatus) {
+  console_.SetColour(ConsoleStyle::kGrey);
+  console_.Flush();
+  return exitStatus;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "discovery/file_finder.h"
+#include "platform/path_style.h"
+#include "support/shared_string.h"
+
+class AudioDecoder;
+class BadFilesReport;
+class ConsoleStyle;
+class FileSystem;
+class FileVerifier;
+
+// The program from start to exit status: takes the target, lists the files,
+// checks each one, and sums up.
+class RunDriver {
+ public:
+  static constexpr int kExitOk = 0;
+  static constexpr int kExitAborted = 911;
+
+  RunDriver(FileSystem& fileSystem, ConsoleStyle& console, AudioDecoder& decoder)
+      : fileSystem_(fileSystem), console_(console), decoder_(decoder) {}
+
+  int Run(int argc, char** argv);
+
+ private:
+  bool TakeTarget(int argc, char** argv);
+  bool ListFolder();
+  // Checks every listed file; false after a failed report write.
+  bool CheckFiles(FileVerifier& verifier, BadFilesReport& report);
+  void PrintFolderHeader(const char* path);
+  void PrintSummary(BadFilesReport& report);
+  // The end of every run that is not aborted by a failed report write.
+  int End(int exitStatus);
+  const char* ShownTarget() const;
+
+  FileSystem& fileSystem_;
+  ConsoleStyle& console_;
+  AudioDecoder& decoder_;
+  char target_[kPathBufferSize] = {};
+  FileFinder finder_;
+  SharedString shownFolder_;
+  int badCount_ = 0;
+};

@@ -1,0 +1,67 @@
+#include "run/sample_layout.h"
+
+#include <wavpack/wavpack.h>
+
+#include "run/bit_reversal.h"
+
+SampleLayout DigestLayoutOf(const AudioFormat& format) {
+  SampleLayout layout;
+  const int qualify = format.qualifyMode;
+  if (qualify & QMODE_DSD_AUDIO) {
+    // DSD: each sample is one byte of the bitstream, digested as it is.
+    layout.bytesPerSample = 1;
+    layout.reverseBits = (qualify & QMODE_DSD_LSB_FIRST) != 0;
+    layout.dsdBlocks = (qualify & QMODE_DSD_IN_BLOCKS) != 0;
+    return layout;
+  }
+  if (format.bitsPerSample == 32) {
+    layout.bytesPerSample = 4;  // integer and floating point alike
+  } else if (format.bitsPerSample == 8) {
+    layout.bytesPerSample = 1;
+    // 8-bit WAV audio is unsigned; AIFF and some CAF sources held it signed.
+    if (!(qualify & QMODE_SIGNED_BYTES)) layout.offset = 0x80;
+  } else {
+    layout.bytesPerSample = format.bytesPerSample;
+  }
+  if (layout.bytesPerSample >= 2 && (qualify & QMODE_UNSIGNED_WORDS))
+    layout.offset = 1u << (8 * layout.bytesPerSample - 1);
+  layout.mostSignificantFirst = (qualify & QMODE_BIG_ENDIAN) != 0;
+  return layout;
+}
+
+namespace {
+
+// Byte i of each packed sample is written only after the sample has been read,
+// and never beyond it, so packing in place is safe.
+template <int kBytes, bool kMostSignificantFirst>
+size_t Pack(int32_t* samples, size_t count, uint32_t offset) {
+  unsigned char* out = reinterpret_cast<unsigned char*>(samples);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t value = static_cast<uint32_t>(samples[i]) + offset;
+    for (int b = 0; b < kBytes; ++b) {
+      const int shift = kMostSignificantFirst ? 8 * (kBytes - 1 - b) : 8 * b;
+      out[b] = static_cast<unsigned char>(value >> shift);
+    }
+    out += kBytes;
+  }
+  return count * kBytes;
+}
+
+template <bool kMostSignificantFirst>
+size_t PackWidth(int32_t* samples, size_t count, const SampleLayout& layout) {
+  switch (layout.bytesPerSample) {
+    case 1: return Pack<1, kMostSignificantFirst>(samples, count, layout.offset);
+    case 2: return Pack<2, kMostSignificantFirst>(samples, count, layout.offset);
+    case 3: return Pack<3, kMostSignificantFirst>(samples, count, layout.offset);
+    default: return Pack<4, kMostSignificantFirst>(samples, count, layout.offset);
+  }
+}
+
+}  // namespace
+
+size_t PackSamples(int32_t* samples, size_t count, const SampleLayout& layout) {
+  const size_t bytes = layout.mostSignificantFirst ? PackWidth<true>(samples, count, layout)
+                                                   : PackWidth<false>(samples, count, layout);
+  if (layout.reverseBits) ReverseBits(reinterpret_cast<unsigned char*>(samples), bytes);
+  return bytes;
+}

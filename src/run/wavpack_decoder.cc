@@ -1,0 +1,43 @@
+#include "run/wavpack_decoder.h"
+
+#include <wavpack/wavpack.h>
+
+WavpackDecoder::~WavpackDecoder() { Close(); }
+
+bool WavpackDecoder::Open(const char* path, char* errorText) {
+  Close();
+  errorText[0] = '\0';
+  // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
+  // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
+  // with it each sample is one byte of the DSD bitstream.
+  context_ = WavpackOpenFileInput(path, errorText, OPEN_WVC | OPEN_ALT_TYPES | OPEN_DSD_NATIVE, 0);
+  return context_ != nullptr;
+}
+
+AudioFormat WavpackDecoder::Format() {
+  AudioFormat format;
+  format.mode = WavpackGetMode(context_);
+  format.qualifyMode = WavpackGetQualifyMode(context_);
+  format.bitsPerSample = WavpackGetBitsPerSample(context_);
+  format.bytesPerSample = WavpackGetBytesPerSample(context_);
+  format.channels = WavpackGetNumChannels(context_);
+  format.version = WavpackGetVersion(context_);
+  format.totalFrames = WavpackGetNumSamples64(context_);
+  return format;
+}
+
+uint32_t WavpackDecoder::Unpack(int32_t* samples, uint32_t frames) {
+  return WavpackUnpackSamples(context_, samples, frames);
+}
+
+int WavpackDecoder::CrcErrors() { return WavpackGetNumErrors(context_); }
+
+bool WavpackDecoder::StoredMd5(unsigned char digest[16]) {
+  return WavpackGetMD5Sum(context_, digest) != 0;
+}
+
+void WavpackDecoder::Close() {
+  if (context_ != nullptr) context_ = WavpackCloseFile(context_);
+}
+
+const char* WavpackDecoder::LibraryVersion() { return WavpackGetLibraryVersionString(); }

@@ -1,0 +1,193 @@
+#include "common/fake_file_system.h"
+
+#include <cstring>
+
+#include "platform/absolute_path.h"
+#include "platform/path_style.h"
+
+class FakeWritableFile : public WritableFile {
+ public:
+  FakeWritableFile(FakeFileSystem& fileSystem, const std::string& key) : fileSystem(fileSystem), key(key) {
+    ++fileSystem.openFiles;
+  }
+  ~FakeWritableFile() override { Close(); }
+
+  bool Write(const char* bytes, size_t length) override {
+    if (!open || failed) return false;
+    std::string* contents = Contents();
+    if (contents == nullptr) return true;  // removed while open: the bytes go nowhere, as on POSIX
+    size_t room = fileSystem.writeLimit > contents->size() ? fileSystem.writeLimit - contents->size() : 0;
+    if (length > room) {
+      contents->append(bytes, room);
+      failed = true;
+      return false;
+    }
+    contents->append(bytes, length);
+    return true;
+  }
+
+  bool Commit() override {
+    if (!open) return false;
+    auto found = fileSystem.entries.find(key);
+    if (found == fileSystem.entries.end()) return true;
+    if (found->second.contents.size() > fileSystem.commitLimit) return false;
+    found->second.committed = found->second.contents;
+    return true;
+  }
+
+  bool Close() override {
+    if (!open) return false;
+    open = false;
+    --fileSystem.openFiles;
+    return true;
+  }
+
+ private:
+  std::string* Contents() {
+    auto found = fileSystem.entries.find(key);
+    return found == fileSystem.entries.end() ? nullptr : &found->second.contents;
+  }
+
+  FakeFileSystem& fileSystem;
+  std::string key;
+  bool open = true;
+  bool failed = false;
+};
+
+FakeFileSystem::FakeFileSystem() {
+  entries["/"] = Entry();
+  mounts.Add("/", "ext4");
+  AddFolder("/tmp");
+}
+
+std::string FakeFileSystem::Key(const char* path) const {
+  char absolute[kPathBufferSize];
+  if (!AbsolutePathAsText(currentFolder.c_str(), path, absolute, sizeof absolute)) return std::string();
+  return absolute;
+}
+
+std::string FakeFileSystem::ParentOf(const std::string& key) {
+  size_t lastSlash = key.rfind('/');
+  return lastSlash == 0 ? "/" : key.substr(0, lastSlash);
+}
+
+const FakeFileSystem::Entry* FakeFileSystem::Find(const std::string& key) const {
+  auto found = entries.find(key);
+  return found == entries.end() ? nullptr : &found->second;
+}
+
+void FakeFileSystem::AddFolder(const char* path) {
+  std::string key = Key(path);
+  if (key.empty() || key == "/") return;
+  AddFolder(ParentOf(key).c_str());
+  entries[key].kind = EntryKind::Folder;
+}
+
+void FakeFileSystem::AddFile(const char* path, const std::string& contents) {
+  std::string key = Key(path);
+  if (key.empty() || key == "/") return;
+  AddFolder(ParentOf(key).c_str());
+  Entry& entry = entries[key];
+  entry.kind = EntryKind::File;
+  entry.contents = contents;
+  entry.committed = contents;
+}
+
+void FakeFileSystem::SetCurrentFolder(const char* path) {
+  // Kept as given (when absolute) so that a test can set one too long for a path buffer.
+  currentFolder = (path != nullptr && path[0] == '/') ? std::string(path) : Key(path);
+}
+
+void FakeFileSystem::SetTempFolder(const char* path) {
+  hasTempFolder = path != nullptr;
+  if (hasTempFolder) tempFolder = path;
+}
+
+void FakeFileSystem::AddMount(const char* mountPoint, const char* type) { mounts.Add(mountPoint, type); }
+
+void FakeFileSystem::MakeReadOnly(const char* folder) {
+  AddFolder(folder);
+  auto found = entries.find(Key(folder));
+  if (found != entries.end()) found->second.readOnly = true;
+}
+
+void FakeFileSystem::FailWritesAfter(size_t bytes) { writeLimit = bytes; }
+
+void FakeFileSystem::FailCommitsAfter(size_t bytes) { commitLimit = bytes; }
+
+std::string FakeFileSystem::Contents(const char* path) const {
+  const Entry* entry = Find(Key(path));
+  return entry == nullptr ? std::string() : entry->contents;
+}
+
+std::string FakeFileSystem::CommittedContents(const char* path) const {
+  const Entry* entry = Find(Key(path));
+  return entry == nullptr ? std::string() : entry->committed;
+}
+
+bool FakeFileSystem::ReadAttributes(const char* path, bool* isFolder) {
+  EntryKind kind = LookupEntry(path);
+  if (kind == EntryKind::Missing) return false;
+  if (isFolder != nullptr) *isFolder = kind == EntryKind::Folder;
+  return true;
+}
+
+EntryKind FakeFileSystem::LookupEntry(const char* path) {
+  if (path == nullptr) return EntryKind::Missing;
+  const Entry* entry = Find(Key(path));
+  return entry == nullptr ? EntryKind::Missing : entry->kind;
+}
+
+bool FakeFileSystem::CurrentFolder(char* buffer, size_t size) {
+  if (buffer == nullptr || currentFolder.size() + 1 > size) return false;
+  std::memcpy(buffer, currentFolder.c_str(), currentFolder.size() + 1);
+  return true;
+}
+
+bool FakeFileSystem::FullPath(const char* path, char* buffer, size_t size) {
+  return AbsolutePathAsText(currentFolder.c_str(), path, buffer, size);
+}
+
+size_t FakeFileSystem::DrivePrefixLength(const char* absolutePath) { return mounts.DrivePrefixLength(absolutePath); }
+
+bool FakeFileSystem::IsOnPseudoFileSystem(const char* absolutePath) {
+  return mounts.IsOnPseudoFileSystem(absolutePath);
+}
+
+bool FakeFileSystem::IsDriveRoot(const char* path) {
+  std::string key = path != nullptr ? Key(path) : std::string();
+  return !key.empty() && mounts.IsMountPoint(key.c_str());
+}
+
+bool FakeFileSystem::TempFolder(char* buffer, size_t size) {
+  if (!hasTempFolder || buffer == nullptr || tempFolder.size() + 1 > size) return false;
+  std::memcpy(buffer, tempFolder.c_str(), tempFolder.size() + 1);
+  return true;
+}
+
+std::unique_ptr<WritableFile> FakeFileSystem::OpenForWriting(const char* path, bool exclusive) {
+  if (path == nullptr || path[0] == '\0') return nullptr;
+  std::string key = Key(path);
+  if (key.empty() || key == "/") return nullptr;
+  const Entry* parent = Find(ParentOf(key));
+  if (parent == nullptr || parent->kind != EntryKind::Folder || parent->readOnly) return nullptr;
+  const Entry* existing = Find(key);
+  if (existing != nullptr && (exclusive || existing->kind == EntryKind::Folder)) return nullptr;
+  Entry& entry = entries[key];
+  entry.kind = EntryKind::File;
+  entry.contents.clear();
+  entry.committed.clear();
+  ++opens;
+  return std::unique_ptr<WritableFile>(new FakeWritableFile(*this, key));
+}
+
+bool FakeFileSystem::RemoveFile(const char* path) {
+  if (path == nullptr || path[0] == '\0') return false;
+  std::string key = Key(path);
+  auto found = entries.find(key);
+  if (found == entries.end() || found->second.kind != EntryKind::File) return false;
+  const Entry* parent = Find(ParentOf(key));
+  if (parent != nullptr && parent->readOnly) return false;
+  entries.erase(found);
+  return true;
+}

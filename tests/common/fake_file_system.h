@@ -1,0 +1,75 @@
+#pragma once
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/mount_table.h"
+
+// An in-memory disk for tests: folders and files under a root "/", with
+// '/'-separated paths resolved as text against a settable current folder.
+// It starts with the root folder on a root mount, "/" as the current folder
+// and an existing "/tmp" as the temporary folder. Files opened for writing
+// record what is written to them; writes and commits can be made to fail.
+class FakeFileSystem : public FileSystem {
+ public:
+  FakeFileSystem();
+
+  // Setting up. Missing parent folders are created along the way.
+  void AddFolder(const char* path);
+  void AddFile(const char* path, const std::string& contents = std::string());
+  void SetCurrentFolder(const char* path);  // an absolute path is kept as given
+  void SetTempFolder(const char* path);  // nullptr: no temporary folder
+  void AddMount(const char* mountPoint, const char* type = "ext4");
+  // Files cannot be created or removed directly inside a read-only folder.
+  void MakeReadOnly(const char* folder);
+  // A write that would take a file beyond this many bytes stores what fits
+  // and fails; so do all later writes to that file.
+  void FailWritesAfter(size_t bytes);
+  // A commit fails once a file holds more than this many bytes.
+  void FailCommitsAfter(size_t bytes);
+
+  // Looking at the result.
+  std::string Contents(const char* path) const;           // everything written
+  std::string CommittedContents(const char* path) const;  // as of the last successful commit
+  int OpenFileCount() const { return openFiles; }
+  int OpenCount() const { return opens; }  // successful OpenForWriting calls so far
+
+  // FileSystem
+  bool ReadAttributes(const char* path, bool* isFolder) override;
+  EntryKind LookupEntry(const char* path) override;
+  bool CurrentFolder(char* buffer, size_t size) override;
+  bool FullPath(const char* path, char* buffer, size_t size) override;
+  size_t DrivePrefixLength(const char* absolutePath) override;
+  bool IsOnPseudoFileSystem(const char* absolutePath) override;
+  bool IsDriveRoot(const char* path) override;
+  bool TempFolder(char* buffer, size_t size) override;
+  std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
+  bool RemoveFile(const char* path) override;
+
+ private:
+  friend class FakeWritableFile;
+
+  struct Entry {
+    EntryKind kind = EntryKind::Folder;
+    std::string contents;
+    std::string committed;
+    bool readOnly = false;
+  };
+
+  // The absolute form of path, the key of its entry; empty when it does not fit.
+  std::string Key(const char* path) const;
+  static std::string ParentOf(const std::string& key);
+  const Entry* Find(const std::string& key) const;
+
+  std::map<std::string, Entry> entries;
+  std::string currentFolder = "/";
+  std::string tempFolder = "/tmp";
+  bool hasTempFolder = true;
+  MountTable mounts;
+  size_t writeLimit = static_cast<size_t>(-1);
+  size_t commitLimit = static_cast<size_t>(-1);
+  int openFiles = 0;
+  int opens = 0;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "run/audio_decoder.h"
+
+// An AudioDecoder that plays back a script: the format it reports, the chunks
+// of samples it decodes, its CRC-error count and its stored sum. It reaches
+// what no real file would show, such as 0 channels or 2^32 frames.
+class ScriptedDecoder : public AudioDecoder {
+ public:
+  AudioFormat format;
+  bool opens = true;
+  std::string openError = "not a valid WavPack file!";
+  // Each Unpack call returns the next chunk's frame count; the samples it
+  // fills come from sampleSource (frame-interleaved, repeated as needed).
+  std::vector<uint32_t> chunkFrames;
+  std::vector<int32_t> sampleSource = {0};
+  int crcErrors = 0;
+  bool hasStoredMd5 = true;
+  unsigned char storedMd5[16] = {};
+
+  int openCalls = 0;
+  int closeCalls = 0;
+  std::vector<uint32_t> requestedFrames;
+
+  bool Open(const char*, char* errorText) override {
+    ++openCalls;
+    nextChunk_ = 0;
+    sourceIndex_ = 0;
+    if (!opens) snprintf(errorText, kErrorTextSize, "%s", openError.c_str());
+    return opens;
+  }
+  AudioFormat Format() override { return format; }
+  uint32_t Unpack(int32_t* samples, uint32_t frames) override {
+    requestedFrames.push_back(frames);
+    if (nextChunk_ >= chunkFrames.size()) return 0;
+    const uint32_t delivered = chunkFrames[nextChunk_++];
+    const size_t count = static_cast<size_t>(delivered) * static_cast<size_t>(format.channels);
+    for (size_t i = 0; i < count && i < static_cast<size_t>(frames) * format.channels; ++i)
+      samples[i] = sampleSource[sourceIndex_++ % sampleSource.size()];
+    return delivered;
+  }
+  int CrcErrors() override { return crcErrors; }
+  bool StoredMd5(unsigned char digest[16]) override {
+    if (hasStoredMd5) memcpy(digest, storedMd5, 16);
+    return hasStoredMd5;
+  }
+  void Close() override { ++closeCalls; }
+
+ private:
+  size_t nextChunk_ = 0;
+  size_t sourceIndex_ = 0;
+};

@@ -1,0 +1,240 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/absolute_path.h"
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/file-system-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    ASSERT_NE(nullptr, mkdtemp(buffer.data()));
+    root = buffer.data();
+  }
+  void TearDown() override {
+    std::string command = "rm -rf '" + root + "'";
+    EXPECT_EQ(0, std::system(command.c_str()));
+  }
+  std::string At(const char* name) const { return root + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static void Put(const std::string& path, const char* text) { std::ofstream(path, std::ios::binary) << text; }
+
+  FileSystem& fileSystem = SystemFileSystem();
+  std::string root;
+};
+
+// ---- Full path --------------------------------------------------------------------
+
+TEST(AbsolutePathAsText, ResolvesDotsAndSlashesAsText) {
+  struct Case {
+    const char* currentFolder;
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"/home/u", "a", "/home/u/a"},
+      {"/home/u", "./a/./b/", "/home/u/a/b"},
+      {"/home/u", "../x", "/home/x"},
+      {"/home/u", "a/../..", "/home"},
+      {"/home/u", "../../../..", "/"},  // ".." at the root stays at the root
+      {"/home/u", "...", "/home/u/..."},  // three dots are a name
+      {"/home/u", ".hidden/..x", "/home/u/.hidden/..x"},
+      {"/home/u", "/a//b///c/", "/a/b/c"},
+      {"/home/u", "/a/b/../../c", "/c"},
+      {"/home/u", "/..", "/"},
+      {"/home/u", "/", "/"},
+      {"/home/u", "", "/"},  // the empty text is the root
+      {"/", "a", "/a"},
+      {"/", ".", "/"},
+      {"/home/u/", "a", "/home/u/a"},
+  };
+  for (const Case& c : cases) {
+    char buffer[64];
+    ASSERT_TRUE(AbsolutePathAsText(c.currentFolder, c.path, buffer, sizeof buffer)) << c.path;
+    EXPECT_STREQ(c.expected, buffer) << c.currentFolder << " + " << c.path;
+  }
+}
+
+TEST(AbsolutePathAsText, FailsWhenTheResultDoesNotFit) {
+  char buffer[8];
+  EXPECT_TRUE(AbsolutePathAsText("/", "abcdef", buffer, 8));  // "/abcdef" and its zero
+  EXPECT_STREQ("/abcdef", buffer);
+  EXPECT_FALSE(AbsolutePathAsText("/", "abcdefg", buffer, 8));
+  // Only the result counts, not the text it was made from.
+  EXPECT_TRUE(AbsolutePathAsText("/a/b/c/d/e/f", "../../../../..", buffer, 8));
+  EXPECT_STREQ("/a", buffer);
+}
+
+TEST_F(PosixFileSystemTest, FullPathResolvesRelativePathsAgainstTheCurrentFolder) {
+  char currentFolder[4096];
+  ASSERT_NE(nullptr, getcwd(currentFolder, sizeof currentFolder));
+  char buffer[4096];
+  ASSERT_TRUE(fileSystem.FullPath("x/../y", buffer, sizeof buffer));
+  EXPECT_EQ(std::string(std::strcmp(currentFolder, "/") == 0 ? "" : currentFolder) + "/y", buffer);
+  EXPECT_FALSE(fileSystem.FullPath("y", buffer, std::strlen(currentFolder) + 2));
+}
+
+TEST_F(PosixFileSystemTest, FullPathFollowsNoLinks) {
+  ASSERT_EQ(0, mkdir(At("deep").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(At("deep/er").c_str(), 0755));
+  ASSERT_EQ(0, symlink(At("deep/er").c_str(), At("link").c_str()));
+  char buffer[4096];
+  ASSERT_TRUE(fileSystem.FullPath((root + "/link/..").c_str(), buffer, sizeof buffer));
+  EXPECT_EQ(root, buffer);  // not .../deep, where the link leads
+}
+
+// ---- Lookups ----------------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, EmptyPathIsTheRootFolder) {
+  bool isFolder = false;
+  EXPECT_TRUE(fileSystem.ReadAttributes("", &isFolder));
+  EXPECT_TRUE(isFolder);
+  EXPECT_EQ(EntryKind::Folder, fileSystem.LookupEntry(""));
+  EXPECT_EQ(1u, fileSystem.DrivePrefixLength("/"));
+  EXPECT_EQ(0u, fileSystem.DrivePrefixLength(""));
+}
+
+TEST_F(PosixFileSystemTest, DriveRootIsAMountPoint) {
+  EXPECT_TRUE(fileSystem.IsDriveRoot(""));
+  EXPECT_TRUE(fileSystem.IsDriveRoot("/"));
+  ASSERT_EQ(0, mkdir(At("plain").c_str(), 0755));
+  EXPECT_FALSE(fileSystem.IsDriveRoot(At("plain").c_str()));
+  struct stat status;
+  if (stat("/proc/self/mountinfo", &status) == 0) {
+    EXPECT_TRUE(fileSystem.IsDriveRoot("/proc"));
+    EXPECT_TRUE(fileSystem.IsDriveRoot("/proc/self/.."));  // resolved as text first
+  }
+}
+
+TEST_F(PosixFileSystemTest, LookupFollowsLinks) {
+  Put(At("file"), "x");
+  ASSERT_EQ(0, symlink(At("file").c_str(), At("to-file").c_str()));
+  ASSERT_EQ(0, symlink(root.c_str(), At("to-folder").c_str()));
+  ASSERT_EQ(0, symlink(At("nothing").c_str(), At("dangling").c_str()));
+  EXPECT_EQ(EntryKind::File, fileSystem.LookupEntry(At("to-file").c_str()));
+  EXPECT_EQ(EntryKind::Folder, fileSystem.LookupEntry(At("to-folder").c_str()));
+  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry(At("dangling").c_str()));
+  bool isFolder = true;
+  EXPECT_TRUE(fileSystem.ReadAttributes(At("to-file").c_str(), &isFolder));
+  EXPECT_FALSE(isFolder);
+  EXPECT_FALSE(fileSystem.ReadAttributes(At("dangling").c_str(), &isFolder));
+}
+
+TEST_F(PosixFileSystemTest, CurrentFolderFailsWhenItDoesNotFit) {
+  char buffer[4096];
+  ASSERT_TRUE(fileSystem.CurrentFolder(buffer, sizeof buffer));
+  size_t length = std::strlen(buffer);
+  EXPECT_TRUE(fileSystem.CurrentFolder(buffer, length + 1));
+  EXPECT_FALSE(fileSystem.CurrentFolder(buffer, length));
+}
+
+TEST(PosixTempFolder, ComesFromTmpdirWithoutTrailingSlashElseTmp) {
+  const char* saved = getenv("TMPDIR");
+  std::string savedValue = saved != nullptr ? saved : "";
+  struct Case {
+    const char* tmpdir;  // nullptr: unset
+    const char* expected;
+  } cases[] = {
+      {"/var/scratch", "/var/scratch"}, {"/var/scratch///", "/var/scratch"}, {"", "/tmp"},
+      {nullptr, "/tmp"},                {"/", ""},  // the root, normalised
+  };
+  for (const Case& c : cases) {
+    if (c.tmpdir != nullptr) {
+      setenv("TMPDIR", c.tmpdir, 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    char buffer[64];
+    EXPECT_TRUE(SystemFileSystem().TempFolder(buffer, sizeof buffer));
+    EXPECT_STREQ(c.expected, buffer) << (c.tmpdir ? c.tmpdir : "(unset)");
+  }
+  setenv("TMPDIR", "/var/scratch", 1);
+  char small[12];
+  EXPECT_FALSE(SystemFileSystem().TempFolder(small, sizeof small));
+  if (saved != nullptr) {
+    setenv("TMPDIR", savedValue.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+// ---- Writing ----------------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, WritesCommitsAndClosesAFileEmptyingAnOldOne) {
+  Put(At("report.txt"), "old contents that are longer");
+  std::unique_ptr<WritableFile> file = fileSystem.OpenForWriting(At("report.txt").c_str(), false);
+  ASSERT_NE(nullptr, file);
+  EXPECT_TRUE(file->Write("line\r\n", 6));
+  EXPECT_TRUE(file->Commit());
+  EXPECT_EQ("line\r\n", Read(At("report.txt")));
+  std::string large(1 << 20, 'z');
+  EXPECT_TRUE(file->Write(large.data(), large.size()));
+  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(6 + large.size(), Read(At("report.txt")).size());
+  EXPECT_FALSE(file->Write("x", 1));  // closed
+  EXPECT_FALSE(file->Close());
+}
+
+TEST_F(PosixFileSystemTest, OpenForWritingNeverFollowsALink) {
+  Put(At("victim"), "keep me");
+  ASSERT_EQ(0, symlink(At("victim").c_str(), At("planted").c_str()));
+  ASSERT_EQ(0, symlink(At("would-be-created").c_str(), At("dangling").c_str()));
+  for (bool exclusive : {false, true}) {
+    EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("planted").c_str(), exclusive));
+    EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("dangling").c_str(), exclusive));
+  }
+  EXPECT_EQ("keep me", Read(At("victim")));
+  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry(At("would-be-created").c_str()));
+}
+
+TEST_F(PosixFileSystemTest, ExclusiveOpenFailsOnAnyExistingName) {
+  Put(At("taken"), "keep me");
+  ASSERT_EQ(0, mkdir(At("folder").c_str(), 0755));
+  EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("taken").c_str(), true));
+  EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("folder").c_str(), true));
+  EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("folder").c_str(), false));
+  EXPECT_EQ("keep me", Read(At("taken")));
+  std::unique_ptr<WritableFile> file = fileSystem.OpenForWriting(At("free").c_str(), true);
+  ASSERT_NE(nullptr, file);
+  EXPECT_EQ(EntryKind::File, fileSystem.LookupEntry(At("free").c_str()));
+}
+
+TEST_F(PosixFileSystemTest, OpenForWritingRefusesAFifoWithoutWaitingForAReader) {
+  ASSERT_EQ(0, mkfifo(At("pipe").c_str(), 0644));
+  // A plain O_WRONLY open would block here until something read the pipe.
+  EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("pipe").c_str(), false));
+  // And with a reader present it is still no place for the text.
+  int reader = open(At("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("pipe").c_str(), false));
+  close(reader);
+}
+
+TEST_F(PosixFileSystemTest, OpenForWritingFailsInAMissingFolder) {
+  EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("no-such-folder/BadFiles.txt").c_str(), false));
+}
+
+TEST_F(PosixFileSystemTest, RemoveFileUnlinks) {
+  Put(At("gone"), "x");
+  EXPECT_TRUE(fileSystem.RemoveFile(At("gone").c_str()));
+  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry(At("gone").c_str()));
+  EXPECT_FALSE(fileSystem.RemoveFile(At("gone").c_str()));
+}
