@@ -18,8 +18,10 @@ bool BadFilesReport::Open(const char* target) {
 }
 
 bool BadFilesReport::OpenInTemporaryFolder() {
+  // Without a temporary folder there is nowhere else to go; the message
+  // then names the path beside the target.
   char folder[kPathBufferSize];
-  if (!fileSystem_.TempFolder(folder, sizeof folder)) folder[0] = '\0';
+  if (!fileSystem_.TempFolder(folder, sizeof folder)) return false;
   const std::string base = std::string(folder) + kPathSeparator + "TEMP_BadFiles";
 
   // Earlier fallback reports are never overwritten: each run takes a name

@@ -14,7 +14,8 @@ class ScriptedDecoder : public AudioDecoder {
   bool opens = true;
   std::string openError = "not a valid WavPack file!";
   // Each Unpack call returns the next chunk's frame count; the samples it
-  // fills come from sampleSource (frame-interleaved, repeated as needed).
+  // fills come from sampleSource (frame-interleaved, repeated as needed);
+  // with an empty source the buffer is left as it is.
   std::vector<uint32_t> chunkFrames;
   std::vector<int32_t> sampleSource = {0};
   int crcErrors = 0;
@@ -38,7 +39,7 @@ class ScriptedDecoder : public AudioDecoder {
     if (nextChunk_ >= chunkFrames.size()) return 0;
     const uint32_t delivered = chunkFrames[nextChunk_++];
     const size_t count = static_cast<size_t>(delivered) * static_cast<size_t>(format.channels);
-    for (size_t i = 0; i < count && i < static_cast<size_t>(frames) * format.channels; ++i)
+    for (size_t i = 0; !sampleSource.empty() && i < count && i < static_cast<size_t>(frames) * format.channels; ++i)
       samples[i] = sampleSource[sourceIndex_++ % sampleSource.size()];
     return delivered;
   }

@@ -1,0 +1,194 @@
+#include "e2e/program_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "gtest/gtest.h"
+
+extern char** environ;
+
+const ProgramCommand& ProgramUnderTest() {
+  static const ProgramCommand native{{SONAUDIT_PROGRAM}, {}};
+  return native;
+}
+
+std::string PathForProgram(const std::string& hostPath) {
+  const ProgramCommand& program = ProgramUnderTest();
+  if (program.pathConverter.empty()) return hostPath;
+  std::vector<std::string> command = program.pathConverter;
+  command.push_back(hostPath);
+  ProgramResult converted = RunCommand(command, ProgramRun{});
+  std::string path = converted.out;
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  return path;
+}
+
+ProgramResult RunProgram(const ProgramRun& run) {
+  return RunCommand(ProgramUnderTest().command, run);
+}
+
+namespace {
+
+bool NameIn(const std::string& entry, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (entry.compare(0, name.size(), name) == 0 && entry.size() > name.size() && entry[name.size()] == '=')
+      return true;
+  }
+  return false;
+}
+
+std::vector<std::string> EnvironmentFor(const ProgramRun& run) {
+  std::vector<std::string> replaced = run.unset;
+  for (const std::string& setting : run.environment) replaced.push_back(setting.substr(0, setting.find('=')));
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    if (!NameIn(*entry, replaced)) environment.push_back(*entry);
+  }
+  environment.insert(environment.end(), run.environment.begin(), run.environment.end());
+  return environment;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(&text[0]);
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+double SecondsNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// Reads both pipes until the program closes them or the time is up; reading
+// them together keeps a program that fills one pipe from blocking for ever.
+bool CollectOutput(int outPipe, int errPipe, int timeoutSeconds, std::string* out, std::string* err) {
+  pollfd pipes[2] = {{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}};
+  std::string* sinks[2] = {out, err};
+  double deadline = SecondsNow() + timeoutSeconds;
+  int open = 2;
+  while (open > 0) {
+    double left = deadline - SecondsNow();
+    if (left <= 0) return false;
+    int ready = poll(pipes, 2, static_cast<int>(left * 1000) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i].fd < 0 || !(pipes[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[65536];
+      ssize_t got = read(pipes[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, got);
+      } else if (got == 0 || errno != EINTR) {
+        pipes[i].fd = -1;  // poll skips it from now on
+        --open;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramRun& run) {
+  ProgramResult result;
+  std::vector<std::string> arguments = command;
+  arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+  std::vector<std::string> environment = EnvironmentFor(run);
+  std::vector<char*> argv = PointersTo(arguments);
+  std::vector<char*> envp = PointersTo(environment);
+
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << strerror(errno);
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  if (!run.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.workingFolder.c_str());
+
+  pid_t child = 0;
+  int spawnError = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (spawnError != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    ADD_FAILURE() << "cannot start " << argv[0] << ": " << strerror(spawnError);
+    return result;
+  }
+
+  result.timedOut = !CollectOutput(outPipe[0], errPipe[0], run.timeoutSeconds, &result.out, &result.err);
+  if (result.timedOut) kill(child, SIGKILL);
+  close(outPipe[0]);
+  close(errPipe[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+namespace {
+
+bool IsSpinnerFrame(char c) { return c == '*' || c == '\\' || c == '|' || c == '/' || c == '-'; }
+
+bool HasAt(const std::string& text, size_t at, const char* expected) {
+  return text.compare(at, strlen(expected), expected) == 0;
+}
+
+// The spinner draws in place with backspaces: "c\b" for a frame character,
+// "d c\b\b\b" once the tenths digit d shows, and " \b" to erase its column.
+// How often it turns depends on the decoding speed, so every step of it is
+// dropped, leaving the text a terminal would show once the line is complete.
+std::string WithoutSpinner(const std::string& text) {
+  std::string kept;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (at + 5 < text.size() && isdigit(static_cast<unsigned char>(text[at])) && text[at + 1] == ' ' &&
+        IsSpinnerFrame(text[at + 2]) && HasAt(text, at + 3, "\b\b\b")) {
+      at += 6;
+    } else if (at + 1 < text.size() && (IsSpinnerFrame(text[at]) || text[at] == ' ') && text[at + 1] == '\b') {
+      at += 2;
+    } else {
+      kept += text[at++];
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string ComparableLog(const std::string& out) {
+  std::string log = out;
+  // The banner's last line is a short rule and a blank line.
+  const std::string bannerEnd = " __\n\n";
+  size_t banner = log.find(bannerEnd);
+  if (banner != std::string::npos) log.erase(0, banner + bannerEnd.size());
+  log = WithoutSpinner(log);
+  // A run that takes a second or more (a busy machine) prints its scan time.
+  size_t scanTime = log.find("\n Scan time:  ");
+  if (scanTime != std::string::npos) {
+    size_t lineEnd = log.find('\n', scanTime + 1);
+    log.erase(scanTime, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - scanTime);
+  }
+  // The closing prompt is printed even when there is no key to wait for.
+  const std::string prompt = "\a\nPress any key to exit. ";
+  if (log.size() >= prompt.size() && log.compare(log.size() - prompt.size(), prompt.size(), prompt) == 0)
+    log.erase(log.size() - prompt.size());
+  return log;
+}

@@ -1,0 +1,408 @@
+// Checking one file from the command line: the whole log after the banner,
+// the exit status, and the report left in the temporary folder.
+#include <limits.h>
+#include <stdlib.h>
+#include <wavpack/wavpack.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/wavpack_fixture.h"
+#include "e2e/pipe_feeder.h"
+#include "e2e/run_sandbox.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+// How one file must come out of its check.
+struct Verdict {
+  std::vector<std::string> reasons;  // failure lines in order, without "\t\t" or "# "; none: it passes
+  bool countUnknown = false;         // the library does not know the file's length
+  std::string openError;             // the library's message for a file it cannot open
+
+  bool Bad() const { return !reasons.empty() || !openError.empty(); }
+};
+
+// A file made for one case, and the verdict it must get.
+struct PreparedFile {
+  std::string path;
+  Verdict verdict;
+  std::string pipedBytes;  // not empty: path is a named pipe that delivers these bytes
+};
+
+struct SingleFileCase {
+  const char* name;
+  PreparedFile (*prepare)(const RunSandbox& sandbox);
+};
+
+const char* const kRule = "____________________________________________\n\n";
+
+std::string ExpectedLog(const std::string& target, const Verdict& verdict, const std::string& reportPath) {
+  size_t separator = target.find_last_of("/\\");
+  std::string log = " Checking file:\n\n> " + target.substr(0, separator) + ":\n";
+  log += "   1/1:  " + target.substr(separator + 1) + "  ";
+  if (!verdict.openError.empty()) {
+    log += " couldn't open! (\"" + verdict.openError + "\")\n";
+  } else {
+    if (!verdict.Bad()) log += "OK \n";
+    if (verdict.countUnknown)
+      log += "\t\tsample count unknown (-1)\n";
+    else if (verdict.Bad())
+      log += "   \n";
+    for (const std::string& reason : verdict.reasons) log += "\t\t" + reason + "\n";
+  }
+  log += kRule;
+  log += verdict.Bad() ? "* 1 file is bad.\n Report: " + reportPath + "\n" : " File checks out.\n";
+  return log;
+}
+
+std::string ExpectedReport(const std::string& target, const Verdict& verdict) {
+  std::string report = target + "\r\n";
+  if (!verdict.openError.empty()) return report + "# couldn't open (\"" + verdict.openError + "\").\r\n";
+  for (const std::string& reason : verdict.reasons) report += "# " + reason + "\r\n";
+  return report;
+}
+
+std::vector<std::string> Md5Mismatch(const std::string& stored, const std::string& data) {
+  return {"  md5: " + stored, " data: " + data, "Data didn't match stored MD5 hash."};
+}
+
+// The library hands out silence for a block that fails its checksum; this is
+// the sum of the audio the check then decodes.
+std::string Md5WithSilence(const FixtureShape& shape, int64_t firstFrame, int64_t frames) {
+  std::vector<int32_t> samples = FixtureSamples(shape);
+  for (int64_t i = firstFrame * shape.channels; i < (firstFrame + frames) * shape.channels; ++i) samples[i] = 0;
+  std::vector<unsigned char> bytes = FixtureDigestBytes(shape, samples);
+  return Md5Hex(bytes.data(), bytes.size());
+}
+
+PreparedFile Passing(const WavpackFixture& fixture) { return {fixture.path, {}, ""}; }
+
+PreparedFile Failing(const WavpackFixture& fixture, std::vector<std::string> reasons) {
+  return {fixture.path, {std::move(reasons), false, ""}, ""};
+}
+
+PreparedFile Unopenable(const std::string& path, const std::string& bytes, const std::string& message) {
+  WriteWholeFile(path, bytes);
+  return {path, {{}, false, message}, ""};
+}
+
+FixtureShape Shape(int channels, int bitsPerSample, int bytesPerSample, int64_t frames = 44100) {
+  FixtureShape shape;
+  shape.channels = channels;
+  shape.bitsPerSample = bitsPerSample;
+  shape.bytesPerSample = bytesPerSample;
+  shape.frames = frames;
+  return shape;
+}
+
+// Fixtures are 44,100 frames in blocks of 4,410 unless a case says otherwise;
+// those of 100,000 frames and more take several decode calls.
+const SingleFileCase kSingleFileCases[] = {
+    // Intact files of every sample format; the stored MD5 must match.
+    {"Stereo16Bit", [](const RunSandbox& s) {
+       return Passing(WriteWavpackFixture(s.FilePath("stereo16.wv"), Shape(2, 16, 2, 200000)));
+     }},
+    {"Mono8Bit", [](const RunSandbox& s) {
+       return Passing(WriteWavpackFixture(s.FilePath("mono8.wv"), Shape(1, 8, 1, 200000)));
+     }},
+    {"SixChannels24Bit", [](const RunSandbox& s) {
+       return Passing(WriteWavpackFixture(s.FilePath("six24.wv"), Shape(6, 24, 3, 100000)));
+     }},
+    {"Stereo32BitInteger", [](const RunSandbox& s) {
+       return Passing(WriteWavpackFixture(s.FilePath("stereo32.wv"), Shape(2, 32, 4)));
+     }},
+    {"Stereo32BitFloat", [](const RunSandbox& s) {
+       FixtureShape shape = Shape(2, 32, 4);
+       shape.floatData = true;
+       return Passing(WriteWavpackFixture(s.FilePath("float32.wv"), shape));
+     }},
+    {"Stereo20BitIn3Bytes", [](const RunSandbox& s) {
+       return Passing(WriteWavpackFixture(s.FilePath("stereo20.wv"), Shape(2, 20, 3)));
+     }},
+    // Sources other than WAV: the sum covers their own byte layout.
+    {"BigEndian16Bit", [](const RunSandbox& s) {
+       FixtureShape shape = Shape(2, 16, 2);
+       shape.qualifyMode = QMODE_BIG_ENDIAN;
+       return Passing(WriteWavpackFixture(s.FilePath("aiff16.wv"), shape));
+     }},
+    {"SignedBytes8Bit", [](const RunSandbox& s) {
+       FixtureShape shape = Shape(2, 8, 1);
+       shape.qualifyMode = QMODE_SIGNED_BYTES;
+       return Passing(WriteWavpackFixture(s.FilePath("signed8.wv"), shape));
+     }},
+    {"UnsignedWords16Bit", [](const RunSandbox& s) {
+       FixtureShape shape = Shape(2, 16, 2);
+       shape.qualifyMode = QMODE_UNSIGNED_WORDS;
+       return Passing(WriteWavpackFixture(s.FilePath("unsigned16.wv"), shape));
+     }},
+    // Hybrid: lossless with the correction file beside it, so its sum is checked.
+    {"HybridWithCorrectionFile", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.hybridBitsPerSample = 3;
+       shape.writeCorrection = true;
+       return Passing(WriteWavpackFixture(s.FilePath("hybrid.wv"), shape));
+     }},
+    // Without it the audio is lossy and cannot match the stored sum, which is not compared.
+    {"HybridWithoutCorrectionFile", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.hybridBitsPerSample = 3;
+       return Passing(WriteWavpackFixture(s.FilePath("lossy.wv"), shape));
+     }},
+    {"WithoutMd5", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.md5 = StoredMd5::None;
+       return Passing(WriteWavpackFixture(s.FilePath("nomd5.wv"), shape));
+     }},
+    // Bytes after the last block are no WavPack data; the audio is whole.
+    {"TrailingJunk", [](const RunSandbox& s) {
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("junk.wv"), FixtureShape());
+       AppendBytes(fixture.path, std::string(3000, 'x'));
+       return Passing(fixture);
+     }},
+
+    // MD5 faults.
+    {"WrongMd5", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.md5 = StoredMd5::Wrong;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("wrong.wv"), shape);
+       return Failing(fixture, Md5Mismatch(fixture.storedMd5, fixture.dataMd5));
+     }},
+    {"Md5FlagWithoutSum", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.md5 = StoredMd5::FlagOnly;
+       return Failing(WriteWavpackFixture(s.FilePath("flagonly.wv"), shape), {"Couldn't read MD5 hash."});
+     }},
+    // Cut exactly before the block that holds the sum: every frame is there,
+    // only the missing sum tells.
+    {"Md5BlockCutOff", [](const RunSandbox& s) {
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("nosum.wv"), FixtureShape());
+       TruncateFile(fixture.path, FindBlocks(fixture.path).back().offset);
+       return Failing(fixture, {"Couldn't read MD5 hash."});
+     }},
+
+    // Files cut short: the library decodes the whole blocks before the cut
+    // and drops the partial one without counting it as bad.
+    {"CutInsideBlock", [](const RunSandbox& s) {
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("cut.wv"), FixtureShape());
+       BlockSpan sixth = FindBlocks(fixture.path)[5];
+       TruncateFile(fixture.path, sixth.offset + sixth.size / 2);
+       return Failing(fixture, {"file smaller than expected  (22,050 < 44,100 frames).", "Couldn't read MD5 hash."});
+     }},
+    {"CutWithoutMd5", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.md5 = StoredMd5::None;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("cutnomd5.wv"), shape);
+       TruncateFile(fixture.path, FindBlocks(fixture.path)[9].offset);
+       return Failing(fixture, {"file smaller than expected  (39,690 < 44,100 frames)."});
+     }},
+
+    // Damaged blocks: counted, decoded as silence, so the sum differs too.
+    {"DamagedBlock", [](const RunSandbox& s) {
+       FixtureShape shape;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("damaged.wv"), shape);
+       DamageBlockAudio(fixture.path, 3);
+       std::vector<std::string> reasons = {"file has 1 bad block."};
+       for (const std::string& line : Md5Mismatch(fixture.storedMd5, Md5WithSilence(shape, 3 * 4410, 4410)))
+         reasons.push_back(line);
+       return Failing(fixture, reasons);
+     }},
+    {"TwoDamagedBlocksWithoutMd5", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.md5 = StoredMd5::None;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("damaged2.wv"), shape);
+       DamageBlockAudio(fixture.path, 2);
+       DamageBlockAudio(fixture.path, 7);
+       return Failing(fixture, {"file has 2 bad blocks."});
+     }},
+    // The first block carries the header facts (length, MD5 flag); when it is
+    // damaged the library starts at the second block and takes its length
+    // from there, but the damage is still counted.
+    {"DamagedFirstBlock", [](const RunSandbox& s) {
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("damaged1st.wv"), FixtureShape());
+       DamageBlockAudio(fixture.path, 0);
+       return Failing(fixture, {"file has 1 bad block."});
+     }},
+
+    // A header that claims another length than the audio has.
+    {"DeclaresMoreFrames", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.declaredFrames = 1234567;
+       return Failing(WriteWavpackFixture(s.FilePath("claimsmore.wv"), shape),
+                      {"file smaller than expected  (44,100 < 1,234,567 frames)."});
+     }},
+    {"DeclaresFewerFrames", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.declaredFrames = 40000;
+       return Failing(WriteWavpackFixture(s.FilePath("claimsless.wv"), shape),
+                      {"file larger than expected  (44,100 > 40,000 frames)."});
+     }},
+    // Every kind of fault at once, in their fixed order.
+    {"ShortDamagedAndMismatched", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.declaredFrames = 50000;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("everything.wv"), shape);
+       DamageBlockAudio(fixture.path, 3);
+       std::vector<std::string> reasons = {"file smaller than expected  (44,100 < 50,000 frames).",
+                                           "file has 1 bad block."};
+       for (const std::string& line : Md5Mismatch(fixture.storedMd5, Md5WithSilence(shape, 3 * 4410, 4410)))
+         reasons.push_back(line);
+       return Failing(fixture, reasons);
+     }},
+
+    // The library finds the length of a regular file that does not declare
+    // it by looking at its last block. Read through a pipe it cannot, and the
+    // length stays unknown: a notice, no frame-count check.
+    {"UnknownLengthThroughPipe", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.lengthDeclared = false;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("stream.source"), shape);
+       PreparedFile file{s.FilePath("stream.wv"), {{}, true, ""}, ReadWholeFile(fixture.path)};
+       return file;
+     }},
+    {"UnknownLengthDamagedThroughPipe", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.lengthDeclared = false;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("stream.source"), shape);
+       DamageBlockAudio(fixture.path, 3);
+       std::vector<std::string> reasons = {"file has 1 bad block."};
+       for (const std::string& line : Md5Mismatch(fixture.storedMd5, Md5WithSilence(shape, 3 * 4410, 4410)))
+         reasons.push_back(line);
+       PreparedFile file{s.FilePath("stream.wv"), {reasons, true, ""}, ReadWholeFile(fixture.path)};
+       return file;
+     }},
+
+    // Files the library refuses to open.
+    {"TextFileNamedWv", [](const RunSandbox& s) {
+       return Unopenable(s.FilePath("notes.wv"), "These are not audio files.\n",
+                         "not compatible with this version of WavPack file!");
+     }},
+    {"EmptyFile", [](const RunSandbox& s) {
+       return Unopenable(s.FilePath("empty.wv"), "", "can't read all of WavPack file!");
+     }},
+    {"CutInsideFirstBlock", [](const RunSandbox& s) {
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("stub.wv"), FixtureShape());
+       TruncateFile(fixture.path, 1000);
+       PreparedFile file{fixture.path, {{}, false, "can't read all of WavPack file!"}, ""};
+       return file;
+     }},
+};
+
+class SingleFileCheck : public testing::TestWithParam<SingleFileCase> {};
+
+TEST_P(SingleFileCheck, LogExitStatusAndReport) {
+  RunSandbox sandbox;
+  PreparedFile file = GetParam().prepare(sandbox);
+  std::unique_ptr<PipeFeeder> feeder;
+  if (!file.pipedBytes.empty()) feeder = std::make_unique<PipeFeeder>(file.path, file.pipedBytes);
+
+  std::string target = PathForProgram(file.path);
+  ProgramResult result = sandbox.Run({target});
+  feeder.reset();
+
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(ExpectedLog(target, file.verdict, PathForProgram(sandbox.ReportPath())), ComparableLog(result.out))
+      << "standard error: " << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  if (file.verdict.Bad()) {
+    EXPECT_EQ(std::vector<std::string>{"TEMP_BadFiles.txt"}, ScratchFolder::NamesIn(sandbox.Temp()));
+    EXPECT_EQ(ExpectedReport(target, file.verdict), ReadWholeFile(sandbox.ReportPath()));
+  } else {
+    EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Temp())) << "the report is removed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SingleFileCheck, testing::ValuesIn(kSingleFileCases),
+                         [](const testing::TestParamInfo<SingleFileCase>& info) { return info.param.name; });
+
+// The exit status keeps only the low 8 bits of the program's 911.
+const int kAbortStatus = 911 & 0xFF;
+
+TEST(SingleFileTarget, PathThatDoesNotExistIsInvalid) {
+  RunSandbox sandbox;
+  std::string target = PathForProgram(sandbox.FilePath("missing.wv"));
+  ProgramResult result = sandbox.Run({target});
+
+  EXPECT_EQ("Invalid path '" + target + "'\n", ComparableLog(result.out));
+  EXPECT_EQ(kAbortStatus, result.exitStatus);
+  EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Temp())) << "no report is made";
+}
+
+// Earlier reports in the temporary folder are never overwritten: the run
+// takes the next free numbered name, and removes only its own report.
+TEST(SingleFileTarget, ReportTakesTheNextFreeName) {
+  RunSandbox sandbox;
+  WriteWholeFile(sandbox.ReportPath(), "an earlier report\r\n");
+  WriteWholeFile(sandbox.ReportPath("TEMP_BadFiles-0.txt"), "another\r\n");
+  FixtureShape shape;
+  shape.md5 = StoredMd5::FlagOnly;
+  WavpackFixture bad = WriteWavpackFixture(sandbox.FilePath("bad.wv"), shape);
+  WavpackFixture good = WriteWavpackFixture(sandbox.FilePath("good.wv"), FixtureShape());
+
+  std::string target = PathForProgram(bad.path);
+  ProgramResult badRun = sandbox.Run({target});
+  Verdict verdict{{"Couldn't read MD5 hash."}, false, ""};
+  std::string reportPath = sandbox.ReportPath("TEMP_BadFiles-1.txt");
+  EXPECT_EQ(ExpectedLog(target, verdict, PathForProgram(reportPath)), ComparableLog(badRun.out));
+  EXPECT_EQ(ExpectedReport(target, verdict), ReadWholeFile(reportPath));
+
+  ProgramResult goodRun = sandbox.Run({PathForProgram(good.path)});
+  EXPECT_EQ(ExpectedLog(PathForProgram(good.path), Verdict(), ""), ComparableLog(goodRun.out));
+  EXPECT_EQ("an earlier report\r\n", ReadWholeFile(sandbox.ReportPath()));
+  EXPECT_EQ("another\r\n", ReadWholeFile(sandbox.ReportPath("TEMP_BadFiles-0.txt")));
+  std::vector<std::string> expectedNames = {"TEMP_BadFiles-0.txt", "TEMP_BadFiles-1.txt", "TEMP_BadFiles.txt"};
+  EXPECT_EQ(expectedNames, ScratchFolder::NamesIn(sandbox.Temp())) << "the good run removed its TEMP_BadFiles-2.txt";
+}
+
+// Files made by other encoders: every one is intact except the one the
+// library cannot open; the DSD file is the only one with a stored sum.
+struct CorpusFile {
+  const char* name;
+  const char* openError;  // empty: the file checks out
+};
+
+const CorpusFile kCorpus[] = {
+    {"beetbox_empty.wv", ""},
+    {"beetbox_full.wv", ""},
+    {"beetbox_unparseable.wv", ""},
+    {"quodlibet_dsd.wv", ""},
+    {"quodlibet_no_length.wv", ""},
+    {"quodlibet_silence-44-s.wv", ""},
+    {"taglib_click.wv", ""},
+    {"taglib_dsd_stereo.wv", ""},
+    {"taglib_four_channels.wv", ""},
+    {"taglib_infloop.wv", "can't read all of WavPack file!"},
+    {"taglib_no_length.wv", ""},
+    {"taglib_non_standard_rate.wv", ""},
+    {"taglib_tagged.wv", ""},
+};
+
+class CorpusCheck : public testing::TestWithParam<CorpusFile> {};
+
+TEST_P(CorpusCheck, Verdict) {
+  char corpus[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(SONAUDIT_CORPUS, corpus));
+  RunSandbox sandbox;
+  std::string target = PathForProgram(std::string(corpus) + "/" + GetParam().name);
+  ProgramResult result = sandbox.Run({target});
+
+  Verdict verdict;
+  verdict.openError = GetParam().openError;
+  EXPECT_EQ(ExpectedLog(target, verdict, PathForProgram(sandbox.ReportPath())), ComparableLog(result.out));
+  EXPECT_EQ(0, result.exitStatus);
+  if (verdict.Bad()) {
+    EXPECT_EQ(ExpectedReport(target, verdict), ReadWholeFile(sandbox.ReportPath()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedCorpus, CorpusCheck, testing::ValuesIn(kCorpus),
+                         [](const testing::TestParamInfo<CorpusFile>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c && *c != '.'; ++c)
+                             name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
+
+}  // namespace

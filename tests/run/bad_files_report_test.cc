@@ -1,0 +1,106 @@
+#include "run/bad_files_report.h"
+
+#include <gtest/gtest.h>
+
+#include "common/fake_file_system.h"
+#include "common/recording_console.h"
+#include "desktop/console_style.h"
+
+namespace {
+
+TEST(BadFilesReport, IsCreatedBesideTheTargetAndEmptied) {
+  FakeFileSystem disk;
+  disk.AddFile("/music/BadFiles.txt", "an old report");
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open("/music"));
+  EXPECT_STREQ(report.Path(), "/music/BadFiles.txt");
+  EXPECT_EQ(disk.Contents("/music/BadFiles.txt"), "");
+}
+
+TEST(BadFilesReport, RootTargetWritesAtTheRoot) {
+  FakeFileSystem disk;
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open(""));  // "/" normalises to the empty text
+  EXPECT_STREQ(report.Path(), "/BadFiles.txt");
+}
+
+TEST(BadFilesReport, FallsBackToAFreeNameInTheTemporaryFolder) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> takenFiles;
+    const char* expected;
+  } cases[] = {
+      {"first choice", {}, "/tmp/TEMP_BadFiles.txt"},
+      {"earlier report kept", {"/tmp/TEMP_BadFiles.txt"}, "/tmp/TEMP_BadFiles-0.txt"},
+      {"several kept",
+       {"/tmp/TEMP_BadFiles.txt", "/tmp/TEMP_BadFiles-0.txt", "/tmp/TEMP_BadFiles-1.txt"},
+       "/tmp/TEMP_BadFiles-2.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem disk;
+    disk.AddFolder("/music");
+    disk.MakeReadOnly("/music");
+    for (const char* taken : c.takenFiles) disk.AddFile(taken, "kept");
+    BadFilesReport report(disk);
+    ASSERT_TRUE(report.Open("/music"));
+    EXPECT_STREQ(report.Path(), c.expected);
+    for (const char* taken : c.takenFiles) EXPECT_EQ(disk.Contents(taken), "kept");
+  }
+}
+
+TEST(BadFilesReport, SingleFileTargetAlwaysReportsInTheTemporaryFolder) {
+  FakeFileSystem disk;
+  disk.AddFile("/music/a.wv");
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open("/music/a.wv"));
+  EXPECT_STREQ(report.Path(), "/tmp/TEMP_BadFiles.txt");
+}
+
+TEST(BadFilesReport, AFolderInTheWayEndsWithTheLastPathTried) {
+  FakeFileSystem disk;
+  disk.AddFolder("/music");
+  disk.MakeReadOnly("/music");
+  disk.AddFolder("/tmp/TEMP_BadFiles.txt");
+  BadFilesReport report(disk);
+  EXPECT_FALSE(report.Open("/music"));
+  EXPECT_STREQ(report.Path(), "/tmp/TEMP_BadFiles.txt");
+}
+
+TEST(BadFilesReport, LinesEndInCarriageReturnAndLineFeed) {
+  FakeFileSystem disk;
+  disk.AddFolder("/music");
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open("/music"));
+  ASSERT_TRUE(report.Write("%s\n# file has %i bad block%s.\n", "/music/a.wv", 1, ""));
+  ASSERT_TRUE(report.Flush());
+  EXPECT_EQ(disk.CommittedContents("/music/BadFiles.txt"), "/music/a.wv\r\n# file has 1 bad block.\r\n");
+}
+
+TEST(BadFilesReport, NothingMoreIsWrittenAfterAFailure) {
+  FakeFileSystem disk;
+  disk.AddFolder("/music");
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open("/music"));
+  disk.FailWritesAfter(4);
+  EXPECT_FALSE(report.Write("first line\n"));
+  EXPECT_FALSE(report.Write("x"));
+  EXPECT_FALSE(report.Flush());
+  EXPECT_EQ(disk.Contents("/music/BadFiles.txt"), "firs");
+}
+
+TEST(BadFilesReport, RemoveDeletesAndShowNamesTheReport) {
+  FakeFileSystem disk;
+  disk.AddFolder("/music");
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open("/music"));
+  report.Close();
+  RecordingConsole console;
+  ConsoleStyle style(console);
+  report.Show(style);
+  EXPECT_EQ(console.Text(), " Report: /music/BadFiles.txt\n");
+  report.Remove();
+  EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "run/file_verifier.h"
+
+#include <gtest/gtest.h>
+#include <wavpack/wavpack.h>
+
+#include <string>
+#include <vector>
+
+#include "common/fake_file_system.h"
+#include "common/recording_console.h"
+#include "common/scripted_decoder.h"
+#include "desktop/console_style.h"
+#include "run/bad_files_report.h"
+
+namespace {
+
+const char kPath[] = "/music/track.wv";
+const char kReport[] = "/music/BadFiles.txt";
+
+class FileVerifierTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fileSystem.AddFolder("/music");
+    ASSERT_TRUE(report.Open("/music"));
+    decoder.format.mode = MODE_LOSSLESS | MODE_MD5;
+    decoder.format.bitsPerSample = 16;
+    decoder.format.bytesPerSample = 2;
+    decoder.format.channels = 2;
+    decoder.format.version = 4;
+  }
+
+  // Scripts a 16-bit stereo file of the given chunks whose stored sum is the
+  // MD5 of its samples as little-endian bytes, worked out here independently.
+  void ScriptGoodFile(std::vector<uint32_t> chunks) {
+    decoder.chunkFrames = chunks;
+    decoder.sampleSource = {0x1234, -2, 7, -32768, 32767};
+    uint64_t frames = 0;
+    for (uint32_t chunk : chunks) frames += chunk;
+    decoder.format.totalFrames = static_cast<int64_t>(frames);
+    std::string bytes;
+    for (uint64_t i = 0; i < frames * 2; ++i) {
+      const int32_t sample = decoder.sampleSource[i % decoder.sampleSource.size()];
+      bytes += static_cast<char>(sample & 0xff);
+      bytes += static_cast<char>((sample >> 8) & 0xff);
+    }
+    Md5Context md5;
+    md5.Init();
+    md5.Update(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    md5.Finish(decoder.storedMd5);
+  }
+
+  FileOutcome Check() {
+    EXPECT_TRUE(verifier.Open(kPath));
+    return verifier.Verify(kPath, report);
+  }
+
+  std::string Report() { return fileSystem.CommittedContents(kReport); }
+
+  FakeFileSystem fileSystem;
+  BadFilesReport report{fileSystem};
+  RecordingConsole console;
+  ConsoleStyle style{console};
+  ScriptedDecoder decoder;
+  FileVerifier verifier{decoder, style};
+};
+
+TEST_F(FileVerifierTest, GoodFilePassesWithNothingReported) {
+  ScriptGoodFile({87381, 87381, 1000});
+  EXPECT_EQ(Check(), FileOutcome::Passed);
+  EXPECT_EQ(console.Styled(), "{10}OK \n{7}");
+  EXPECT_EQ(Report(), "");
+  EXPECT_EQ(decoder.closeCalls, 1);
+  // Decoding runs until the library has nothing more: one empty call at the end.
+  EXPECT_EQ(decoder.requestedFrames.size(), 4u);
+}
+
+TEST_F(FileVerifierTest, ChunksNeverOverfillTheSampleBuffer) {
+  struct { int channels; uint32_t chunk; } cases[] = {{1, 174762}, {2, 87381}, {6, 29127}, {7, 24966}};
+  for (const auto& c : cases) {
+    decoder.format.channels = c.channels;
+    decoder.format.mode = 0;
+    decoder.format.totalFrames = 0;
+    decoder.requestedFrames.clear();
+    Check();
+    ASSERT_FALSE(decoder.requestedFrames.empty());
+    EXPECT_EQ(decoder.requestedFrames[0], c.chunk) << c.channels << " channels";
+  }
+}
+
+TEST_F(FileVerifierTest, EveryReasonInOrderOnConsoleAndReport) {
+  ScriptGoodFile({1000, 234});
+  decoder.format.totalFrames = 1234567;
+  decoder.crcErrors = 2;
+  decoder.storedMd5[0] ^= 0xff;
+  unsigned char stored[16];
+  memcpy(stored, decoder.storedMd5, 16);
+
+  EXPECT_EQ(Check(), FileOutcome::Failed);
+
+  char storedHex[33];
+  for (int i = 0; i < 16; ++i) snprintf(storedHex + 2 * i, 3, "%02x", stored[i]);
+  stored[0] ^= 0xff;
+  char computedHex[33];
+  for (int i = 0; i < 16; ++i) snprintf(computedHex + 2 * i, 3, "%02x", stored[i]);
+
+  EXPECT_EQ(console.Styled(),
+            std::string("   \n"
+                        "\t\t{12}file smaller than expected  {4}(1,234 < 1,234,567 frames).\n"
+                        "\t\t{12}file has 2 bad blocks.\n"
+                        "{3}\t\t  md5: ") + storedHex + "\n"
+                "\t\t data: " + computedHex + "\n"
+                "{12}\t\tData didn't match stored MD5 hash.\n{7}");
+  EXPECT_EQ(Report(), std::string("/music/track.wv\r\n"
+                                  "# file smaller than expected  (1,234 < 1,234,567 frames).\r\n"
+                                  "# file has 2 bad blocks.\r\n"
+                                  "#   md5: ") + storedHex + "\r\n"
+                "#  data: " + computedHex + "\r\n"
+                "# Data didn't match stored MD5 hash.\r\n");
+  EXPECT_EQ(decoder.closeCalls, 1);
+}
+
+TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
+  struct Case {
+    const char* name;
+    int64_t totalFrames;
+    int crcErrors;
+    bool storedMd5;
+    const char* console;
+    const char* report;
+  } cases[] = {
+      {"larger", 100, 0, true, "   \n\t\t{12}file larger than expected  {4}(1,000 > 100 frames).\n{7}",
+       "/music/track.wv\r\n# file larger than expected  (1,000 > 100 frames).\r\n"},
+      {"one bad block", 1000, 1, true, "   \n\t\t{12}file has 1 bad block.\n{7}",
+       "/music/track.wv\r\n# file has 1 bad block.\r\n"},
+      {"sum unreadable", 1000, 0, false, "   \n\t\t{12}Couldn't read MD5 hash.\n{7}",
+       "/music/track.wv\r\n# Couldn't read MD5 hash.\r\n"},
+      {"unknown length, bad", -1, 3, true,
+       "{6}\t\tsample count unknown (-1)\n\t\t{12}file has 3 bad blocks.\n{7}",
+       "/music/track.wv\r\n# file has 3 bad blocks.\r\n"},
+      {"unknown length, good", -1, 0, true, "{10}OK \n{6}\t\tsample count unknown (-1)\n{7}", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem freshDisk;
+    freshDisk.AddFolder("/music");
+    BadFilesReport freshReport(freshDisk);
+    ASSERT_TRUE(freshReport.Open("/music"));
+    ScriptGoodFile({1000});
+    decoder.format.totalFrames = c.totalFrames;
+    decoder.crcErrors = c.crcErrors;
+    decoder.hasStoredMd5 = c.storedMd5;
+    console.Clear();
+    ASSERT_TRUE(verifier.Open(kPath));
+    verifier.Verify(kPath, freshReport);
+    EXPECT_EQ(console.Styled(), c.console);
+    EXPECT_EQ(freshDisk.CommittedContents(kReport), c.report);
+  }
+}
+
+TEST_F(FileVerifierTest, LossyFileIsNotDigestedEvenWithAStoredSum) {
+  // Hybrid files decoded without their correction file keep the MD5 flag.
+  ScriptGoodFile({500});
+  decoder.format.mode = MODE_MD5 | MODE_HYBRID;
+  decoder.storedMd5[3] ^= 1;
+  EXPECT_EQ(Check(), FileOutcome::Passed);
+}
+
+TEST_F(FileVerifierTest, FileWithoutChannelsFailsWithoutDecoding) {
+  decoder.format.channels = 0;
+  decoder.format.totalFrames = 10;
+  decoder.chunkFrames = {10};
+  EXPECT_EQ(Check(), FileOutcome::Failed);
+  EXPECT_TRUE(decoder.requestedFrames.empty());
+  EXPECT_EQ(console.Styled(), "   \n\t\t{12}file reports 0 audio channels.\n{7}");
+  EXPECT_EQ(Report(), "/music/track.wv\r\n# file reports 0 audio channels.\r\n");
+}
+
+TEST_F(FileVerifierTest, FrameCountsBeyondThirtyTwoBits) {
+  // 5,000,000,000 frames: a 32-bit counter would wrap and call a perfect
+  // file larger or smaller than declared.
+  const uint64_t total = 5000000000ull;
+  decoder.format.mode = MODE_LOSSLESS;  // no sum: only the count matters here
+  decoder.format.totalFrames = static_cast<int64_t>(total);
+  decoder.sampleSource.clear();
+  decoder.chunkFrames.assign(total / 87381, 87381);
+  decoder.chunkFrames.push_back(static_cast<uint32_t>(total % 87381));
+  EXPECT_EQ(Check(), FileOutcome::Passed);
+
+  decoder.chunkFrames.back() -= 1;  // one frame short
+  console.Clear();
+  EXPECT_EQ(Check(), FileOutcome::Failed);
+  EXPECT_NE(console.Text().find("(4,999,999,999 < 5,000,000,000 frames)"), std::string::npos)
+      << console.Text();
+}
+
+TEST_F(FileVerifierTest, FailedReportWriteEndsTheCheckWithTheFileOpen) {
+  ScriptGoodFile({1000});
+  decoder.crcErrors = 1;
+  decoder.format.totalFrames = 2000;
+  fileSystem.FailWritesAfter(20);  // the path line fits, the first reason does not
+  EXPECT_EQ(Check(), FileOutcome::ReportWriteFailed);
+  EXPECT_EQ(decoder.closeCalls, 0);
+  EXPECT_EQ(console.Styled(), "   \n\t\t{12}file smaller than expected  ");
+}
+
+TEST_F(FileVerifierTest, FailedCommitCountsAsAFailedWrite) {
+  ScriptGoodFile({1000});
+  decoder.crcErrors = 1;
+  fileSystem.FailCommitsAfter(0);
+  EXPECT_EQ(Check(), FileOutcome::ReportWriteFailed);
+}
+
+TEST_F(FileVerifierTest, OpenFailureIsReportedWithTheLibraryMessage) {
+  decoder.opens = false;
+  decoder.openError = "not compatible with this version of WavPack file!";
+  EXPECT_FALSE(verifier.Open(kPath));
+  EXPECT_EQ(verifier.ReportOpenFailure(kPath, report), FileOutcome::Failed);
+  EXPECT_EQ(console.Styled(),
+            "{12} couldn't open! {4}(\"not compatible with this version of WavPack file!\")\n{7}");
+  EXPECT_EQ(Report(),
+            "/music/track.wv\r\n# couldn't open (\"not compatible with this version of WavPack file!\").\r\n");
+}
+
+}  // namespace

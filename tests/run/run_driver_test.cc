@@ -1,0 +1,138 @@
+#include "run/run_driver.h"
+
+#include <gtest/gtest.h>
+#include <wavpack/wavpack.h>
+
+#include <string>
+#include <vector>
+
+#include "common/fake_file_system.h"
+#include "common/recording_console.h"
+#include "common/scripted_decoder.h"
+#include "desktop/console_style.h"
+
+namespace {
+
+class RunDriverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    disk.AddFolder("/music");
+    disk.AddFile("/music/a.wv");
+    decoder.format.mode = MODE_LOSSLESS;  // no stored sum: judged by count and CRC
+    decoder.format.bitsPerSample = 16;
+    decoder.format.bytesPerSample = 2;
+    decoder.format.channels = 2;
+    decoder.format.version = 4;
+    decoder.format.totalFrames = 1000;
+    decoder.chunkFrames = {1000};
+  }
+
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "sonaudit");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(&arg[0]);
+    RunDriver driver(disk, style, decoder);
+    return driver.Run(static_cast<int>(argv.size()), argv.data());
+  }
+
+  FakeFileSystem disk;
+  RecordingConsole console;
+  ConsoleStyle style{console};
+  ScriptedDecoder decoder;
+};
+
+TEST_F(RunDriverTest, GoodSingleFile) {
+  EXPECT_EQ(Run({"/music/a.wv"}), 0);
+  EXPECT_EQ(console.Styled(),
+            " Checking file:\n"
+            "{15}\n> /music:\n"
+            "{15}   1{7}/1:  a.wv  {10}OK \n{7}"
+            "{7}____________________________________________\n\n"
+            "{10} File checks out.\n"
+            "{7}");
+  EXPECT_EQ(disk.LookupEntry("/tmp/TEMP_BadFiles.txt"), EntryKind::Missing);  // removed: all passed
+}
+
+TEST_F(RunDriverTest, BadSingleFileIsReportedAndStillExitsZero) {
+  decoder.crcErrors = 1;
+  EXPECT_EQ(Run({"/music/a.wv"}), 0);
+  EXPECT_EQ(console.Text(),
+            " Checking file:\n"
+            "\n> /music:\n"
+            "   1/1:  a.wv     \n"
+            "\t\tfile has 1 bad block.\n"
+            "____________________________________________\n\n"
+            "* 1 file is bad.\n"
+            " Report: /tmp/TEMP_BadFiles.txt\n");
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/a.wv\r\n# file has 1 bad block.\r\n");
+}
+
+TEST_F(RunDriverTest, OldFormatNamesShowInDarkYellow) {
+  decoder.format.version = 3;
+  Run({"/music/a.wv"});
+  EXPECT_NE(console.Styled().find("{7}/1:  {6}a.wv  "), std::string::npos) << console.Styled();
+}
+
+TEST_F(RunDriverTest, UnopenableFileCountsAsBad) {
+  decoder.opens = false;
+  decoder.openError = "can't read all of WavPack file!";
+  EXPECT_EQ(Run({"/music/a.wv"}), 0);
+  EXPECT_NE(console.Text().find("a.wv   couldn't open! (\"can't read all of WavPack file!\")\n"),
+            std::string::npos);
+  EXPECT_NE(console.Text().find("* 1 file is bad.\n"), std::string::npos);
+}
+
+TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
+  disk.AddFolder("/media/win/RECYCLED/S-1-5");
+  disk.AddMount("/media/win", "vfat");
+  struct Case {
+    std::vector<std::string> args;
+    int exitStatus;
+    const char* log;
+  } cases[] = {
+      {{"/nowhere/x.wv"}, 911, "{12}Invalid path '/nowhere/x.wv'\n{7}"},
+      {{std::string(kPathBufferSize, 'a')}, 911,
+       nullptr},  // too long for the buffer: refused, not cut to another path
+      {{"/music/"}, 0,
+       " Locating all .wv files below '/music': \n{6} .. none found, aborting.\n{7}"},
+      {{"/media/win/RECYCLED/S-1-5"}, 0,
+       " Locating all .wv files below '/media/win/RECYCLED/S-1-5': {6}\n .. system path, skipping.\n{7}"},
+      {{"/media/win"}, 0, " Locating all .wv files on drive /media/win \n{6} .. none found, aborting.\n{7}"},
+      {{"/"}, 0, " Locating all .wv files on drive / \n{6} .. none found, aborting.\n{7}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0].substr(0, 40));
+    console.Clear();
+    EXPECT_EQ(Run(c.args), c.exitStatus);
+    if (c.log != nullptr) EXPECT_EQ(console.Styled(), c.log);
+    EXPECT_EQ(decoder.openCalls, 0);
+    EXPECT_EQ(disk.OpenCount(), 0);  // no report was created
+  }
+}
+
+TEST_F(RunDriverTest, NoArgumentChecksTheCurrentFolder) {
+  disk.SetCurrentFolder("/music");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(console.Text(), " Locating all .wv files below '/music': \n .. none found, aborting.\n");
+}
+
+TEST_F(RunDriverTest, FailedReportWriteAbortsAtOnce) {
+  decoder.crcErrors = 1;
+  disk.FailWritesAfter(0);
+  EXPECT_EQ(Run({"/music/a.wv"}), 911);
+  EXPECT_EQ(console.Text(),
+            " Checking file:\n"
+            "\n> /music:\n"
+            "   1/1:  a.wv     \n"
+            "\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
+  EXPECT_EQ(decoder.closeCalls, 1);  // the file left open by the check is closed
+}
+
+TEST_F(RunDriverTest, ReportThatCannotBeCreatedAborts) {
+  disk.SetTempFolder(nullptr);
+  EXPECT_EQ(Run({"/music/a.wv"}), 911);
+  EXPECT_EQ(console.Styled(),
+            " Checking file:\n{12}Couldn't open '/music/a.wv/BadFiles.txt' - aborting\n{7}");
+}
+
+}  // namespace
