@@ -16,9 +16,11 @@ SampleLayout DigestLayoutOf(const AudioFormat& format) {
   }
   if (format.bitsPerSample == 32) {
     layout.bytesPerSample = 4;  // integer and floating point alike
-  } else if (format.bitsPerSample == 8) {
+  } else if (format.bitsPerSample == 8 || format.bytesPerSample == 1) {
+    // One-byte WAV audio is unsigned whatever its significant bits (a 4-bit
+    // file too, as the library's own verifier digests it); AIFF and some CAF
+    // sources held it signed.
     layout.bytesPerSample = 1;
-    // 8-bit WAV audio is unsigned; AIFF and some CAF sources held it signed.
     if (!(qualify & QMODE_SIGNED_BYTES)) layout.offset = 0x80;
   } else {
     layout.bytesPerSample = format.bytesPerSample;

@@ -119,6 +119,10 @@ const SingleFileCase kSingleFileCases[] = {
        shape.floatData = true;
        return Passing(WriteWavpackFixture(s.FilePath("float32.wv"), shape));
      }},
+    {"Mono4BitIn1Byte", [](const RunSandbox& s) {
+       // One-byte samples are unsigned in the sum whatever their significant bits.
+       return Passing(WriteWavpackFixture(s.FilePath("mono4.wv"), Shape(1, 4, 1)));
+     }},
     {"Stereo20BitIn3Bytes", [](const RunSandbox& s) {
        return Passing(WriteWavpackFixture(s.FilePath("stereo20.wv"), Shape(2, 20, 3)));
      }},

@@ -42,6 +42,7 @@ const PackCase kPackCases[] = {
     // WAV layouts: little-endian, 8-bit unsigned.
     {"Wav8", 8, 1, 0, {0, -128, 127, -1}, std::string("\x80\x00\xff\x7f", 4)},
     {"Wav16", 16, 2, 0, {0x1234, -2}, std::string("\x34\x12\xfe\xff", 4)},
+    {"Wav4In1Byte", 4, 1, 0, {0, -128, 112}, std::string("\x80\x00\xf0", 3)},
     {"Wav12In2Bytes", 12, 2, 0, {0x7ff0, -16}, std::string("\xf0\x7f\xf0\xff", 4)},
     {"Wav24", 24, 3, 0, {0x123456, -1}, std::string("\x56\x34\x12\xff\xff\xff", 6)},
     {"Wav32", 32, 4, 0, {0x12345678}, std::string("\x78\x56\x34\x12", 4)},
