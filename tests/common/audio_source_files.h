@@ -27,7 +27,8 @@ struct SourceShape {
   int bitsPerSample = 16;  // 8, 16, 24 or 32; DSD containers always hold 1-bit samples
   bool isFloat = false;    // 32-bit IEEE float instead of integers
   // Integers narrower than their bytes (20 bits in 3 bytes), held
-  // left-justified as WAV and AIFF do; 0: every bit is significant.
+  // left-justified; WAV, Wave64 and AIFF headers name the narrower width,
+  // the others the full one. 0: every bit is significant.
   int validBits = 0;
   // PCM: frames. DSD: bytes of each channel's bitstream (8 samples a byte).
   uint32_t length = 13230;

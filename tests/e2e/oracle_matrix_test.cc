@@ -129,7 +129,7 @@ static std::vector<OracleCase> OracleCases() {
       Case(Pcm(C::CafLittleEndian, 2, 8)), Case(Pcm(C::CafLittleEndian, 6, 16)),
       Case(Pcm(C::CafLittleEndian, 1, 24)), Case(Pcm(C::CafLittleEndian, 5, 32)),
       Case(Float(C::CafLittleEndian, 2)),
-      // Headerless sources: the only way to unsigned words and big-endian float.
+      // Headerless sources: the only way to unsigned words of 16 bits and more.
       Case(Pcm(C::RawSignedBigEndian, 2, 8)), Case(Pcm(C::RawSignedBigEndian, 1, 16)),
       Case(Float(C::RawSignedBigEndian, 2)),
       Case(Pcm(C::RawUnsignedLittleEndian, 1, 8)), Case(Pcm(C::RawUnsignedLittleEndian, 2, 16)),
@@ -211,21 +211,29 @@ static void CopyFile(const std::string& from, const std::string& to) {
   WriteWholeFile(to, ReadWholeFile(from));
 }
 
-// Inverts one byte in the middle of a middle block that carries audio: past
-// the first block (which also holds the source's header) and before the
-// closing metadata block. Works for .wv and .wvc, PCM and DSD alike.
-static void FlipMiddleAudioByte(const std::string& path) {
+// Inverts the middle byte of one block that carries audio (blockPosition
+// between 0 for the first and 1 for the last such block). Works for .wv and
+// .wvc, PCM and DSD alike.
+static void FlipByteInAudioBlock(const std::string& path, double blockPosition) {
   std::vector<BlockSpan> audioBlocks;
   for (const BlockSpan& block : FindBlocks(path))
     if (block.frames > 0) audioBlocks.push_back(block);
   if (audioBlocks.empty()) throw std::runtime_error("no audio block in " + path);
-  const BlockSpan& block = audioBlocks[audioBlocks.size() / 2];
+  const BlockSpan& block = audioBlocks[static_cast<size_t>(blockPosition * (audioBlocks.size() - 1) + 0.5)];
   const uint64_t kHeaderSize = 32;
   std::string bytes = ReadWholeFile(path);
   const size_t at = static_cast<size_t>(block.offset + kHeaderSize + (block.size - kHeaderSize) / 2);
   bytes[at] = static_cast<char>(~bytes[at]);
   WriteWholeFile(path, bytes);
 }
+
+// A middle block, or the last of two: the library skips it and decodes on,
+// so the damage shows in the frame count, the CRC count or the MD5.
+static void FlipByteInMiddleBlock(const std::string& path) { FlipByteInAudioBlock(path, 0.5); }
+
+// The first block also holds the MD5 flag, the length and the source's
+// header: when it fails, the library starts the file at the next block.
+static void FlipByteInFirstBlock(const std::string& path) { FlipByteInAudioBlock(path, 0); }
 
 static void CutInHalf(const std::string& path) {
   TruncateFile(path, std::filesystem::file_size(path) / 2);
@@ -309,9 +317,10 @@ class OracleMatrixTest : public testing::TestWithParam<OracleCase> {
       void (*apply)(const std::string&);
     };
     const Damage damages[] = {
-        {"flipped-byte", false, FlipMiddleAudioByte},
+        {"flipped-byte", false, FlipByteInMiddleBlock},
+        {"first-block-flipped-byte", false, FlipByteInFirstBlock},
         {"cut-in-half", false, CutInHalf},
-        {"wvc-flipped-byte", true, FlipMiddleAudioByte},
+        {"wvc-flipped-byte", true, FlipByteInMiddleBlock},
         {"wvc-cut-in-half", true, CutInHalf},
     };
     for (const Damage& damage : damages) {
