@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/folder_listing.h"
+
 // What an entry lookup finds at a path.
 enum class EntryKind { Missing, File, Folder };
 
@@ -60,6 +62,14 @@ class FileSystem {
   virtual std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) = 0;
 
   virtual bool RemoveFile(const char* path) = 0;
+
+  // A listing of every entry of a folder (no trailing separator; the empty
+  // text is the Linux root, "C:" a whole drive). nullptr when the folder
+  // cannot be listed.
+  virtual std::unique_ptr<FolderListing> OpenListing(const char* folder) {
+    (void)folder;
+    return nullptr;
+  }
 };
 
 // The file system of the platform the program was built for.

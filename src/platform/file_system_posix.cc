@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/absolute_path.h"
+#include "platform/folder_listing_posix.h"
 #include "platform/mount_table.h"
 #include "platform/path_style.h"
 
@@ -137,6 +138,10 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool RemoveFile(const char* path) override { return path != nullptr && ::unlink(path) == 0; }
+
+  std::unique_ptr<FolderListing> OpenListing(const char* folder) override {
+    return folder != nullptr ? OpenPosixListing(folder) : nullptr;
+  }
 };
 
 FileSystem& SystemFileSystem() {

@@ -74,6 +74,7 @@ bool RunDriver::ListFolder() {
     console_.Print("\n .. system path, skipping.\n");
     return false;
   }
+  finder_.Search(SortOrder::ByPath, false, target_, "*.wv");
   console_.Print("\n");
   if (finder_.Count() == 0) {
     console_.SetColour(ConsoleStyle::kDarkYellow);

@@ -36,7 +36,7 @@ class RunDriver {
   ConsoleStyle& console_;
   AudioDecoder& decoder_;
   char target_[kPathBufferSize] = {};
-  FileFinder finder_;
+  FileFinder finder_{fileSystem_};
   SharedString shownFolder_;
   int badCount_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "common/fake_file_system.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/absolute_path.h"
 #include "platform/path_style.h"
@@ -80,6 +82,7 @@ void FakeFileSystem::AddFolder(const char* path) {
   std::string key = Key(path);
   if (key.empty() || key == "/") return;
   AddFolder(ParentOf(key).c_str());
+  if (entries.count(key) == 0) entries[key].sequence = nextSequence++;
   entries[key].kind = EntryKind::Folder;
 }
 
@@ -87,6 +90,7 @@ void FakeFileSystem::AddFile(const char* path, const std::string& contents) {
   std::string key = Key(path);
   if (key.empty() || key == "/") return;
   AddFolder(ParentOf(key).c_str());
+  if (entries.count(key) == 0) entries[key].sequence = nextSequence++;
   Entry& entry = entries[key];
   entry.kind = EntryKind::File;
   entry.contents = contents;
@@ -190,4 +194,56 @@ bool FakeFileSystem::RemoveFile(const char* path) {
   if (parent != nullptr && parent->readOnly) return false;
   entries.erase(found);
   return true;
+}
+
+void FakeFileSystem::MakeUnlistable(const char* folder) { FailListingsAfter(folder, 0); }
+
+void FakeFileSystem::FailListingsAfter(const char* folder, int listings) {
+  AddFolder(folder);
+  entries[Key(folder)].listingsLeft = listings;
+}
+
+namespace {
+
+class FakeFolderListing : public FolderListing {
+ public:
+  explicit FakeFolderListing(std::vector<std::pair<std::string, bool>> entries) : entries_(std::move(entries)) {}
+  bool Next(FolderEntry* entry) override {
+    if (next_ >= entries_.size()) return false;
+    entry->name = entries_[next_].first.c_str();
+    entry->isFolder = entries_[next_].second;
+    ++next_;
+    return true;
+  }
+  EntryDetails Details() override { return EntryDetails(); }
+  FolderIdentity Identity() override { return FolderIdentity(); }
+
+ private:
+  std::vector<std::pair<std::string, bool>> entries_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder) {
+  if (folder == nullptr) return nullptr;
+  const std::string key = folder[0] == '\0' ? std::string("/") : Key(folder);
+  auto found = entries.find(key);
+  if (found == entries.end() || found->second.kind != EntryKind::Folder) return nullptr;
+  if (found->second.listingsLeft == 0) return nullptr;
+  if (found->second.listingsLeft > 0) --found->second.listingsLeft;
+  const std::string prefix = key == "/" ? key : key + "/";
+  std::vector<std::pair<uint64_t, std::pair<std::string, bool>>> children;
+  for (const auto& candidate : entries) {
+    const std::string& path = candidate.first;
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
+    if (path.find('/', prefix.size()) != std::string::npos) continue;
+    children.push_back({candidate.second.sequence,
+                        {path.substr(prefix.size()), candidate.second.kind == EntryKind::Folder}});
+  }
+  std::sort(children.begin(), children.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, bool>> listed = {{".", true}, {"..", true}};
+  for (auto& child : children) listed.push_back(std::move(child.second));
+  return std::unique_ptr<FolderListing>(new FakeFolderListing(std::move(listed)));
 }

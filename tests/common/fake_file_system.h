@@ -24,6 +24,10 @@ class FakeFileSystem : public FileSystem {
   void AddMount(const char* mountPoint, const char* type = "ext4");
   // Files cannot be created or removed directly inside a read-only folder.
   void MakeReadOnly(const char* folder);
+  // The folder exists but cannot be listed (no access).
+  void MakeUnlistable(const char* folder);
+  // Listings of folder fail from the given listing on (0: every one).
+  void FailListingsAfter(const char* folder, int listings);
   // A write that would take a file beyond this many bytes stores what fits
   // and fails; so do all later writes to that file.
   void FailWritesAfter(size_t bytes);
@@ -47,6 +51,8 @@ class FakeFileSystem : public FileSystem {
   bool TempFolder(char* buffer, size_t size) override;
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
   bool RemoveFile(const char* path) override;
+  // Entries in the order they were added, after "." and "..".
+  std::unique_ptr<FolderListing> OpenListing(const char* folder) override;
 
  private:
   friend class FakeWritableFile;
@@ -56,6 +62,8 @@ class FakeFileSystem : public FileSystem {
     std::string contents;
     std::string committed;
     bool readOnly = false;
+    int listingsLeft = -1;  // -1: any number
+    uint64_t sequence = 0;  // order of creation: the listing order
   };
 
   // The absolute form of path, the key of its entry; empty when it does not fit.
@@ -70,6 +78,7 @@ class FakeFileSystem : public FileSystem {
   MountTable mounts;
   size_t writeLimit = static_cast<size_t>(-1);
   size_t commitLimit = static_cast<size_t>(-1);
+  uint64_t nextSequence = 0;
   int openFiles = 0;
   int opens = 0;
 };

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+// One entry of a folder listing.
+struct FolderEntry {
+  const char* name = nullptr;  // valid until the listing moves on
+  bool isFolder = false;       // a link to a folder counts as a folder
+};
+
+// What a listing knows of its entry beyond the name; asked for only where it
+// is needed, since on Linux it costs a stat of its own.
+struct EntryDetails {
+  uint64_t creationTime = 0;  // FILETIME on Windows; birth (or change) time in ns on Linux
+  int64_t size = 0;
+};
+
+// Which folder a listing reads, to notice a link that leads back to a folder
+// already being searched. Unknown where the platform has no such identity.
+struct FolderIdentity {
+  bool known = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+
+  bool SameAs(const FolderIdentity& other) const {
+    return known && other.known && device == other.device && inode == other.inode;
+  }
+};
+
+// An open listing of all entries of one folder ("." and ".." included where
+// the platform yields them), in the platform's order. Closed when destroyed.
+class FolderListing {
+ public:
+  virtual ~FolderListing() = default;
+  // The next entry; false when the listing is exhausted.
+  virtual bool Next(FolderEntry* entry) = 0;
+  // Details of the entry Next gave last.
+  virtual EntryDetails Details() = 0;
+  virtual FolderIdentity Identity() = 0;
+};
