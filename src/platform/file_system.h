@@ -63,6 +63,10 @@ class FileSystem {
 
   virtual bool RemoveFile(const char* path) = 0;
 
+  // Whether anything at all has this name, a link (even a broken one)
+  // included, without following it.
+  virtual bool NameInUse(const char* path) { return LookupEntry(path) != EntryKind::Missing; }
+
   // A listing of every entry of a folder (no trailing separator; the empty
   // text is the Linux root, "C:" a whole drive). nullptr when the folder
   // cannot be listed.

@@ -139,6 +139,11 @@ class PosixFileSystem : public FileSystem {
 
   bool RemoveFile(const char* path) override { return path != nullptr && ::unlink(path) == 0; }
 
+  bool NameInUse(const char* path) override {
+    struct stat status;
+    return path != nullptr && ::lstat(RootIfEmpty(path), &status) == 0;
+  }
+
   std::unique_ptr<FolderListing> OpenListing(const char* folder) override {
     return folder != nullptr ? OpenPosixListing(folder) : nullptr;
   }

@@ -1,10 +1,10 @@
 #include "run/bad_files_report.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 
 #include "desktop/console_style.h"
-#include "discovery/path_checks.h"
 #include "platform/path_style.h"
 #include "support/formatted_text.h"
 
@@ -24,20 +24,23 @@ bool BadFilesReport::OpenInTemporaryFolder() {
   if (!fileSystem_.TempFolder(folder, sizeof folder)) return false;
   const std::string base = std::string(folder) + kPathSeparator + "TEMP_BadFiles";
 
-  // Earlier fallback reports are never overwritten: each run takes a name
-  // that no file has, and creates it exclusively so that a name taken
-  // between the look and the creation moves the run on to the next one.
+  // Earlier fallback reports are never overwritten: the run takes the first
+  // name that no file has (TEMP_BadFiles.txt, then TEMP_BadFiles-0.txt, ...).
+  // The report is created exclusively, so a name taken between the look and
+  // the creation, or a link planted there, moves the run on to the next one.
+  // A folder of that name counts as free, and creating the report fails.
   path_.Format("%s.%s", base.c_str(), "txt");
-  if (!FileExists(fileSystem_, path_.Text())) {
-    file_ = fileSystem_.OpenForWriting(path_.Text(), true);
-    if (file_ || fileSystem_.LookupEntry(path_.Text()) != EntryKind::File) return file_ != nullptr;
-  }
   for (unsigned number = 0;; ++number) {
+    const EntryKind kind = fileSystem_.LookupEntry(path_.Text());
+    if (kind != EntryKind::File) {
+      file_ = fileSystem_.OpenForWriting(path_.Text(), true);
+      if (file_) return true;
+      const bool takenMeanwhile = kind == EntryKind::Missing && fileSystem_.NameInUse(path_.Text()) &&
+                                  fileSystem_.LookupEntry(path_.Text()) != EntryKind::Folder;
+      if (!takenMeanwhile) return false;
+    }
+    if (number == UINT32_MAX) return false;  // every name taken
     path_.Format("%s-%u.%s", base.c_str(), number, "txt");
-    if (fileSystem_.LookupEntry(path_.Text()) == EntryKind::File) continue;
-    file_ = fileSystem_.OpenForWriting(path_.Text(), true);
-    if (file_) return true;
-    if (fileSystem_.LookupEntry(path_.Text()) != EntryKind::File) return false;
   }
 }
 

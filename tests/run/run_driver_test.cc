@@ -85,6 +85,7 @@ TEST_F(RunDriverTest, UnopenableFileCountsAsBad) {
 TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
   disk.AddFolder("/media/win/RECYCLED/S-1-5");
   disk.AddMount("/media/win", "vfat");
+  disk.AddFolder("/empty");
   struct Case {
     std::vector<std::string> args;
     int exitStatus;
@@ -93,12 +94,11 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
       {{"/nowhere/x.wv"}, 911, "{12}Invalid path '/nowhere/x.wv'\n{7}"},
       {{std::string(kPathBufferSize, 'a')}, 911,
        nullptr},  // too long for the buffer: refused, not cut to another path
-      {{"/music/"}, 0,
-       " Locating all .wv files below '/music': \n{6} .. none found, aborting.\n{7}"},
+      {{"/empty/"}, 0,
+       " Locating all .wv files below '/empty': \n{6} .. none found, aborting.\n{7}"},
       {{"/media/win/RECYCLED/S-1-5"}, 0,
        " Locating all .wv files below '/media/win/RECYCLED/S-1-5': {6}\n .. system path, skipping.\n{7}"},
       {{"/media/win"}, 0, " Locating all .wv files on drive /media/win \n{6} .. none found, aborting.\n{7}"},
-      {{"/"}, 0, " Locating all .wv files on drive / \n{6} .. none found, aborting.\n{7}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0].substr(0, 40));
@@ -111,9 +111,37 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
 }
 
 TEST_F(RunDriverTest, NoArgumentChecksTheCurrentFolder) {
-  disk.SetCurrentFolder("/music");
+  disk.AddFolder("/empty");
+  disk.SetCurrentFolder("/empty");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(console.Text(), " Locating all .wv files below '/music': \n .. none found, aborting.\n");
+  EXPECT_EQ(console.Text(), " Locating all .wv files below '/empty': \n .. none found, aborting.\n");
+}
+
+TEST_F(RunDriverTest, RootIsADriveShownAsTheSeparator) {
+  EXPECT_EQ(Run({"/"}), 0);
+  const std::string start = " Locating all .wv files on drive / \n .. 1 found.\n";
+  EXPECT_EQ(console.Text().substr(0, start.size()), start);
+}
+
+TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
+  disk.AddFile("/music/Disc/b.wv");
+  disk.AddFile("/music/disc/c.wv");  // differs only in case: the same header
+  disk.AddFile("/music/sub/d.wv");
+  decoder.chunkFrames = {1000};
+  EXPECT_EQ(Run({"/music"}), 0);
+  EXPECT_EQ(console.Text(),
+            " Locating all .wv files below '/music': \n"
+            " .. 4 found.\n"
+            "\n> /music/Disc:\n"
+            "   1/4:  b.wv  OK \n"
+            "   2/4:  c.wv  OK \n"
+            "\n> /music/sub:\n"
+            "   3/4:  d.wv  OK \n"
+            "\n> /music:\n"
+            "   4/4:  a.wv  OK \n"
+            "____________________________________________\n\n"
+            " All files check out.\n");
+  EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
 }
 
 TEST_F(RunDriverTest, FailedReportWriteAbortsAtOnce) {
