@@ -6,6 +6,7 @@
 
 #include "desktop/console_style.h"
 #include "platform/path_style.h"
+#include "platform/shell.h"
 #include "support/formatted_text.h"
 
 bool BadFilesReport::Open(const char* target) {
@@ -75,7 +76,8 @@ void BadFilesReport::Close() {
   file_.reset();
 }
 
-void BadFilesReport::Show(ConsoleStyle& console) {
+void BadFilesReport::Show(Shell& shell, ConsoleStyle& console) {
+  if (shell.OpenDocument(path_.Text())) return;
   console.SetColour(ConsoleStyle::kGrey);
   console.Print(" Report: %s\n", path_.Text());
 }

@@ -5,6 +5,7 @@
 #include "support/shared_string.h"
 
 class ConsoleStyle;
+class Shell;
 
 // BadFiles.txt: every failing file of the run with its reasons, one entry per
 // file, CR LF line ends. Each reason is committed to the disk as it is written
@@ -33,7 +34,9 @@ class BadFilesReport {
   bool Flush();
 
   void Close();
-  void Show(ConsoleStyle& console);
+  // Opens the report for the user; where there is no desktop to open it,
+  // its path is printed instead.
+  void Show(Shell& shell, ConsoleStyle& console);
   void Remove();
 
   const char* Path() const { return path_.Text(); }

@@ -130,7 +130,7 @@ void RunDriver::PrintSummary(BadFilesReport& report) {
   } else {
     console_.SetColour(ConsoleStyle::kLightRed);
     console_.Print("* %i file%s bad.\n", badCount_, badCount_ == 1 ? " is" : "s are");
-    report.Show(console_);
+    report.Show(shell_, console_);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "discovery/file_finder.h"
 #include "platform/path_style.h"
+#include "run/run_services.h"
 #include "support/shared_string.h"
 
 class AudioDecoder;
@@ -8,6 +9,7 @@ class BadFilesReport;
 class ConsoleStyle;
 class FileSystem;
 class FileVerifier;
+class Shell;
 
 // The program from start to exit status: takes the target, lists the files,
 // checks each one, and sums up.
@@ -16,8 +18,11 @@ class RunDriver {
   static constexpr int kExitOk = 0;
   static constexpr int kExitAborted = 911;
 
-  RunDriver(FileSystem& fileSystem, ConsoleStyle& console, AudioDecoder& decoder)
-      : fileSystem_(fileSystem), console_(console), decoder_(decoder) {}
+  explicit RunDriver(const RunServices& services)
+      : fileSystem_(services.fileSystem),
+        shell_(services.shell),
+        console_(services.console),
+        decoder_(services.decoder) {}
 
   int Run(int argc, char** argv);
 
@@ -33,6 +38,7 @@ class RunDriver {
   const char* ShownTarget() const;
 
   FileSystem& fileSystem_;
+  Shell& shell_;
   ConsoleStyle& console_;
   AudioDecoder& decoder_;
   char target_[kPathBufferSize] = {};

@@ -4,6 +4,7 @@
 
 #include "common/fake_file_system.h"
 #include "common/recording_console.h"
+#include "common/recording_shell.h"
 #include "desktop/console_style.h"
 
 namespace {
@@ -97,7 +98,8 @@ TEST(BadFilesReport, RemoveDeletesAndShowNamesTheReport) {
   report.Close();
   RecordingConsole console;
   ConsoleStyle style(console);
-  report.Show(style);
+  RecordingShell noDesktop;
+  report.Show(noDesktop, style);
   EXPECT_EQ(console.Text(), " Report: /music/BadFiles.txt\n");
   report.Remove();
   EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);

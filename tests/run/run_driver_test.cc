@@ -8,6 +8,7 @@
 
 #include "common/fake_file_system.h"
 #include "common/recording_console.h"
+#include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
 #include "desktop/console_style.h"
 
@@ -31,11 +32,12 @@ class RunDriverTest : public testing::Test {
     args.insert(args.begin(), "sonaudit");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
-    RunDriver driver(disk, style, decoder);
+    RunDriver driver(RunServices{disk, shell, style, decoder});
     return driver.Run(static_cast<int>(argv.size()), argv.data());
   }
 
   FakeFileSystem disk;
+  RecordingShell shell;
   RecordingConsole console;
   ConsoleStyle style{console};
   ScriptedDecoder decoder;
@@ -65,6 +67,14 @@ TEST_F(RunDriverTest, BadSingleFileIsReportedAndStillExitsZero) {
             "* 1 file is bad.\n"
             " Report: /tmp/TEMP_BadFiles.txt\n");
   EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/a.wv\r\n# file has 1 bad block.\r\n");
+}
+
+TEST_F(RunDriverTest, ReportIsOpenedOnADesktopInsteadOfNamed) {
+  decoder.crcErrors = 1;
+  shell.hasDesktop = true;
+  EXPECT_EQ(Run({"/music/a.wv"}), 0);
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"/tmp/TEMP_BadFiles.txt"});
+  EXPECT_EQ(console.Text().find(" Report: "), std::string::npos);
 }
 
 TEST_F(RunDriverTest, OldFormatNamesShowInDarkYellow) {

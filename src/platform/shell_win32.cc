@@ -1,0 +1,24 @@
+#include "platform/shell.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+
+namespace {
+
+class Win32Shell : public Shell {
+ public:
+  // The result of ShellExecuteA is not consulted: a report that cannot be
+  // shown stays on disk where the run left it.
+  bool OpenDocument(const char* path) override {
+    ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    return true;
+  }
+};
+
+}  // namespace
+
+Shell& SystemShell() {
+  static Win32Shell shell;
+  return shell;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+class AudioDecoder;
+class ConsoleStyle;
+class FileSystem;
+class Shell;
+
+// What a run works through: the platform's services and the decoder. The
+// program hands in the real ones; the tests hand in fakes.
+struct RunServices {
+  FileSystem& fileSystem;
+  Shell& shell;
+  ConsoleStyle& console;
+  AudioDecoder& decoder;
+};
