@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/folder_listing_win32.h"
 #include "platform/path_style.h"
 
 static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -132,6 +133,16 @@ class Win32FileSystem : public FileSystem {
   }
 
   bool RemoveFile(const char* path) override { return path != nullptr && DeleteFileA(path) != 0; }
+
+  // GetFileAttributesA reports a link itself, not what it leads to, and finds
+  // a broken one too.
+  bool NameInUse(const char* path) override {
+    return path != nullptr && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  std::unique_ptr<FolderListing> OpenListing(const char* folder) override {
+    return folder != nullptr ? OpenWin32Listing(folder) : nullptr;
+  }
 };
 
 FileSystem& SystemFileSystem() {
