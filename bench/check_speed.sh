@@ -9,7 +9,9 @@
 #   decode_only FILE         the same decode with nothing done to the samples
 #   wvunpack -q -v -m FILE   the library's own verifier
 # and prints the median wall time of each with the ratios against their
-# targets, then the MD5 throughput against OpenSSL's.
+# targets, then the MD5 throughput against OpenSSL's. The median CPU time
+# (user + system) ratios are printed beside them: on a busy machine they move
+# less than wall time does.
 set -euo pipefail
 export LC_ALL=C
 
@@ -51,7 +53,8 @@ done
 # Every command must succeed on every file before anything is timed: a fast
 # failure would look like a fast check. This also warms the page cache.
 for file in "${files[@]}"; do
-  if ! "$sonaudit" "$file" </dev/null | grep -q "File checks out"; then
+  verdict="$("$sonaudit" "$file" </dev/null)" || true
+  if [[ "$verdict" != *"File checks out"* ]]; then
     echo "sonaudit does not pass $file" >&2
     exit 1
   fi
@@ -73,7 +76,8 @@ Median() {  # reads one number a line
   sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-TIMEFORMAT='%3R'
+TIMEFORMAT='%3R %3U %3S'
+loadBefore="$(cut -d' ' -f1 /proc/loadavg)"
 echo "== Timing: $rounds rounds" >&2
 for file in "${files[@]}"; do
   for round in $(seq 0 $((rounds - 1))); do
@@ -85,19 +89,27 @@ for file in "${files[@]}"; do
   done
 done
 
+loadAfter="$(cut -d' ' -f1 /proc/loadavg)"
+
+WallMedian() { awk '{ print $1 }' "$1" | Median; }
+CpuMedian() { awk '{ print $2 + $3 }' "$1" | Median; }
+
 echo
-echo "Check speed, median wall time of $rounds alternating rounds ($(date -u +%Y-%m-%d), $(nproc) cores)"
-printf '%-20s %10s %12s %10s %18s %16s\n' file sonaudit decode_only wvunpack "sonaudit/decode" "sonaudit/wvunpack"
-printf '%-20s %10s %12s %10s %18s %16s\n' "" "(s)" "(s)" "(s)" "(target <= 1.12)" "(target <= 1.0)"
+echo "Check speed: median of $rounds alternating rounds, $(date -u +%Y-%m-%d), $(nproc) cores," \
+  "load average $loadBefore before, $loadAfter after"
+printf '%-18s %9s %11s %9s   %-18s %-18s   %s\n' "" sonaudit decode_only wvunpack \
+  "sonaudit/decode" "sonaudit/wvunpack" "CPU-time ratios"
+printf '%-18s %9s %11s %9s   %-18s %-18s   %-8s %-8s\n' file "wall (s)" "wall (s)" "wall (s)" \
+  "(target <= 1.12)" "(target <= 1.0)" "s/decode" "s/wvunp"
 for file in "${files[@]}"; do
   base="$(basename "$file")"
-  check="$(Median <"$work/$base.sonaudit")"
-  decode="$(Median <"$work/$base.decode_only")"
-  library="$(Median <"$work/$base.wvunpack")"
-  awk -v name="${base%.wv}" -v s="$check" -v d="$decode" -v w="$library" 'BEGIN {
+  awk -v name="${base%.wv}" \
+    -v s="$(WallMedian "$work/$base.sonaudit")" -v d="$(WallMedian "$work/$base.decode_only")" \
+    -v w="$(WallMedian "$work/$base.wvunpack")" -v cs="$(CpuMedian "$work/$base.sonaudit")" \
+    -v cd="$(CpuMedian "$work/$base.decode_only")" -v cw="$(CpuMedian "$work/$base.wvunpack")" 'BEGIN {
     rd = s / d; rw = s / w
-    printf "%-20s %10.3f %12.3f %10.3f %13.3f %-4s %11.3f %-4s\n", name, s, d, w,
-           rd, (rd <= 1.12 ? "ok" : "MISS"), rw, (rw <= 1.0 ? "ok" : "MISS")
+    printf "%-18s %9.3f %11.3f %9.3f   %6.3f %-11s %6.3f %-11s   %-8.3f %-8.3f\n", name, s, d, w,
+           rd, (rd <= 1.12 ? "ok" : "MISSED"), rw, (rw <= 1.0 ? "ok" : "MISSED"), cs / cd, cs / cw
   }'
 done
 
@@ -112,5 +124,5 @@ awk -F, '
   END {
     ratio = ours / theirs
     printf "Md5Context %.0f MB/s, OpenSSL %.0f MB/s, ratio %.3f %s\n", ours / 1e6, theirs / 1e6,
-           ratio, (ratio >= 0.9 ? "ok" : "MISS")
+           ratio, (ratio >= 0.9 ? "ok" : "MISSED")
   }' "$work/md5.csv"
