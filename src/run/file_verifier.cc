@@ -41,8 +41,11 @@ struct FileVerifier::Findings {
   }
 };
 
-FileVerifier::FileVerifier(AudioDecoder& decoder, ConsoleStyle& console)
-    : decoder_(decoder), console_(console), samples_(new int32_t[kSampleBufferEntries]) {
+FileVerifier::FileVerifier(AudioDecoder& decoder, ConsoleStyle& console, ClockSource& clockSource)
+    : decoder_(decoder),
+      console_(console),
+      samples_(new int32_t[kSampleBufferEntries]),
+      spinner_(console, clockSource) {
   errorText_[0] = '\0';
 }
 
@@ -101,9 +104,12 @@ void FileVerifier::Decode(const AudioFormat& format, bool checkMd5, Findings& fi
     digest_.Init();
     if (layout.dsdBlocks) dsdBlocks_.Reset(format.channels, layout.reverseBits);
   }
+  // An unknown length spins against the largest 32-bit count.
+  spinner_.Reset(findings.countKnown ? findings.totalFrames : 0xFFFFFFFFu);
   int32_t* samples = samples_.get();
   // The loop never stops on an error: it runs until the library has no more.
   for (;;) {
+    spinner_.Draw(findings.decodedFrames);
     const uint32_t frames = decoder_.Unpack(samples, chunkFrames);
     findings.decodedFrames += frames;
     if (frames == 0) break;
@@ -115,6 +121,7 @@ void FileVerifier::Decode(const AudioFormat& format, bool checkMd5, Findings& fi
       digest_.Update(samples, static_cast<uint32_t>(bytes));
     }
   }
+  spinner_.Erase();
   if (!checkMd5) return;
   if (layout.dsdBlocks) dsdBlocks_.Finish(digest_);
   unsigned char computed[16];

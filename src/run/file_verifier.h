@@ -5,9 +5,11 @@
 #include "run/audio_decoder.h"
 #include "run/dsd_block_packer.h"
 #include "run/file_outcome.h"
+#include "run/progress_spinner.h"
 #include "support/md5_context.h"
 
 class BadFilesReport;
+class ClockSource;
 class ConsoleStyle;
 
 // Proves one file intact: decodes every frame, digests the audio in the
@@ -19,7 +21,7 @@ class FileVerifier {
   // One decode call never yields more samples than this buffer holds.
   static constexpr uint32_t kSampleBufferEntries = 174762;
 
-  FileVerifier(AudioDecoder& decoder, ConsoleStyle& console);
+  FileVerifier(AudioDecoder& decoder, ConsoleStyle& console, ClockSource& clockSource);
 
   // Opens a file; on failure its message waits for ReportOpenFailure.
   bool Open(const char* path);
@@ -42,6 +44,7 @@ class FileVerifier {
   AudioDecoder& decoder_;
   ConsoleStyle& console_;
   std::unique_ptr<int32_t[]> samples_;  // made once, reused for every file
+  ProgressSpinner spinner_;
   Md5Context digest_;
   DsdBlockPacker dsdBlocks_;
   char errorText_[AudioDecoder::kErrorTextSize];

@@ -1,4 +1,5 @@
 #include "desktop/console_style.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
@@ -8,6 +9,6 @@
 int main(int argc, char** argv) {
   ConsoleStyle console(SystemConsole());
   WavpackDecoder decoder;
-  RunDriver driver(RunServices{SystemFileSystem(), SystemShell(), console, decoder});
+  RunDriver driver(RunServices{SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource()});
   return driver.Run(argc, argv);
 }

@@ -31,7 +31,7 @@ int RunDriver::Run(int argc, char** argv) {
     console_.Print("Couldn't open '%s' - aborting\n", report.Path());
     return End(kExitAborted);
   }
-  FileVerifier verifier(decoder_, console_);
+  FileVerifier verifier(decoder_, console_, clockSource_);
   if (!CheckFiles(verifier, report)) {
     // The partial report stays on disk as written; no summary, no prompt.
     console_.Print("\nError writing to BadFiles.txt - disk full?\n... aborting.\n");

@@ -5,6 +5,7 @@
 #include "support/shared_string.h"
 
 class AudioDecoder;
+class ClockSource;
 class BadFilesReport;
 class ConsoleStyle;
 class FileSystem;
@@ -22,7 +23,8 @@ class RunDriver {
       : fileSystem_(services.fileSystem),
         shell_(services.shell),
         console_(services.console),
-        decoder_(services.decoder) {}
+        decoder_(services.decoder),
+        clockSource_(services.clockSource) {}
 
   int Run(int argc, char** argv);
 
@@ -41,6 +43,7 @@ class RunDriver {
   Shell& shell_;
   ConsoleStyle& console_;
   AudioDecoder& decoder_;
+  ClockSource& clockSource_;
   char target_[kPathBufferSize] = {};
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;

@@ -1,6 +1,7 @@
 #pragma once
 
 class AudioDecoder;
+class ClockSource;
 class ConsoleStyle;
 class FileSystem;
 class Shell;
@@ -12,4 +13,5 @@ struct RunServices {
   Shell& shell;
   ConsoleStyle& console;
   AudioDecoder& decoder;
+  ClockSource& clockSource;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <regex>
 #include <string>
 
 #include "platform/console.h"
@@ -19,6 +20,16 @@ class RecordingConsole : public Console {
 
   const std::string& Styled() const { return styled_; }
   const std::string& Text() const { return plain_; }
+
+  // Styled() without the spinner's in-place drawing: its frame characters
+  // (with the tenths digit where shown) and their backspaces, and the erase.
+  std::string StyledWithoutSpinner() const {
+    static const std::regex draw("(\\{3\\}[0-9] )?\\{(3|11)\\}[*\\\\|/-]\b(\b\b)?");
+    return std::regex_replace(std::regex_replace(styled_, draw, ""), std::regex(" \b"), "");
+  }
+  std::string TextWithoutSpinner() const {
+    return std::regex_replace(StyledWithoutSpinner(), std::regex("\\{[0-9]+\\}"), "");
+  }
   void Clear() {
     styled_.clear();
     plain_.clear();

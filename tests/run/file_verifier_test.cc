@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fake_file_system.h"
+#include "common/fake_clock_source.h"
 #include "common/recording_console.h"
 #include "common/scripted_decoder.h"
 #include "desktop/console_style.h"
@@ -61,17 +62,20 @@ class FileVerifierTest : public testing::Test {
   RecordingConsole console;
   ConsoleStyle style{console};
   ScriptedDecoder decoder;
-  FileVerifier verifier{decoder, style};
+  FakeClockSource clock;
+  FileVerifier verifier{decoder, style, clock};
 };
 
 TEST_F(FileVerifierTest, GoodFilePassesWithNothingReported) {
   ScriptGoodFile({87381, 87381, 1000});
   EXPECT_EQ(Check(), FileOutcome::Passed);
-  EXPECT_EQ(console.Styled(), "{10}OK \n{7}");
+  EXPECT_EQ(console.StyledWithoutSpinner(), "{10}OK \n{7}");
   EXPECT_EQ(Report(), "");
   EXPECT_EQ(decoder.closeCalls, 1);
-  // Decoding runs until the library has nothing more: one empty call at the end.
+  // Decoding runs until the library has nothing more: one empty call at the
+  // end, and a spinner step before each call.
   EXPECT_EQ(decoder.requestedFrames.size(), 4u);
+  EXPECT_EQ(console.Styled(), "{11}*\b{11}\\\b{11}|\b{11}/\b \b{10}OK \n{7}");
 }
 
 TEST_F(FileVerifierTest, ChunksNeverOverfillTheSampleBuffer) {
@@ -103,7 +107,7 @@ TEST_F(FileVerifierTest, EveryReasonInOrderOnConsoleAndReport) {
   char computedHex[33];
   for (int i = 0; i < 16; ++i) snprintf(computedHex + 2 * i, 3, "%02x", stored[i]);
 
-  EXPECT_EQ(console.Styled(),
+  EXPECT_EQ(console.StyledWithoutSpinner(),
             std::string("   \n"
                         "\t\t{12}file smaller than expected  {4}(1,234 < 1,234,567 frames).\n"
                         "\t\t{12}file has 2 bad blocks.\n"
@@ -152,7 +156,7 @@ TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
     console.Clear();
     ASSERT_TRUE(verifier.Open(kPath));
     verifier.Verify(kPath, freshReport);
-    EXPECT_EQ(console.Styled(), c.console);
+    EXPECT_EQ(console.StyledWithoutSpinner(), c.console);
     EXPECT_EQ(freshDisk.CommittedContents(kReport), c.report);
   }
 }
@@ -171,7 +175,7 @@ TEST_F(FileVerifierTest, FileWithoutChannelsFailsWithoutDecoding) {
   decoder.chunkFrames = {10};
   EXPECT_EQ(Check(), FileOutcome::Failed);
   EXPECT_TRUE(decoder.requestedFrames.empty());
-  EXPECT_EQ(console.Styled(), "   \n\t\t{12}file reports 0 audio channels.\n{7}");
+  EXPECT_EQ(console.StyledWithoutSpinner(), "   \n\t\t{12}file reports 0 audio channels.\n{7}");
   EXPECT_EQ(Report(), "/music/track.wv\r\n# file reports 0 audio channels.\r\n");
 }
 
@@ -189,8 +193,8 @@ TEST_F(FileVerifierTest, FrameCountsBeyondThirtyTwoBits) {
   decoder.chunkFrames.back() -= 1;  // one frame short
   console.Clear();
   EXPECT_EQ(Check(), FileOutcome::Failed);
-  EXPECT_NE(console.Text().find("(4,999,999,999 < 5,000,000,000 frames)"), std::string::npos)
-      << console.Text();
+  EXPECT_NE(console.TextWithoutSpinner().find("(4,999,999,999 < 5,000,000,000 frames)"), std::string::npos)
+      << console.TextWithoutSpinner();
 }
 
 TEST_F(FileVerifierTest, FailedReportWriteEndsTheCheckWithTheFileOpen) {
@@ -200,7 +204,7 @@ TEST_F(FileVerifierTest, FailedReportWriteEndsTheCheckWithTheFileOpen) {
   fileSystem.FailWritesAfter(20);  // the path line fits, the first reason does not
   EXPECT_EQ(Check(), FileOutcome::ReportWriteFailed);
   EXPECT_EQ(decoder.closeCalls, 0);
-  EXPECT_EQ(console.Styled(), "   \n\t\t{12}file smaller than expected  ");
+  EXPECT_EQ(console.StyledWithoutSpinner(), "   \n\t\t{12}file smaller than expected  ");
 }
 
 TEST_F(FileVerifierTest, FailedCommitCountsAsAFailedWrite) {
@@ -215,7 +219,7 @@ TEST_F(FileVerifierTest, OpenFailureIsReportedWithTheLibraryMessage) {
   decoder.openError = "not compatible with this version of WavPack file!";
   EXPECT_FALSE(verifier.Open(kPath));
   EXPECT_EQ(verifier.ReportOpenFailure(kPath, report), FileOutcome::Failed);
-  EXPECT_EQ(console.Styled(),
+  EXPECT_EQ(console.StyledWithoutSpinner(),
             "{12} couldn't open! {4}(\"not compatible with this version of WavPack file!\")\n{7}");
   EXPECT_EQ(Report(),
             "/music/track.wv\r\n# couldn't open (\"not compatible with this version of WavPack file!\").\r\n");

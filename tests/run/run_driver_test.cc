@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/fake_file_system.h"
+#include "common/fake_clock_source.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
@@ -32,11 +33,12 @@ class RunDriverTest : public testing::Test {
     args.insert(args.begin(), "sonaudit");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
-    RunDriver driver(RunServices{disk, shell, style, decoder});
+    RunDriver driver(RunServices{disk, shell, style, decoder, clock});
     return driver.Run(static_cast<int>(argv.size()), argv.data());
   }
 
   FakeFileSystem disk;
+  FakeClockSource clock;
   RecordingShell shell;
   RecordingConsole console;
   ConsoleStyle style{console};
@@ -45,7 +47,7 @@ class RunDriverTest : public testing::Test {
 
 TEST_F(RunDriverTest, GoodSingleFile) {
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
-  EXPECT_EQ(console.Styled(),
+  EXPECT_EQ(console.StyledWithoutSpinner(),
             " Checking file:\n"
             "{15}\n> /music:\n"
             "{15}   1{7}/1:  a.wv  {10}OK \n{7}"
@@ -58,7 +60,7 @@ TEST_F(RunDriverTest, GoodSingleFile) {
 TEST_F(RunDriverTest, BadSingleFileIsReportedAndStillExitsZero) {
   decoder.crcErrors = 1;
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
-  EXPECT_EQ(console.Text(),
+  EXPECT_EQ(console.TextWithoutSpinner(),
             " Checking file:\n"
             "\n> /music:\n"
             "   1/1:  a.wv     \n"
@@ -74,22 +76,22 @@ TEST_F(RunDriverTest, ReportIsOpenedOnADesktopInsteadOfNamed) {
   shell.hasDesktop = true;
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
   EXPECT_EQ(shell.opened, std::vector<std::string>{"/tmp/TEMP_BadFiles.txt"});
-  EXPECT_EQ(console.Text().find(" Report: "), std::string::npos);
+  EXPECT_EQ(console.TextWithoutSpinner().find(" Report: "), std::string::npos);
 }
 
 TEST_F(RunDriverTest, OldFormatNamesShowInDarkYellow) {
   decoder.format.version = 3;
   Run({"/music/a.wv"});
-  EXPECT_NE(console.Styled().find("{7}/1:  {6}a.wv  "), std::string::npos) << console.Styled();
+  EXPECT_NE(console.StyledWithoutSpinner().find("{7}/1:  {6}a.wv  "), std::string::npos) << console.StyledWithoutSpinner();
 }
 
 TEST_F(RunDriverTest, UnopenableFileCountsAsBad) {
   decoder.opens = false;
   decoder.openError = "can't read all of WavPack file!";
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
-  EXPECT_NE(console.Text().find("a.wv   couldn't open! (\"can't read all of WavPack file!\")\n"),
+  EXPECT_NE(console.TextWithoutSpinner().find("a.wv   couldn't open! (\"can't read all of WavPack file!\")\n"),
             std::string::npos);
-  EXPECT_NE(console.Text().find("* 1 file is bad.\n"), std::string::npos);
+  EXPECT_NE(console.TextWithoutSpinner().find("* 1 file is bad.\n"), std::string::npos);
 }
 
 TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
@@ -114,7 +116,7 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
     SCOPED_TRACE(c.args[0].substr(0, 40));
     console.Clear();
     EXPECT_EQ(Run(c.args), c.exitStatus);
-    if (c.log != nullptr) EXPECT_EQ(console.Styled(), c.log);
+    if (c.log != nullptr) EXPECT_EQ(console.StyledWithoutSpinner(), c.log);
     EXPECT_EQ(decoder.openCalls, 0);
     EXPECT_EQ(disk.OpenCount(), 0);  // no report was created
   }
@@ -124,13 +126,13 @@ TEST_F(RunDriverTest, NoArgumentChecksTheCurrentFolder) {
   disk.AddFolder("/empty");
   disk.SetCurrentFolder("/empty");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(console.Text(), " Locating all .wv files below '/empty': \n .. none found, aborting.\n");
+  EXPECT_EQ(console.TextWithoutSpinner(), " Locating all .wv files below '/empty': \n .. none found, aborting.\n");
 }
 
 TEST_F(RunDriverTest, RootIsADriveShownAsTheSeparator) {
   EXPECT_EQ(Run({"/"}), 0);
   const std::string start = " Locating all .wv files on drive / \n .. 1 found.\n";
-  EXPECT_EQ(console.Text().substr(0, start.size()), start);
+  EXPECT_EQ(console.TextWithoutSpinner().substr(0, start.size()), start);
 }
 
 TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
@@ -139,7 +141,7 @@ TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
   disk.AddFile("/music/sub/d.wv");
   decoder.chunkFrames = {1000};
   EXPECT_EQ(Run({"/music"}), 0);
-  EXPECT_EQ(console.Text(),
+  EXPECT_EQ(console.TextWithoutSpinner(),
             " Locating all .wv files below '/music': \n"
             " .. 4 found.\n"
             "\n> /music/Disc:\n"
@@ -158,7 +160,7 @@ TEST_F(RunDriverTest, FailedReportWriteAbortsAtOnce) {
   decoder.crcErrors = 1;
   disk.FailWritesAfter(0);
   EXPECT_EQ(Run({"/music/a.wv"}), 911);
-  EXPECT_EQ(console.Text(),
+  EXPECT_EQ(console.TextWithoutSpinner(),
             " Checking file:\n"
             "\n> /music:\n"
             "   1/1:  a.wv     \n"
@@ -169,7 +171,7 @@ TEST_F(RunDriverTest, FailedReportWriteAbortsAtOnce) {
 TEST_F(RunDriverTest, ReportThatCannotBeCreatedAborts) {
   disk.SetTempFolder(nullptr);
   EXPECT_EQ(Run({"/music/a.wv"}), 911);
-  EXPECT_EQ(console.Styled(),
+  EXPECT_EQ(console.StyledWithoutSpinner(),
             " Checking file:\n{12}Couldn't open '/music/a.wv/BadFiles.txt' - aborting\n{7}");
 }
 
