@@ -15,4 +15,36 @@ void ConsoleStyle::Print(const char* format, ...) {
   console_.Write(text.data(), text.size());
 }
 
-void ConsoleStyle::SoundAlarm() {}
+void ConsoleStyle::PrepareWindow() { console_.PrepareWindow("Sonaudit", kIconResource); }
+
+void ConsoleStyle::DetectPlatform() { console_.DetectPlatform(); }
+
+void ConsoleStyle::PrintBanner(const char* libraryVersion) {
+  SetColour(kWhite);
+  Print("\n- Sonaudit v1.1 -  ");
+  SetColour(kGrey);
+  Print("by the ");
+  SetColour(kLightCyan);
+  Print("S");
+  SetColour(kGrey);
+  Print("onaudit developers");
+  SetColour(kWhite);
+  Print("     Win98");
+  Print("\n");
+  SetColour(kGrey);
+  Print("    WavPack format and tools: www.wavpack.com\n");
+  Print("    built with Wavpack %s\n", libraryVersion);
+  Print(" __\n\n");
+}
+
+// The message is on the console before the alarm sounds.
+void ConsoleStyle::SoundAlarm() {
+  console_.Flush();
+  console_.SoundAlarm();
+}
+
+void ConsoleStyle::WaitForKey() {
+  Print("\a\nPress any key to exit. ");
+  console_.Flush();
+  console_.WaitForKey();
+}

@@ -17,7 +17,15 @@ class ConsoleStyle {
     kWhite = 15,
   };
 
+  static constexpr int kIconResource = 101;
+
   explicit ConsoleStyle(Console& console) : console_(console) {}
+
+  // Code page, title and icon of the window, before anything is printed.
+  void PrepareWindow();
+  void DetectPlatform();
+  // The banner, naming the WavPack library's version.
+  void PrintBanner(const char* libraryVersion);
 
   // Applies a colour to the text that follows; what was printed before it
   // reaches the console first.
@@ -33,6 +41,9 @@ class ConsoleStyle {
   void SoundAlarm();
 
   void Flush() { console_.Flush(); }
+
+  // The closing prompt, then a wait for a key where one can come.
+  void WaitForKey();
 
  private:
   Console& console_;

@@ -21,6 +21,7 @@ class Win32ClockSource : public ClockSource {
     return static_cast<uint64_t>(counter.QuadPart);
   }
   uint32_t TickCount() override { return GetTickCount(); }
+  void LowerPriority() override { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
 };
 
 // Raises the system timer resolution to 1 ms for the life of the process:
@@ -38,5 +39,3 @@ ClockSource& SystemClockSource() {
   static Win32ClockSource source;
   return source;
 }
-
-void LowerPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }

@@ -17,6 +17,24 @@ class Console {
 
   // Makes everything written so far reach the device.
   virtual void Flush() = 0;
+
+  // The window around the log: output code page, title and icon (Windows);
+  // the title of a terminal (Linux).
+  virtual void PrepareWindow(const char* title, int iconResource) {
+    (void)title;
+    (void)iconResource;
+  }
+
+  // Learns which alarm the system sounds (Windows 9x or the NT family).
+  virtual void DetectPlatform() {}
+
+  // The alarm after a failure: speaker beeps on Windows, the terminal's
+  // bell on Linux, never into the log itself.
+  virtual void SoundAlarm() {}
+
+  // Waits for a key, but only where one can come: at an interactive console
+  // or terminal. With input redirected it returns at once.
+  virtual void WaitForKey() {}
 };
 
 // The console of the platform the program was built for (standard output).

@@ -1,16 +1,45 @@
 #include "platform/console.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 namespace {
 
-// Standard output; colours as SGR sequences, only when it is a terminal so
-// that a redirected run's bytes are the plain text.
+// The terminal's settings while the key wait has it in raw mode, restored on
+// the way out, also when a signal ends the program during the wait.
+termios savedTerminal;
+volatile sig_atomic_t terminalChanged = 0;
+
+void RestoreTerminal() {
+  if (terminalChanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  terminalChanged = 0;
+}
+
+void RestoreTerminalAndResignal(int signalNumber) {
+  RestoreTerminal();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void SleepMilliseconds(long ms) {
+  timespec pause = {0, ms * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+// Standard output; colours and title as terminal sequences, only when it is
+// a terminal, so that a redirected run's bytes are the plain text.
 class PosixConsole : public Console {
  public:
   PosixConsole() : isTerminal_(isatty(STDOUT_FILENO) == 1) {}
+  ~PosixConsole() override {
+    if (bell_ >= 0) close(bell_);
+  }
 
   void Write(const char* text, size_t length) override { fwrite(text, 1, length, stdout); }
 
@@ -20,6 +49,51 @@ class PosixConsole : public Console {
   }
 
   void Flush() override { fflush(stdout); }
+
+  void PrepareWindow(const char* title, int) override {
+    if (isTerminal_) fprintf(stdout, "\x1b]0;%s\x07", title);
+  }
+
+  // One bell to the controlling terminal; never into standard output, which
+  // may be a log file.
+  void SoundAlarm() override {
+    if (bell_ == -2) bell_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (bell_ >= 0 && write(bell_, "\a", 1) < 0) {
+      // A terminal that went away takes the bell with it.
+    }
+  }
+
+  void WaitForKey() override {
+    if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
+    termios raw = savedTerminal;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    struct sigaction restore = {};
+    restore.sa_handler = RestoreTerminalAndResignal;
+    struct sigaction previous[3];
+    const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &restore, &previous[i]);
+    terminalChanged = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+
+    // The key that ends the wait is read, with the rest of its sequence (an
+    // arrow key sends several bytes), so that the shell does not receive it.
+    char key[16];
+    for (;;) {
+      const ssize_t got = read(STDIN_FILENO, key, sizeof key);
+      if (got > 0) {
+        while (read(STDIN_FILENO, key, sizeof key) > 0) {
+        }
+        break;
+      }
+      if (got < 0 && errno != EINTR && errno != EAGAIN) break;  // the terminal is gone
+      SleepMilliseconds(10);
+    }
+
+    RestoreTerminal();
+    for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);
+  }
 
  private:
   static int SgrCode(int attribute) {
@@ -36,6 +110,7 @@ class PosixConsole : public Console {
   }
 
   bool isTerminal_;
+  int bell_ = -2;  // not opened yet
 };
 
 }  // namespace

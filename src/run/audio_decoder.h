@@ -36,4 +36,7 @@ class AudioDecoder {
   virtual bool StoredMd5(unsigned char digest[16]) = 0;
 
   virtual void Close() = 0;
+
+  // The decoding library's version, for the banner.
+  virtual const char* LibraryVersion() = 0;
 };

@@ -4,13 +4,20 @@
 
 #include "desktop/console_style.h"
 #include "discovery/path_checks.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "run/bad_files_report.h"
 #include "run/file_verifier.h"
+#include "support/number_text.h"
 
 int RunDriver::Run(int argc, char** argv) {
   int exitStatus = kExitOk;
+  console_.PrepareWindow();
+  clockSource_.LowerPriority();
+  runClock_.Restart();  // the scan time counts from here
+  console_.DetectPlatform();
+  console_.PrintBanner(decoder_.LibraryVersion());
 
   const bool targetTaken = TakeTarget(argc, argv);
   bool isFolder = false;
@@ -136,6 +143,15 @@ void RunDriver::PrintSummary(BadFilesReport& report) {
 
 int RunDriver::End(int exitStatus) {
   console_.SetColour(ConsoleStyle::kGrey);
+  if (runClock_.ElapsedMs() >= 1000) {
+    const uint32_t ms = runClock_.ElapsedMs();
+    DurationParts parts;
+    parts.hours = static_cast<int32_t>(ms / 3600000);
+    parts.minutes = static_cast<int32_t>(ms % 3600000 / 60000);
+    parts.seconds = static_cast<float>(ms % 60000 / 1000.0);
+    console_.Print("\n Scan time:  %s\n", DurationText(parts).Text());
+  }
+  console_.WaitForKey();
   console_.Flush();
   return exitStatus;
 }

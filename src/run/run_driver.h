@@ -2,6 +2,7 @@
 #include "discovery/file_finder.h"
 #include "platform/path_style.h"
 #include "run/run_services.h"
+#include "support/elapsed_clock.h"
 #include "support/shared_string.h"
 
 class AudioDecoder;
@@ -24,7 +25,8 @@ class RunDriver {
         shell_(services.shell),
         console_(services.console),
         decoder_(services.decoder),
-        clockSource_(services.clockSource) {}
+        clockSource_(services.clockSource),
+        runClock_(services.clockSource) {}
 
   int Run(int argc, char** argv);
 
@@ -44,6 +46,7 @@ class RunDriver {
   ConsoleStyle& console_;
   AudioDecoder& decoder_;
   ClockSource& clockSource_;
+  ElapsedClock runClock_;
   char target_[kPathBufferSize] = {};
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;

@@ -17,8 +17,7 @@ class WavpackDecoder : public AudioDecoder {
   int CrcErrors() override;
   bool StoredMd5(unsigned char digest[16]) override;
   void Close() override;
-
-  static const char* LibraryVersion();
+  const char* LibraryVersion() override;
 
  private:
   WavpackContext* context_ = nullptr;

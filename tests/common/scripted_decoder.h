@@ -1,5 +1,6 @@
 #pragma once
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class ScriptedDecoder : public AudioDecoder {
   // with an empty source the buffer is left as it is.
   std::vector<uint32_t> chunkFrames;
   std::vector<int32_t> sampleSource = {0};
+  std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
   int crcErrors = 0;
   bool hasStoredMd5 = true;
   unsigned char storedMd5[16] = {};
@@ -36,6 +38,7 @@ class ScriptedDecoder : public AudioDecoder {
   AudioFormat Format() override { return format; }
   uint32_t Unpack(int32_t* samples, uint32_t frames) override {
     requestedFrames.push_back(frames);
+    if (onUnpack) onUnpack();
     if (nextChunk_ >= chunkFrames.size()) return 0;
     const uint32_t delivered = chunkFrames[nextChunk_++];
     const size_t count = static_cast<size_t>(delivered) * static_cast<size_t>(format.channels);
@@ -49,6 +52,7 @@ class ScriptedDecoder : public AudioDecoder {
     return hasStoredMd5;
   }
   void Close() override { ++closeCalls; }
+  const char* LibraryVersion() override { return "5.6.0"; }
 
  private:
   size_t nextChunk_ = 0;

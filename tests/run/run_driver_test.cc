@@ -18,6 +18,7 @@ namespace {
 class RunDriverTest : public testing::Test {
  protected:
   void SetUp() override {
+    ElapsedClock::ForgetCalibrationForTests();
     disk.AddFolder("/music");
     disk.AddFile("/music/a.wv");
     decoder.format.mode = MODE_LOSSLESS;  // no stored sum: judged by count and CRC
@@ -29,6 +30,8 @@ class RunDriverTest : public testing::Test {
     decoder.chunkFrames = {1000};
   }
 
+  void TearDown() override { ElapsedClock::ForgetCalibrationForTests(); }
+
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), "sonaudit");
     std::vector<char*> argv;
@@ -38,6 +41,19 @@ class RunDriverTest : public testing::Test {
   }
 
   FakeFileSystem disk;
+  // The run's log between the banner and the closing prompt.
+  static std::string Between(const std::string& log) {
+    const std::string bannerEnd = " __\n\n";
+    const std::string prompt = "\a\nPress any key to exit. ";
+    size_t start = log.find(bannerEnd);
+    start = start == std::string::npos ? 0 : start + bannerEnd.size();
+    size_t end = log.rfind(prompt);
+    if (end == std::string::npos || end < start) end = log.size();
+    return log.substr(start, end - start);
+  }
+  std::string Log() { return Between(console.StyledWithoutSpinner()); }
+  std::string PlainLog() { return Between(console.TextWithoutSpinner()); }
+
   FakeClockSource clock;
   RecordingShell shell;
   RecordingConsole console;
@@ -47,7 +63,7 @@ class RunDriverTest : public testing::Test {
 
 TEST_F(RunDriverTest, GoodSingleFile) {
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
-  EXPECT_EQ(console.StyledWithoutSpinner(),
+  EXPECT_EQ(Log(),
             " Checking file:\n"
             "{15}\n> /music:\n"
             "{15}   1{7}/1:  a.wv  {10}OK \n{7}"
@@ -57,10 +73,29 @@ TEST_F(RunDriverTest, GoodSingleFile) {
   EXPECT_EQ(disk.LookupEntry("/tmp/TEMP_BadFiles.txt"), EntryKind::Missing);  // removed: all passed
 }
 
+TEST_F(RunDriverTest, StartsWithTheBannerAndEndsWithScanTimeAndPrompt) {
+  // Two decode calls of 1,862,500 ms each: the run takes 1 h 2 min 5 s.
+  decoder.onUnpack = [this] { clock.Advance(1862500); };
+  EXPECT_EQ(Run({"/music/a.wv"}), 0);
+  const std::string text = console.TextWithoutSpinner();
+  EXPECT_EQ(text.substr(0, 20), "\n- Sonaudit v1.1 -  ");
+  const std::string end = "\n Scan time:  1 hour, 2 mins, 5 secs.\n\a\nPress any key to exit. ";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
+  EXPECT_EQ(clock.priorityLowered, 1);
+}
+
+TEST_F(RunDriverTest, ShortRunHasNoScanTime) {
+  decoder.onUnpack = [this] { clock.Advance(499); };
+  Run({"/music/a.wv"});
+  EXPECT_EQ(console.Text().find("Scan time"), std::string::npos);
+  EXPECT_NE(console.Text().find("\a\nPress any key to exit. "), std::string::npos);
+}
+
 TEST_F(RunDriverTest, BadSingleFileIsReportedAndStillExitsZero) {
   decoder.crcErrors = 1;
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
-  EXPECT_EQ(console.TextWithoutSpinner(),
+  EXPECT_EQ(PlainLog(),
             " Checking file:\n"
             "\n> /music:\n"
             "   1/1:  a.wv     \n"
@@ -76,22 +111,22 @@ TEST_F(RunDriverTest, ReportIsOpenedOnADesktopInsteadOfNamed) {
   shell.hasDesktop = true;
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
   EXPECT_EQ(shell.opened, std::vector<std::string>{"/tmp/TEMP_BadFiles.txt"});
-  EXPECT_EQ(console.TextWithoutSpinner().find(" Report: "), std::string::npos);
+  EXPECT_EQ(PlainLog().find(" Report: "), std::string::npos);
 }
 
 TEST_F(RunDriverTest, OldFormatNamesShowInDarkYellow) {
   decoder.format.version = 3;
   Run({"/music/a.wv"});
-  EXPECT_NE(console.StyledWithoutSpinner().find("{7}/1:  {6}a.wv  "), std::string::npos) << console.StyledWithoutSpinner();
+  EXPECT_NE(Log().find("{7}/1:  {6}a.wv  "), std::string::npos) << Log();
 }
 
 TEST_F(RunDriverTest, UnopenableFileCountsAsBad) {
   decoder.opens = false;
   decoder.openError = "can't read all of WavPack file!";
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
-  EXPECT_NE(console.TextWithoutSpinner().find("a.wv   couldn't open! (\"can't read all of WavPack file!\")\n"),
+  EXPECT_NE(PlainLog().find("a.wv   couldn't open! (\"can't read all of WavPack file!\")\n"),
             std::string::npos);
-  EXPECT_NE(console.TextWithoutSpinner().find("* 1 file is bad.\n"), std::string::npos);
+  EXPECT_NE(PlainLog().find("* 1 file is bad.\n"), std::string::npos);
 }
 
 TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
@@ -116,7 +151,7 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
     SCOPED_TRACE(c.args[0].substr(0, 40));
     console.Clear();
     EXPECT_EQ(Run(c.args), c.exitStatus);
-    if (c.log != nullptr) EXPECT_EQ(console.StyledWithoutSpinner(), c.log);
+    if (c.log != nullptr) EXPECT_EQ(Log(), c.log);
     EXPECT_EQ(decoder.openCalls, 0);
     EXPECT_EQ(disk.OpenCount(), 0);  // no report was created
   }
@@ -126,13 +161,13 @@ TEST_F(RunDriverTest, NoArgumentChecksTheCurrentFolder) {
   disk.AddFolder("/empty");
   disk.SetCurrentFolder("/empty");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(console.TextWithoutSpinner(), " Locating all .wv files below '/empty': \n .. none found, aborting.\n");
+  EXPECT_EQ(PlainLog(), " Locating all .wv files below '/empty': \n .. none found, aborting.\n");
 }
 
 TEST_F(RunDriverTest, RootIsADriveShownAsTheSeparator) {
   EXPECT_EQ(Run({"/"}), 0);
   const std::string start = " Locating all .wv files on drive / \n .. 1 found.\n";
-  EXPECT_EQ(console.TextWithoutSpinner().substr(0, start.size()), start);
+  EXPECT_EQ(PlainLog().substr(0, start.size()), start);
 }
 
 TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
@@ -141,7 +176,7 @@ TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
   disk.AddFile("/music/sub/d.wv");
   decoder.chunkFrames = {1000};
   EXPECT_EQ(Run({"/music"}), 0);
-  EXPECT_EQ(console.TextWithoutSpinner(),
+  EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/music': \n"
             " .. 4 found.\n"
             "\n> /music/Disc:\n"
@@ -160,18 +195,19 @@ TEST_F(RunDriverTest, FailedReportWriteAbortsAtOnce) {
   decoder.crcErrors = 1;
   disk.FailWritesAfter(0);
   EXPECT_EQ(Run({"/music/a.wv"}), 911);
-  EXPECT_EQ(console.TextWithoutSpinner(),
+  EXPECT_EQ(PlainLog(),
             " Checking file:\n"
             "\n> /music:\n"
             "   1/1:  a.wv     \n"
             "\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
   EXPECT_EQ(decoder.closeCalls, 1);  // the file left open by the check is closed
+  EXPECT_EQ(console.Text().find("Press any key"), std::string::npos);  // no prompt after an abort
 }
 
 TEST_F(RunDriverTest, ReportThatCannotBeCreatedAborts) {
   disk.SetTempFolder(nullptr);
   EXPECT_EQ(Run({"/music/a.wv"}), 911);
-  EXPECT_EQ(console.StyledWithoutSpinner(),
+  EXPECT_EQ(Log(),
             " Checking file:\n{12}Couldn't open '/music/a.wv/BadFiles.txt' - aborting\n{7}");
 }
 
