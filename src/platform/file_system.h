@@ -67,6 +67,12 @@ class FileSystem {
   // included, without following it.
   virtual bool NameInUse(const char* path) { return LookupEntry(path) != EntryKind::Missing; }
 
+  // Whether the name itself is a link (a symbolic link, a junction).
+  virtual bool IsLink(const char* path) {
+    (void)path;
+    return false;
+  }
+
   // A listing of every entry of a folder (no trailing separator; the empty
   // text is the Linux root, "C:" a whole drive). nullptr when the folder
   // cannot be listed.

@@ -144,6 +144,11 @@ class PosixFileSystem : public FileSystem {
     return path != nullptr && ::lstat(RootIfEmpty(path), &status) == 0;
   }
 
+  bool IsLink(const char* path) override {
+    struct stat status;
+    return path != nullptr && ::lstat(RootIfEmpty(path), &status) == 0 && S_ISLNK(status.st_mode);
+  }
+
   std::unique_ptr<FolderListing> OpenListing(const char* folder) override {
     return folder != nullptr ? OpenPosixListing(folder) : nullptr;
   }

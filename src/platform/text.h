@@ -17,3 +17,8 @@ void UpperCaseInPlace(char* text, size_t length);
 // Whether length bytes of a and of b are the same text when case is ignored,
 // by the same case mapping as UpperCaseInPlace.
 bool SameTextIgnoringCase(const char* a, const char* b, size_t length);
+
+// Whether two folder texts of length bytes name the same folder as far as
+// text can tell: ignoring case on Windows, whose names do; byte for byte on
+// Linux, where Disc and disc are two folders.
+bool SameFolderText(const char* a, const char* b, size_t length);

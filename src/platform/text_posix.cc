@@ -25,3 +25,5 @@ bool SameTextIgnoringCase(const char* a, const char* b, size_t length) {
   }
   return true;
 }
+
+bool SameFolderText(const char* a, const char* b, size_t length) { return memcmp(a, b, length) == 0; }

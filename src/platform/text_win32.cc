@@ -62,3 +62,5 @@ bool SameTextIgnoringCase(const char* a, const char* b, size_t length) {
   UpperCaseInPlace(upperB, length);
   return std::memcmp(upperA, upperB, length) == 0;
 }
+
+bool SameFolderText(const char* a, const char* b, size_t length) { return SameTextIgnoringCase(a, b, length); }

@@ -27,18 +27,19 @@ bool BadFilesReport::OpenInTemporaryFolder() {
 
   // Earlier fallback reports are never overwritten: the run takes the first
   // name that no file has (TEMP_BadFiles.txt, then TEMP_BadFiles-0.txt, ...).
-  // The report is created exclusively, so a name taken between the look and
-  // the creation, or a link planted there, moves the run on to the next one.
-  // A folder of that name counts as free, and creating the report fails.
+  // Other people can write here, so a link at a name is never written
+  // through: it counts as taken, and so does a name taken between the look
+  // and the exclusive creation. A real folder of that name counts as free,
+  // and the report cannot be created.
   path_.Format("%s.%s", base.c_str(), "txt");
   for (unsigned number = 0;; ++number) {
-    const EntryKind kind = fileSystem_.LookupEntry(path_.Text());
-    if (kind != EntryKind::File) {
-      file_ = fileSystem_.OpenForWriting(path_.Text(), true);
+    const char* candidate = path_.Text();
+    const EntryKind kind = fileSystem_.LookupEntry(candidate);
+    if (kind != EntryKind::File && !fileSystem_.IsLink(candidate)) {
+      if (kind == EntryKind::Folder) return false;
+      file_ = fileSystem_.OpenForWriting(candidate, true);
       if (file_) return true;
-      const bool takenMeanwhile = kind == EntryKind::Missing && fileSystem_.NameInUse(path_.Text()) &&
-                                  fileSystem_.LookupEntry(path_.Text()) != EntryKind::Folder;
-      if (!takenMeanwhile) return false;
+      if (!fileSystem_.NameInUse(candidate)) return false;  // not a name clash: the folder refuses
     }
     if (number == UINT32_MAX) return false;  // every name taken
     path_.Format("%s-%u.%s", base.c_str(), number, "txt");

@@ -118,7 +118,7 @@ void RunDriver::PrintFolderHeader(const char* path) {
   const SharedString folder = SharedString::FolderPart(SharedString(path));
   const uint32_t length = folder.Length();
   const bool changed = length != shownFolder_.Length() ||
-                       (length != 0 && !SameTextIgnoringCase(folder.Text(), shownFolder_.Text(), length));
+                       (length != 0 && !SameFolderText(folder.Text(), shownFolder_.Text(), length));
   if (!changed) return;
   // A bare drive such as C: is named as it is; other folders get a colon.
   const bool bareDrive = length != 0 && folder.Text()[length - 1] == ':';

@@ -4,21 +4,54 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "gtest/gtest.h"
 
 extern char** environ;
 
+static ProgramCommand ChooseProgram() {
+  const char* windowsProgram = getenv("SONAUDIT_WINDOWS_PROGRAM");
+  if (windowsProgram != nullptr && windowsProgram[0] != '\0') {
+    // Absolute, so that a run in another working folder still finds it.
+    char* absolute = realpath(windowsProgram, nullptr);
+    std::string program = absolute != nullptr ? absolute : windowsProgram;
+    free(absolute);
+    return {{"wine", program}, {"winepath", "-w"}, true};
+  }
+  return {{SONAUDIT_PROGRAM}, {}, false};
+}
+
 const ProgramCommand& ProgramUnderTest() {
-  static const ProgramCommand native{{SONAUDIT_PROGRAM}, {}};
-  return native;
+  static const ProgramCommand program = ChooseProgram();
+  return program;
+}
+
+static std::string WinePrefix() {
+  const std::string program = ProgramUnderTest().command.back();
+  return program.substr(0, program.find_last_of('/') + 1) + "wineprefix";
+}
+
+// Wine and winepath run in the test prefix, quietly; the prefix must exist
+// (wine would otherwise make a plain one, without the tests' settings).
+static bool InWinePrefix(ProgramRun* run) {
+  const std::string prefix = WinePrefix();
+  struct stat status;
+  if (stat(prefix.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    ADD_FAILURE() << "no Wine prefix at " << prefix << ": run scripts/prepare-wine-prefix.sh " << prefix;
+    return false;
+  }
+  run->environment.push_back("WINEPREFIX=" + prefix);
+  run->environment.push_back("WINEDEBUG=-all");
+  return true;
 }
 
 std::string PathForProgram(const std::string& hostPath) {
@@ -26,14 +59,44 @@ std::string PathForProgram(const std::string& hostPath) {
   if (program.pathConverter.empty()) return hostPath;
   std::vector<std::string> command = program.pathConverter;
   command.push_back(hostPath);
-  ProgramResult converted = RunCommand(command, ProgramRun{});
+  ProgramRun run;
+  if (!InWinePrefix(&run)) return hostPath;
+  ProgramResult converted = RunCommand(command, run);
   std::string path = converted.out;
   while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
   return path;
 }
 
+// Wine takes TEMP and TMP from the prefix's registry, never from the Unix
+// environment; the test prefix sets both to %SONAUDIT_WINE_TEMP%
+// (scripts/prepare-wine-prefix.sh).
+std::vector<std::string> TemporaryFolderSettings(const std::string& hostFolder) {
+  if (ProgramUnderTest().windows) return {"SONAUDIT_WINE_TEMP=" + PathForProgram(hostFolder)};
+  return {"TMPDIR=" + hostFolder};
+}
+
+std::string ReportNotice(const std::string& reportPath) {
+  return ProgramUnderTest().windows ? "" : " Report: " + reportPath + "\n";
+}
+
+static void DropCarriageReturns(std::string* text) {
+  size_t kept = 0;
+  for (size_t i = 0; i < text->size(); ++i) {
+    if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+    (*text)[kept++] = (*text)[i];
+  }
+  text->resize(kept);
+}
+
 ProgramResult RunProgram(const ProgramRun& run) {
-  return RunCommand(ProgramUnderTest().command, run);
+  const ProgramCommand& program = ProgramUnderTest();
+  if (!program.windows) return RunCommand(program.command, run);
+  ProgramRun wineRun = run;
+  if (!InWinePrefix(&wineRun)) return ProgramResult();
+  ProgramResult result = RunCommand(program.command, wineRun);
+  DropCarriageReturns(&result.out);
+  DropCarriageReturns(&result.err);
+  return result;
 }
 
 namespace {
@@ -132,6 +195,7 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramR
     return result;
   }
 
+  if (run.started) run.started(child);
   result.timedOut = !CollectOutput(outPipe[0], errPipe[0], run.timeoutSeconds, &result.out, &result.err);
   if (result.timedOut) kill(child, SIGKILL);
   close(outPipe[0]);

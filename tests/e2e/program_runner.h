@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,9 +7,13 @@
 // Windows build runs as {"wine", "sonaudit.exe"} and sees paths converted by
 // {"winepath", "-w"}. Every test starts the program through ProgramUnderTest,
 // so this is the one place that names it.
+// SONAUDIT_WINDOWS_PROGRAM names the .exe to test instead of the native
+// program. Wine then runs in the prefix "wineprefix" beside the .exe, made by
+// scripts/prepare-wine-prefix.sh, never in the user's own.
 struct ProgramCommand {
   std::vector<std::string> command;        // program and anything before its arguments
   std::vector<std::string> pathConverter;  // empty: the program sees our paths as they are
+  bool windows = false;                    // the Windows build, run under Wine
 };
 
 const ProgramCommand& ProgramUnderTest();
@@ -16,12 +21,25 @@ const ProgramCommand& ProgramUnderTest();
 // A path of this machine as the program under test sees it.
 std::string PathForProgram(const std::string& hostPath);
 
+// The settings ("NAME=value") that make a folder of this machine the
+// program's temporary folder.
+std::vector<std::string> TemporaryFolderSettings(const std::string& hostFolder);
+
+// What the program prints after its summary about a report it leaves (the
+// path as the program sees it). The Linux build, with no graphical session,
+// names it; the Windows build hands it to ShellExecuteA, whose result it does
+// not consult, and prints nothing.
+std::string ReportNotice(const std::string& reportPath);
+
 struct ProgramRun {
   std::vector<std::string> arguments;
   std::vector<std::string> environment;  // "NAME=value", over the test's own environment
   std::vector<std::string> unset;        // names removed from the environment
   std::string workingFolder;             // empty: the test's own
   int timeoutSeconds = 120;              // then the program is killed
+  // Told the program's process id as soon as it runs (to interrupt it from
+  // another thread); the process is not reaped before RunProgram returns.
+  std::function<void(int processId)> started;
 };
 
 struct ProgramResult {
@@ -33,6 +51,8 @@ struct ProgramResult {
 
 // Runs the program with standard input from /dev/null, collecting both
 // output streams. Fails the calling test when the program cannot be started.
+// The Windows build writes its standard output in text mode; its CR LF line
+// ends come back as "\n", so that both builds' logs compare alike.
 ProgramResult RunProgram(const ProgramRun& run);
 
 // Runs any command the same way (used for the path converter).

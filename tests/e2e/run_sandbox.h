@@ -19,6 +19,11 @@ class RunSandbox {
 
   // Runs the program with these arguments (paths already as the program sees them).
   ProgramResult Run(const std::vector<std::string>& arguments) const;
+  // The settings Run uses, for a test that starts the program its own way.
+  ProgramRun RunSettings(const std::vector<std::string>& arguments) const;
+  // The folder that holds the files, temporary and home folders.
+  std::string Root() const { return scratch_.Path(); }
+  const std::string& Home() const { return home_; }
 
   // The report a run that found bad files leaves in the temporary folder.
   std::string ReportPath(const std::string& name = "TEMP_BadFiles.txt") const { return temp_ + "/" + name; }

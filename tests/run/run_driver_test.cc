@@ -172,20 +172,23 @@ TEST_F(RunDriverTest, RootIsADriveShownAsTheSeparator) {
 
 TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
   disk.AddFile("/music/Disc/b.wv");
-  disk.AddFile("/music/disc/c.wv");  // differs only in case: the same header
+  disk.AddFile("/music/Disc/c.wv");
+  disk.AddFile("/music/disc/e.wv");  // another folder on Linux: a header of its own
   disk.AddFile("/music/sub/d.wv");
   decoder.chunkFrames = {1000};
   EXPECT_EQ(Run({"/music"}), 0);
   EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/music': \n"
-            " .. 4 found.\n"
+            " .. 5 found.\n"
             "\n> /music/Disc:\n"
-            "   1/4:  b.wv  OK \n"
-            "   2/4:  c.wv  OK \n"
+            "   1/5:  b.wv  OK \n"
+            "   2/5:  c.wv  OK \n"
+            "\n> /music/disc:\n"
+            "   3/5:  e.wv  OK \n"
             "\n> /music/sub:\n"
-            "   3/4:  d.wv  OK \n"
+            "   4/5:  d.wv  OK \n"
             "\n> /music:\n"
-            "   4/4:  a.wv  OK \n"
+            "   5/5:  a.wv  OK \n"
             "____________________________________________\n\n"
             " All files check out.\n");
   EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);

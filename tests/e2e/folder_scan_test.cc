@@ -1,0 +1,737 @@
+// Scans of whole folders by the native program: the order in which the files
+// of a tree are checked, the log of a folder run, and where the report goes
+// and what it holds when the folder, the disk or the run itself gets in the
+// way (permissions, a full disk, a kill, planted links, link cycles).
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/wavpack_fixture.h"
+#include "e2e/program_runner.h"
+#include "e2e/run_sandbox.h"
+#include "e2e/scratch_folder.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+// ---- Files and what their check prints --------------------------------------
+
+// The bytes of one kind of file, what its check prints after the file's
+// name, and the reasons its report entry gives (none: the file passes).
+struct FileKind {
+  std::string bytes;
+  std::string verdict;
+  std::vector<std::string> reasons;
+};
+
+struct FileKinds {
+  FileKind good, noMd5Sum, wrongMd5, notAudio;
+};
+
+const char* const kNotAudioMessage = "not compatible with this version of WavPack file!";
+
+// Short fixtures (two blocks of audio), so that a tree of dozens checks quickly.
+FileKinds MakeFileKinds() {
+  ScratchFolder workshop;
+  FixtureShape shape;
+  shape.frames = 8820;
+  FileKinds kinds;
+  kinds.good = {ReadWholeFile(WriteWavpackFixture(workshop.Path() + "/good.wv", shape).path), "OK \n", {}};
+
+  shape.md5 = StoredMd5::FlagOnly;
+  kinds.noMd5Sum = {ReadWholeFile(WriteWavpackFixture(workshop.Path() + "/nosum.wv", shape).path),
+                    "   \n\t\tCouldn't read MD5 hash.\n",
+                    {"Couldn't read MD5 hash."}};
+
+  shape.md5 = StoredMd5::Wrong;
+  WavpackFixture wrong = WriteWavpackFixture(workshop.Path() + "/wrong.wv", shape);
+  kinds.wrongMd5.bytes = ReadWholeFile(wrong.path);
+  kinds.wrongMd5.reasons = {"  md5: " + wrong.storedMd5, " data: " + wrong.dataMd5,
+                            "Data didn't match stored MD5 hash."};
+  kinds.wrongMd5.verdict = "   \n";
+  for (const std::string& reason : kinds.wrongMd5.reasons) kinds.wrongMd5.verdict += "\t\t" + reason + "\n";
+
+  kinds.notAudio = {"These are not audio files.\n",
+                    std::string(" couldn't open! (\"") + kNotAudioMessage + "\")\n",
+                    {std::string("couldn't open (\"") + kNotAudioMessage + "\")."}};
+  return kinds;
+}
+
+const FileKinds& Kinds() {
+  static const FileKinds kinds = MakeFileKinds();
+  return kinds;
+}
+
+// A file as the program must list it.
+struct Listed {
+  std::string path;
+  const FileKind* kind;
+};
+
+void MakeFoldersAbove(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+// Writes a file of this kind at root/relativePath, with the folders above it.
+Listed Place(const std::string& root, const std::string& relativePath, const FileKind& kind) {
+  const std::string path = root + "/" + relativePath;
+  MakeFoldersAbove(path);
+  WriteWholeFile(path, kind.bytes);
+  return {path, &kind};
+}
+
+void Append(std::vector<Listed>* to, const std::vector<Listed>& more) {
+  to->insert(to->end(), more.begin(), more.end());
+}
+
+// The subfolders of a folder in the order the platform lists them, links to
+// folders included: the finder searches them in that order, unsorted.
+std::vector<std::string> SubfoldersInListingOrder(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      struct stat status;
+      if (name != "." && name != ".." && stat((folder + "/" + name).c_str(), &status) == 0 &&
+          S_ISDIR(status.st_mode))
+        names.push_back(name);
+    }
+    closedir(listing);
+  }
+  return names;
+}
+
+std::string ReadIfThere(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t length = readlink(path.c_str(), target, sizeof target);
+  return length < 0 ? std::string() : std::string(target, length);
+}
+
+// ---- The expected log and report --------------------------------------------
+
+const char* const kRule = "____________________________________________\n\n";
+const char* const kWriteFailure = "\nError writing to BadFiles.txt - disk full?\n... aborting.\n";
+// The exit status keeps only the low 8 bits of the program's 911.
+const int kAbortStatus = 911 & 0xFF;
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+std::string Counter(size_t number, size_t total) {
+  char text[40];
+  snprintf(text, sizeof text, "% 4i/%i:  ", static_cast<int>(number), static_cast<int>(total));
+  return text;
+}
+
+// A folder is announced with its path; the root of a mounted file system,
+// like a drive, with the drive form.
+std::string LocatingLines(const std::string& target, size_t found, bool drive = false) {
+  std::string log = drive ? " Locating all .wv files on drive " + target + " \n"
+                          : " Locating all .wv files below '" + target + "': \n";
+  return log + (found == 0 ? " .. none found, aborting.\n" : " .. " + std::to_string(found) + " found.\n");
+}
+
+// The lines of the files, a header wherever the folder changes (letter case
+// aside), each counted against the whole run's total.
+std::string ListingLines(const std::vector<Listed>& files, size_t total) {
+  std::string log;
+  std::string shownFolder;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const size_t slash = files[i].path.rfind('/');
+    const std::string folder = files[i].path.substr(0, slash);
+    if (folder != shownFolder) {  // Linux folder names differ by case
+      log += "\n> " + folder + ":\n";
+      shownFolder = folder;
+    }
+    log += Counter(i + 1, total) + files[i].path.substr(slash + 1) + "  " + files[i].kind->verdict;
+  }
+  return log;
+}
+
+size_t BadCount(const std::vector<Listed>& files) {
+  size_t bad = 0;
+  for (const Listed& file : files) bad += file.kind->reasons.empty() ? 0 : 1;
+  return bad;
+}
+
+std::string ExpectedLog(const std::string& target, const std::vector<Listed>& files, const std::string& reportPath,
+                        bool drive = false) {
+  std::string log = LocatingLines(target, files.size(), drive);
+  if (files.empty()) return log;
+  log += ListingLines(files, files.size()) + kRule;
+  const size_t bad = BadCount(files);
+  if (bad == 0) return log + (files.size() == 1 ? " File checks out.\n" : " All files check out.\n");
+  return log + "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n Report: " +
+         reportPath + "\n";
+}
+
+std::string ReportEntry(const Listed& file) {
+  if (file.kind->reasons.empty()) return "";
+  std::string entry = file.path + "\r\n";
+  for (const std::string& reason : file.kind->reasons) entry += "# " + reason + "\r\n";
+  return entry;
+}
+
+std::string ExpectedReport(const std::vector<Listed>& files) {
+  std::string report;
+  for (const Listed& file : files) report += ReportEntry(file);
+  return report;
+}
+
+// ---- Surroundings -----------------------------------------------------------
+
+// The Windows build sees other paths and separators; these cases are about
+// the Linux file system (permissions, mounts, links, long paths).
+template <class Base>
+class NativeProgram : public Base {
+ protected:
+  void SetUp() override {
+    if (!ProgramUnderTest().pathConverter.empty())
+      GTEST_SKIP() << "folder scans are checked against the native Linux build only";
+  }
+};
+
+class FolderScan : public NativeProgram<testing::Test> {};
+
+bool OnPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+int OpenEntry(const char* path, const struct stat* status, int, struct FTW*) {
+  chmod(path, S_ISDIR(status->st_mode) ? 0755 : 0644);
+  return 0;
+}
+
+// Root reads and writes whatever the permissions say, so the cases about
+// permissions run the program as nobody (uid 65534) when the tests run as
+// root, with the sandbox opened to that user. Returns the command that starts
+// the program, or an empty one with the reason in *whyNot.
+std::vector<std::string> ProgramWithoutPrivileges(const RunSandbox& sandbox, std::string* whyNot) {
+  if (geteuid() != 0) return ProgramUnderTest().command;
+  if (!OnPath("setpriv")) {
+    *whyNot = "running as root and setpriv (util-linux) is not installed: cannot drop privileges";
+    return {};
+  }
+  chmod(sandbox.Root().c_str(), 0755);
+  nftw(sandbox.Files().c_str(), OpenEntry, 16, FTW_PHYS);
+  chmod(sandbox.Temp().c_str(), 0777);
+  chmod(sandbox.Home().c_str(), 0777);
+  std::vector<std::string> command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  std::vector<std::string> probe = command;
+  for (const char* word : {"test", "-r", sandbox.Files().c_str(), "-a", "-w", sandbox.Temp().c_str()})
+    probe.push_back(word);
+  if (RunCommand(probe, ProgramRun{}).exitStatus != 0) {
+    *whyNot = "user 65534 cannot reach " + sandbox.Root() + " (a folder above it is closed to others)";
+    return {};
+  }
+  command.insert(command.end(), ProgramUnderTest().command.begin(), ProgramUnderTest().command.end());
+  return command;
+}
+
+// A folder's permission bits for one test, opened again at its end so that
+// the scratch folder can be removed by a user without privileges too.
+class FolderMode {
+ public:
+  FolderMode(const std::string& path, mode_t mode) : path_(path) { chmod(path.c_str(), mode); }
+  ~FolderMode() { chmod(path_.c_str(), 0755); }
+
+ private:
+  std::string path_;
+};
+
+// A small RAM disk mounted for one test and unmounted when it ends, however
+// it ends.
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::string& path, size_t bytes) : path_(path) {
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    if (!mounted_) error_ = strerror(errno);
+  }
+  ~TmpfsMount() {
+    if (mounted_ && umount2(path_.c_str(), 0) != 0) umount2(path_.c_str(), MNT_DETACH);
+  }
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+const size_t kPageBytes = 4096;
+
+// Fills the file system that holds folder with one file until no page is
+// left, then gives `pages` pages back: exactly that much can still be written.
+void LeaveFreePages(const std::string& folder, size_t pages) {
+  const std::string filler = folder + "/filler";
+  int descriptor = open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(descriptor, 0) << strerror(errno);
+  const std::string block(kPageBytes, 'f');
+  off_t size = 0;
+  ssize_t written;
+  while ((written = write(descriptor, block.data(), block.size())) > 0) size += written;
+  EXPECT_EQ(ENOSPC, errno);
+  ASSERT_EQ(0, ftruncate(descriptor, size - static_cast<off_t>(pages * kPageBytes)));
+  close(descriptor);
+  struct statvfs disk;
+  ASSERT_EQ(0, statvfs(folder.c_str(), &disk));
+  ASSERT_EQ(kPageBytes, disk.f_bsize);
+  ASSERT_EQ(pages, disk.f_bavail);
+}
+
+// ---- Order and log of whole trees -------------------------------------------
+
+// Each folder's files sorted by path with A-Z folded to a-z and bytes compared
+// unsigned; every subfolder's files before its parent's; only .wv names, in
+// any letter case, and no folder however it is named.
+TEST_F(FolderScan, ChecksEveryWvFileInTheFindersOrder) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+
+  std::map<std::string, std::vector<Listed>> subfolderFiles;
+  subfolderFiles["sub1"] = {Place(t, "sub1/deep/e.wv", kinds.notAudio), Place(t, "sub1/d.wv", kinds.good)};
+  subfolderFiles["sub2"] = {Place(t, "sub2/c.wv", kinds.good)};
+  subfolderFiles["disc.wv"] = {Place(t, "disc.wv/album.wv", kinds.good)};
+  subfolderFiles["zz"] = {Place(t, "zz/a.wv", kinds.good)};
+  mkdir((t + "/empty").c_str(), 0755);
+  // The folder's own files, in the order they must be listed: "_" (between Z
+  // and a) before letters, digits compared as text, bytes from 128 up last.
+  std::vector<Listed> ownFiles = {
+      Place(t, "a.wv", kinds.good),           Place(t, "a_b.wv", kinds.good),
+      Place(t, "aab.wv", kinds.good),         Place(t, "B.wv", kinds.good),
+      Place(t, "C.WV", kinds.good),           Place(t, "track10.wv", kinds.good),
+      Place(t, "track2.wv", kinds.noMd5Sum),  Place(t, "zz.wv", kinds.good),
+      Place(t, "\xc3\xa9t\xc3\xa9.wv", kinds.good),  // "été"
+  };
+  WriteWholeFile(t + "/notes.txt", "not listed\n");
+  WriteWholeFile(t + "/a.wvc", kinds.good.bytes);
+  WriteWholeFile(t + "/BadFiles.txt", std::string(5000, 'o'));  // an earlier run's report
+
+  std::vector<Listed> expected;
+  for (const std::string& name : SubfoldersInListingOrder(t)) Append(&expected, subfolderFiles[name]);
+  Append(&expected, ownFiles);
+
+  ProgramResult result = sandbox.Run({t});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt")) << "emptied at the start";
+  EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Temp()));
+}
+
+// Small trees whose order does not depend on the platform's listing (no
+// folder holds two subfolders that contribute files).
+struct SmallTreeCase {
+  const char* name;
+  std::vector<std::pair<const char*, FileKind FileKinds::*>> files;  // in the expected order
+};
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const SmallTreeCase& tree, std::ostream* out) { *out << tree.name; }
+
+class SmallTree : public NativeProgram<testing::TestWithParam<SmallTreeCase>> {};
+
+const SmallTreeCase kSmallTrees[] = {
+    {"OneFileChecksOut", {{"sub/only.wv", &FileKinds::good}}},
+    {"OneFileBad", {{"inner/a.wv", &FileKinds::good}, {"b.wv", &FileKinds::notAudio}}},
+    {"AllFilesCheckOut", {{"one/two/a.wv", &FileKinds::good}, {"one/b.wv", &FileKinds::good},
+                          {"c.wv", &FileKinds::good}}},
+    {"EveryFileBad", {{"x/y.wv", &FileKinds::noMd5Sum}, {"x/z.wv", &FileKinds::wrongMd5},
+                      {"z.wv", &FileKinds::notAudio}}},
+};
+
+// An earlier report in the folder is emptied at the start and replaced by
+// this run's, or removed when every file checks out.
+TEST_P(SmallTree, LogAndReport) {
+  RunSandbox sandbox;
+  const std::string t = sandbox.Files();
+  WriteWholeFile(t + "/BadFiles.txt", "an earlier report that is longer than this run's will be\r\n");
+  std::vector<Listed> files;
+  for (const auto& file : GetParam().files) files.push_back(Place(t, file.first, Kinds().*file.second));
+
+  ProgramResult result = sandbox.Run({t});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  if (BadCount(files) > 0)
+    EXPECT_EQ(ExpectedReport(files), ReadWholeFile(t + "/BadFiles.txt"));
+  else
+    EXPECT_FALSE(Exists(t + "/BadFiles.txt")) << "the report is removed when every file checks out";
+  EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Temp()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderScan, SmallTree, testing::ValuesIn(kSmallTrees),
+                         [](const testing::TestParamInfo<SmallTreeCase>& info) { return info.param.name; });
+
+// No .wv file: neither a .wvc, nor a folder named like one, nor other files.
+// The report is never opened, so an earlier one stays as it was.
+TEST_F(FolderScan, NoneFoundAbortsWithoutTouchingTheReport) {
+  RunSandbox sandbox;
+  const std::string t = sandbox.Files();
+  WriteWholeFile(t + "/x.wvc", Kinds().good.bytes);
+  WriteWholeFile(t + "/notes.txt", "text\n");
+  Place(t, "album.wv/cover.jpg", Kinds().notAudio);
+  WriteWholeFile(t + "/BadFiles.txt", "an earlier report\r\n");
+
+  ProgramResult result = sandbox.Run({t});
+  EXPECT_EQ(LocatingLines(t, 0), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ("an earlier report\r\n", ReadWholeFile(t + "/BadFiles.txt"));
+  EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Temp()));
+}
+
+// On Linux two folders whose names differ only in letter case are two
+// folders, and each gets its own header.
+TEST_F(FolderScan, FoldersDifferingOnlyInCaseGetTheirOwnHeaders) {
+  RunSandbox sandbox;
+  const std::string t = sandbox.Files();
+  std::map<std::string, std::vector<Listed>> subfolderFiles;
+  subfolderFiles["Disc"] = {Place(t, "Disc/a.wv", Kinds().good)};
+  subfolderFiles["disc"] = {Place(t, "disc/b.wv", Kinds().good)};
+  std::vector<Listed> expected;
+  for (const std::string& name : SubfoldersInListingOrder(t)) Append(&expected, subfolderFiles[name]);
+
+  ProgramResult result = sandbox.Run({t});
+  const std::string log = ComparableLog(result.out);
+  EXPECT_EQ(ExpectedLog(t, expected, ""), log) << result.err;
+  size_t headers = 0;
+  for (size_t at = log.find("\n> "); at != std::string::npos; at = log.find("\n> ", at + 1)) ++headers;
+  EXPECT_EQ(2u, headers);
+}
+
+// A deep tree whose paths pass 255 characters but stay within PATH_MAX.
+TEST_F(FolderScan, FindsFilesBelowLongPaths) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  std::string deep;
+  std::vector<std::string> levels;
+  for (int level = 0; level < 8; ++level) {
+    deep += (level == 0 ? "" : "/") + std::string("level") + std::to_string(level) + "-" + std::string(40, 'x');
+    levels.push_back(deep);
+  }
+  std::vector<Listed> expected = {Place(t, deep + "/bad.wv", kinds.notAudio), Place(t, deep + "/deep.wv", kinds.good),
+                                  Place(t, levels[3] + "/middle.wv", kinds.good), Place(t, "top.wv", kinds.good)};
+  ASSERT_GT(expected[0].path.size(), 300u);
+  ASSERT_LT(expected[0].path.size(), static_cast<size_t>(PATH_MAX));
+
+  ProgramResult result = sandbox.Run({t});
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// A link to another folder is entered; a link back to a folder that is
+// being searched is not, directly or through another link, so the search
+// ends and lists each file once.
+TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  const std::string other = sandbox.Root() + "/other";
+  mkdir(other.c_str(), 0755);
+  WriteWholeFile(other + "/o.wv", kinds.notAudio.bytes);
+  ASSERT_EQ(0, symlink(t.c_str(), (other + "/back").c_str()));
+  Listed inSub = Place(t, "sub/b.wv", kinds.good);
+  ASSERT_EQ(0, symlink("..", (t + "/sub/up").c_str()));
+  ASSERT_EQ(0, symlink(other.c_str(), (t + "/sub/elsewhere").c_str()));
+  std::vector<Listed> expected = {{t + "/sub/elsewhere/o.wv", &kinds.notAudio}, inSub, Place(t, "a.wv", kinds.good)};
+
+  ProgramRun run = sandbox.RunSettings({t});
+  run.timeoutSeconds = 60;
+  ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut) << "the search went round the cycle";
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// ---- Permissions ------------------------------------------------------------
+
+// A subfolder that cannot be opened is passed over without a word; its
+// siblings and the folder's own files are still checked.
+TEST_F(FolderScan, SkipsAFolderThatCannotBeOpened) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  Place(t, "locked/hidden.wv", kinds.good);
+  Place(t, "locked/inner/deeper.wv", kinds.good);
+  std::vector<Listed> expected = {Place(t, "open/b.wv", kinds.good), Place(t, "c.wv", kinds.notAudio)};
+  std::string whyNot;
+  std::vector<std::string> program = ProgramWithoutPrivileges(sandbox, &whyNot);
+  if (program.empty()) GTEST_SKIP() << whyNot;
+  FolderMode writable(t, 0777);
+  FolderMode locked(t + "/locked", 0);
+
+  ProgramResult result = RunCommand(program, sandbox.RunSettings({t}));
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// A folder the report cannot be written to: the report goes to the
+// temporary folder under the first name no file has, and never replaces an
+// earlier one, this program's own included.
+TEST_F(FolderScan, ReadOnlyFolderReportsToTheTemporaryFolder) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  std::vector<Listed> files = {Place(t, "a.wv", kinds.good), Place(t, "b.wv", kinds.notAudio)};
+  WriteWholeFile(sandbox.ReportPath(), "an earlier report\r\n");
+  WriteWholeFile(sandbox.ReportPath("TEMP_BadFiles-0.txt"), "another\r\n");
+  std::string whyNot;
+  std::vector<std::string> program = ProgramWithoutPrivileges(sandbox, &whyNot);
+  if (program.empty()) GTEST_SKIP() << whyNot;
+  FolderMode readOnly(t, 0555);
+
+  for (const char* reportName : {"TEMP_BadFiles-1.txt", "TEMP_BadFiles-2.txt"}) {
+    SCOPED_TRACE(reportName);
+    ProgramResult result = RunCommand(program, sandbox.RunSettings({t}));
+    EXPECT_EQ(ExpectedLog(t, files, sandbox.ReportPath(reportName)), ComparableLog(result.out)) << result.err;
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(ExpectedReport(files), ReadWholeFile(sandbox.ReportPath(reportName)));
+  }
+  EXPECT_EQ("an earlier report\r\n", ReadWholeFile(sandbox.ReportPath()));
+  EXPECT_EQ("another\r\n", ReadWholeFile(sandbox.ReportPath("TEMP_BadFiles-0.txt")));
+  EXPECT_EQ(ExpectedReport(files), ReadWholeFile(sandbox.ReportPath("TEMP_BadFiles-1.txt")))
+      << "the second run took a new name";
+  std::vector<std::string> names = {"TEMP_BadFiles-0.txt", "TEMP_BadFiles-1.txt", "TEMP_BadFiles-2.txt",
+                                    "TEMP_BadFiles.txt"};
+  EXPECT_EQ(names, ScratchFolder::NamesIn(sandbox.Temp()));
+  EXPECT_EQ((std::vector<std::string>{"a.wv", "b.wv"}), ScratchFolder::NamesIn(t));
+}
+
+// ---- Planted links ----------------------------------------------------------
+
+// The report's name is a link somebody planted. The program must not write
+// through it: neither empty nor fill the file it leads to, nor create one
+// where a dangling link points.
+struct PlantedLinkCase {
+  const char* name;
+  bool besideTarget;       // the link is BadFiles.txt in the target folder; else TEMP_BadFiles.txt
+  bool dangling;           // it leads to a name that nothing has
+  const char* reportName;  // where the report must land in the temporary folder
+  bool toFolder = false;   // it leads to a folder
+};
+
+void PrintTo(const PlantedLinkCase& planted, std::ostream* out) { *out << planted.name; }
+
+class PlantedReportLink : public NativeProgram<testing::TestWithParam<PlantedLinkCase>> {};
+
+const PlantedLinkCase kPlantedLinks[] = {
+    {"LinkToFileBesideTarget", true, false, "TEMP_BadFiles.txt"},
+    {"DanglingLinkBesideTarget", true, true, "TEMP_BadFiles.txt"},
+    {"LinkToFileInTemporaryFolder", false, false, "TEMP_BadFiles-0.txt"},
+    {"DanglingLinkInTemporaryFolder", false, true, "TEMP_BadFiles-0.txt"},
+    // Unlike a real folder of that name, which stops the run, a planted link
+    // to one is passed over like any other link.
+    {"LinkToFolderInTemporaryFolder", false, false, "TEMP_BadFiles-0.txt", true},
+};
+
+TEST_P(PlantedReportLink, LeavesTheLinkTargetAlone) {
+  const PlantedLinkCase& planted = GetParam();
+  RunSandbox sandbox;
+  const std::string t = sandbox.Files();
+  std::vector<Listed> files = {Place(t, "a.wv", Kinds().notAudio), Place(t, "b.wv", Kinds().good)};
+  const std::string elsewhere = sandbox.Root() + "/elsewhere";
+  mkdir(elsewhere.c_str(), 0755);
+  const std::string linkTarget =
+      elsewhere + (planted.dangling ? "/absent.txt" : planted.toFolder ? "/folder" : "/precious.txt");
+  if (planted.toFolder)
+    mkdir(linkTarget.c_str(), 0755);
+  else if (!planted.dangling)
+    WriteWholeFile(linkTarget, "precious\r\n");
+  const std::string link = planted.besideTarget ? t + "/BadFiles.txt" : sandbox.ReportPath();
+  ASSERT_EQ(0, symlink(linkTarget.c_str(), link.c_str()));
+  // A folder where the report would go sends the run to the temporary folder.
+  if (!planted.besideTarget) mkdir((t + "/BadFiles.txt").c_str(), 0755);
+
+  ProgramResult result = sandbox.Run({t});
+  EXPECT_EQ(ExpectedLog(t, files, sandbox.ReportPath(planted.reportName)), ComparableLog(result.out))
+      << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedReport(files), ReadIfThere(sandbox.ReportPath(planted.reportName)));
+  EXPECT_EQ(linkTarget, LinkTarget(link)) << "the link itself stays";
+  if (planted.dangling)
+    EXPECT_FALSE(Exists(linkTarget)) << "nothing is created where the link points";
+  else if (planted.toFolder)
+    EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(linkTarget));
+  else
+    EXPECT_EQ("precious\r\n", ReadWholeFile(linkTarget));
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderScan, PlantedReportLink, testing::ValuesIn(kPlantedLinks),
+                         [](const testing::TestParamInfo<PlantedLinkCase>& info) { return info.param.name; });
+
+// ---- A drive ----------------------------------------------------------------
+
+// The root of a mounted file system is scanned like a drive. The system's
+// folders at its top (recycle bins, volume information) are not searched,
+// in any letter case; deeper folders of those names are. A target inside
+// one is not scanned at all.
+TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a drive needs root";
+  RunSandbox sandbox;
+  const std::string volume = sandbox.Root() + "/volume";
+  mkdir(volume.c_str(), 0755);
+  TmpfsMount disk(volume, 1 << 20);
+  if (!disk.Mounted())
+    GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << "): the drive needs one";
+  const FileKinds& kinds = Kinds();
+  for (const char* systemFolder : {"RECYCLED", "recycler", "System Volume Information"})
+    Place(volume, std::string(systemFolder) + "/hidden.wv", kinds.good);
+  std::vector<Listed> expected = {Place(volume, "music/Recycler/c.wv", kinds.good),
+                                  Place(volume, "music/b.wv", kinds.good), Place(volume, "a.wv", kinds.notAudio)};
+
+  ProgramResult result = sandbox.Run({volume + "/"});
+  EXPECT_EQ(ExpectedLog(volume, expected, volume + "/BadFiles.txt", true), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(volume + "/BadFiles.txt"));
+
+  const std::string recycled = volume + "/RECYCLED";
+  result = sandbox.Run({recycled});
+  EXPECT_EQ(" Locating all .wv files below '" + recycled + "': \n .. system path, skipping.\n",
+            ComparableLog(result.out));
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(std::vector<std::string>{"hidden.wv"}, ScratchFolder::NamesIn(recycled)) << "no report";
+}
+
+// ---- A full disk and a killed run -------------------------------------------
+
+// The report fills the disk part way through the bad files: the run stops
+// at once with the write-failure message and 911, no summary, no prompt, and
+// leaves the report as far as the disk took it.
+TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
+  RunSandbox sandbox;
+  const std::string volume = sandbox.Root() + "/volume";
+  mkdir(volume.c_str(), 0755);
+  TmpfsMount disk(volume, 1 << 20);
+  if (!disk.Mounted())
+    GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << "): the full disk needs one";
+
+  // Made on the ordinary disk (Kinds) and copied onto the small one.
+  const FileKinds& kinds = Kinds();
+  const std::string t = volume + "/music";
+  std::vector<Listed> files = {Place(t, "a-good.wv", kinds.good), Place(t, "b-wrong.wv", kinds.wrongMd5)};
+  for (int i = 10; i < 40; ++i)
+    files.push_back(Place(t, "c" + std::to_string(i) + "-" + std::string(100, 'n') + ".wv", kinds.notAudio));
+  LeaveFreePages(volume, 1);
+  if (HasFatalFailure()) return;
+
+  // The disk takes the report's first page: the entries before it and the
+  // head of the one that crosses its end, whose write then fails. Each entry
+  // of a file that cannot be opened is one write, so the log shows that
+  // file's verdict whole before the abort.
+  const std::string wholeReport = ExpectedReport(files);
+  ASSERT_GT(wholeReport.size(), kPageBytes);
+  size_t reached = 0;
+  size_t last = 0;
+  while (reached + ReportEntry(files[last]).size() <= kPageBytes) reached += ReportEntry(files[last++]).size();
+  ASSERT_EQ(&kinds.notAudio, files[last].kind);
+  std::vector<Listed> listed(files.begin(), files.begin() + last + 1);
+
+  ProgramResult result = RunProgram(sandbox.RunSettings({t}));
+  EXPECT_EQ(LocatingLines(t, files.size()) + ListingLines(listed, files.size()) + kWriteFailure,
+            ComparableLog(result.out))
+      << result.err;
+  EXPECT_GE(result.out.size(), strlen(kWriteFailure));
+  EXPECT_EQ(kWriteFailure, result.out.substr(result.out.size() - strlen(kWriteFailure))) << "nothing after it";
+  EXPECT_EQ(kAbortStatus, result.exitStatus);
+  EXPECT_EQ(wholeReport.substr(0, kPageBytes), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// Killed while a long file decodes, after two bad files: both entries are in
+// the file as written, since the program holds nothing back in buffers of its
+// own (the commit to the disk, against a power cut, cannot be seen here).
+TEST_F(FolderScan, KilledRunKeepsEveryEntryWrittenBeforeTheKill) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  std::vector<Listed> bad = {Place(t, "a-wrong.wv", kinds.wrongMd5), Place(t, "b-not-audio.wv", kinds.notAudio)};
+  FixtureShape longShape;
+  longShape.channels = 6;
+  longShape.frames = 60 * 44100;
+  WriteWavpackFixture(t + "/c-long.wv", longShape);
+  const std::string entries = ExpectedReport(bad);
+  const std::string reportPath = t + "/BadFiles.txt";
+
+  std::atomic<int> process{-1};
+  std::atomic<bool> over{false};
+  std::atomic<bool> killed{false};
+  ProgramRun run = sandbox.RunSettings({t});
+  // A pidfd names this very process, even once it has ended and its number
+  // could be taken again.
+  run.started = [&](int processId) { process = static_cast<int>(syscall(SYS_pidfd_open, processId, 0)); };
+  std::thread killer([&] {
+    while (!over) {
+      if (process >= 0 && ReadIfThere(reportPath) == entries) {
+        killed = syscall(SYS_pidfd_send_signal, process.load(), SIGKILL, nullptr, 0) == 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  ProgramResult result = RunProgram(run);
+  over = true;
+  killer.join();
+  ASSERT_GE(process, 0) << "pidfd_open failed: the kernel is older than 5.3";
+  close(process);
+
+  ASSERT_TRUE(killed) << "the report never held the first two entries: " << ReadIfThere(reportPath);
+  EXPECT_EQ(-1, result.exitStatus) << "the run ended before the kill: " << result.out;
+  EXPECT_EQ(entries, ReadWholeFile(reportPath));
+  // Everything up to the last colour change reached the pipe before the kill.
+  const std::string shown = LocatingLines(t, 3) + ListingLines(bad, 3);
+  const std::string log = ComparableLog(result.out);
+  EXPECT_EQ(shown, log.substr(0, shown.size()));
+}
+
+}  // namespace
