@@ -10,7 +10,7 @@ packages=(
   libgtest-dev googletest            # the tests
   libssl-dev                         # an independent MD5 for the tests and the benchmark
   libbenchmark-dev                   # the benchmarks
-  time                               # /usr/bin/time for the memory figures
+  time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
 )
 if [ "${1:-}" = "--runtime" ]; then
   packages=(build-essential cmake pkg-config libwavpack-dev)
