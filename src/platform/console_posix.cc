@@ -41,7 +41,13 @@ class PosixConsole : public Console {
     if (bell_ >= 0) close(bell_);
   }
 
-  void Write(const char* text, size_t length) override { fwrite(text, 1, length, stdout); }
+  // On a terminal each piece of text shows as soon as it is written (the
+  // spinner's step must be seen while its chunk decodes); redirected output
+  // keeps the stream's buffer.
+  void Write(const char* text, size_t length) override {
+    fwrite(text, 1, length, stdout);
+    if (isTerminal_) fflush(stdout);
+  }
 
   void SetTextAttribute(int attribute) override {
     if (isTerminal_) fprintf(stdout, "\x1b[%dm", SgrCode(attribute));
@@ -71,9 +77,10 @@ class PosixConsole : public Console {
     raw.c_cc[VTIME] = 0;
     struct sigaction restore = {};
     restore.sa_handler = RestoreTerminalAndResignal;
-    struct sigaction previous[3];
-    const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
-    for (int i = 0; i < 3; ++i) sigaction(signals[i], &restore, &previous[i]);
+    const int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    constexpr int kSignals = sizeof signals / sizeof signals[0];
+    struct sigaction previous[kSignals];
+    for (int i = 0; i < kSignals; ++i) sigaction(signals[i], &restore, &previous[i]);
     terminalChanged = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 
@@ -92,7 +99,7 @@ class PosixConsole : public Console {
     }
 
     RestoreTerminal();
-    for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);
+    for (int i = 0; i < kSignals; ++i) sigaction(signals[i], &previous[i], nullptr);
   }
 
  private:

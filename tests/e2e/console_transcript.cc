@@ -1,0 +1,129 @@
+#include "e2e/console_transcript.h"
+
+#include <wavpack/wavpack.h>
+
+#include <cstdio>
+#include <regex>
+
+#include "gtest/gtest.h"
+
+std::string SgrFor(int attribute) {
+  int code = 0;  // 7, the normal colour, is the terminal's default
+  switch (attribute) {
+    case 3: code = 36; break;
+    case 4: code = 31; break;
+    case 6: code = 33; break;
+    case 10: code = 92; break;
+    case 11: code = 96; break;
+    case 12: code = 91; break;
+    case 15: code = 97; break;
+  }
+  return "\x1b[" + std::to_string(code) + "m";
+}
+
+ExpectedConsole& ExpectedConsole::Title() {
+  if (terminal_) bytes_ += "\x1b]0;Sonaudit\x07";
+  return *this;
+}
+
+ExpectedConsole& ExpectedConsole::Colour(int attribute) {
+  if (terminal_) bytes_ += SgrFor(attribute);
+  return *this;
+}
+
+ExpectedConsole& ExpectedConsole::Text(const std::string& text) {
+  bytes_ += text;
+  return *this;
+}
+
+// The bell goes to the terminal, never into standard output.
+ExpectedConsole& ExpectedConsole::Alarm() {
+  if (terminal_) bytes_ += "\a";
+  return *this;
+}
+
+ExpectedConsole& ExpectedConsole::Banner() {
+  Colour(15).Text("\n- Sonaudit v1.1 -  ");
+  Colour(7).Text("by the ").Colour(11).Text("S").Colour(7).Text("onaudit developers");
+  Colour(15).Text("     Win98\n");
+  Colour(7).Text("    WavPack format and tools: www.wavpack.com\n");
+  Text(std::string("    built with Wavpack ") + WavpackGetLibraryVersionString() + "\n");
+  return Text(" __\n\n");
+}
+
+// The first twenty draws of a file are bright.
+ExpectedConsole& ExpectedConsole::Spinner(int draws) {
+  static const char kFrames[] = "*\\|/-";
+  for (int draw = 0; draw < draws; ++draw) {
+    Colour(draw / 20 % 2 == 0 ? 11 : 3);
+    Text(std::string(1, kFrames[draw % 5]) + "\b");
+  }
+  return Text(" \b");
+}
+
+ExpectedConsole& ExpectedConsole::FolderHeader(const std::string& folder) {
+  return Colour(15).Text("\n> " + folder + ":\n");
+}
+
+ExpectedConsole& ExpectedConsole::ListingLine(int number, int count, const std::string& name) {
+  char counter[16];
+  snprintf(counter, sizeof counter, "% 4i", number);
+  Colour(15).Text(counter);
+  return Colour(7).Text("/" + std::to_string(count) + ":  " + name + "  ");
+}
+
+ExpectedConsole& ExpectedConsole::PassedVerdict() { return Colour(10).Text("OK \n").Colour(7); }
+
+ExpectedConsole& ExpectedConsole::Md5MismatchVerdict(const std::string& storedMd5, const std::string& dataMd5) {
+  Text("   \n");
+  Colour(3).Text("\t\t  md5: " + storedMd5 + "\n\t\t data: " + dataMd5 + "\n");
+  Colour(12).Text("\t\tData didn't match stored MD5 hash.\n");
+  return Alarm().Colour(7);
+}
+
+ExpectedConsole& ExpectedConsole::Summary(int files, int badFiles, const std::string& reportPath) {
+  Colour(7).Text("____________________________________________\n\n");
+  if (badFiles == 0) return Colour(10).Text(files == 1 ? " File checks out.\n" : " All files check out.\n");
+  Colour(12).Text("* " + std::to_string(badFiles) + (badFiles == 1 ? " file is bad.\n" : " files are bad.\n"));
+  // No graphical session in the tests: the report is named, not opened.
+  return Colour(7).Text(" Report: " + reportPath + "\n");
+}
+
+ExpectedConsole& ExpectedConsole::End() { return Colour(7).Text("\a\nPress any key to exit. "); }
+
+std::string ComparableTerminalText(const std::string& raw) {
+  std::string text;
+  std::string shown;    // the colour change last written to text
+  std::string pending;  // a colour change not yet followed by text
+  for (size_t at = 0; at < raw.size();) {
+    if (raw.compare(at, 2, "\x1b[") == 0) {
+      size_t end = raw.find('m', at);
+      if (end != std::string::npos) {
+        pending = raw.substr(at, end + 1 - at);
+        at = end + 1;
+        continue;
+      }
+    }
+    if (!pending.empty() && pending != shown) {
+      text += pending;
+      shown = pending;
+    }
+    pending.clear();
+    if (raw.compare(at, 2, "\r\n") == 0) ++at;
+    text += raw[at++];
+  }
+  if (!pending.empty() && pending != shown) text += pending;
+  return text;
+}
+
+std::string WithoutScanTime(const std::string& out) {
+  static const std::regex kScanTime(
+      "\n Scan time:  ([0-9,]+ (days?|hours?|mins?|secs?)(, )?)+\\.\n");
+  size_t at = out.find("\n Scan time:  ");
+  if (at == std::string::npos) return out;
+  size_t lineEnd = out.find('\n', at + 1);
+  size_t length = lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - at;
+  std::string line = out.substr(at, length);
+  EXPECT_TRUE(std::regex_match(line, kScanTime)) << "a malformed scan-time line: " << testing::PrintToString(line);
+  return out.substr(0, at) + (length == std::string::npos ? "" : out.substr(at + length));
+}

@@ -1,0 +1,515 @@
+// The program on a pseudo-terminal: the title and colour sequences, the bell
+// of each alarm, the spinner on screen while a chunk decodes, and the closing
+// key wait, which puts the terminal into raw input, ends with the key that is
+// typed (and reads it), and gives the terminal its settings back, also when
+// the program is interrupted.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/wavpack_fixture.h"
+#include "e2e/console_transcript.h"
+#include "e2e/program_runner.h"
+#include "e2e/run_sandbox.h"
+#include "e2e/scratch_folder.h"
+#include "gtest/gtest.h"
+
+extern char** environ;
+
+namespace {
+
+// Generous bounds: they only turn a hang into a failure.
+constexpr double kRunSeconds = 60;
+constexpr double kExitSeconds = 10;
+
+const char kPrompt[] = "Press any key to exit. ";
+
+double SecondsNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+void SleepSeconds(double seconds) {
+  timespec pause = {static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
+  nanosleep(&pause, nullptr);
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string Describe(const termios& settings) {
+  char text[128];
+  snprintf(text, sizeof text, "iflag %#x oflag %#x cflag %#x lflag %#x VMIN %d VTIME %d",
+           static_cast<unsigned>(settings.c_iflag), static_cast<unsigned>(settings.c_oflag),
+           static_cast<unsigned>(settings.c_cflag), static_cast<unsigned>(settings.c_lflag), settings.c_cc[VMIN],
+           settings.c_cc[VTIME]);
+  return text;
+}
+
+int CountOf(const std::string& text, char c) {
+  int count = 0;
+  for (char each : text) count += each == c;
+  return count;
+}
+
+// Where the program's standard streams go besides the terminal.
+struct TerminalSetup {
+  bool inputFromTerminal = true;
+  std::string outputFile;  // not empty: standard output goes to this file instead
+  std::string typedAhead;  // keys typed before the program starts
+};
+
+// The program started on a fresh pseudo-terminal as its controlling
+// terminal, like a program started from a shell. The test keeps the
+// terminal's slave side open too, so that the terminal and its settings
+// outlive the program and can be inspected after it has ended.
+class TerminalSession {
+ public:
+  TerminalSession() = default;
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TerminalSession() {
+    if (child_ > 0 && !reaped_) {
+      kill(child_, SIGKILL);
+      while (waitpid(child_, &status_, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+
+  // Standard error goes to errorFile, so that what the terminal shows is the
+  // console log alone.
+  bool Start(const ProgramRun& run, const TerminalSetup& setup, const std::string& errorFile) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty: " << strerror(errno);
+      return false;
+    }
+    // The program gets the slave on 0, 1 and 2 and nothing else of ours.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    tcgetattr(slave_, &atStart_);
+    Type(setup.typedAhead);
+
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> arguments = ProgramUnderTest().command;
+    arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<std::string> environment = Environment(run);
+    std::vector<char*> argv = PointersTo(arguments);
+    std::vector<char*> envp = PointersTo(environment);
+    const int errorOut = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int input = setup.inputFromTerminal ? -1 : open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int output =
+        setup.outputFile.empty() ? -1 : open(setup.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+    child_ = fork();
+    if (child_ == 0) {
+      // A new session whose controlling terminal is the slave, on 0, 1 and 2.
+      if (login_tty(dup(slave_)) != 0) _exit(126);  // dup: without close-on-exec
+      if (input >= 0) dup2(input, STDIN_FILENO);
+      if (output >= 0) dup2(output, STDOUT_FILENO);
+      dup2(errorOut, STDERR_FILENO);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    for (int fd : {errorOut, input, output})
+      if (fd >= 0) close(fd);
+    if (child_ < 0) {
+      ADD_FAILURE() << "fork: " << strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+  // Collects what the program writes to the terminal until `text` has
+  // arrived (true) or the time is up or the program has ended without it.
+  bool AwaitOutput(const std::string& text, double seconds) {
+    const double deadline = SecondsNow() + seconds;
+    while (received_.find(text) == std::string::npos) {
+      if (SecondsNow() > deadline) return false;
+      if (!ReadAvailable(50) && !Running()) {
+        ReadAvailable(100);
+        return received_.find(text) != std::string::npos;
+      }
+    }
+    return true;
+  }
+
+  // Polls the file that receives standard output until it holds `text`.
+  static bool AwaitFileText(const std::string& path, const std::string& text, double seconds) {
+    const double deadline = SecondsNow() + seconds;
+    while (ReadWholeFile(path).find(text) == std::string::npos) {
+      if (SecondsNow() > deadline) return false;
+      SleepSeconds(0.02);
+    }
+    return true;
+  }
+
+  // Waits until the program has switched the terminal to raw input: no echo,
+  // no line editing.
+  bool AwaitRawInput(double seconds) {
+    const double deadline = SecondsNow() + seconds;
+    for (;;) {
+      const termios now = Settings();
+      if (!(now.c_lflag & ECHO) && !(now.c_lflag & ICANON)) return true;
+      if (SecondsNow() > deadline || !Running()) return false;
+      ReadAvailable(10);
+    }
+  }
+
+  // Waits for the program to end, collecting its output meanwhile.
+  bool AwaitExit(double seconds) {
+    const double deadline = SecondsNow() + seconds;
+    while (Running()) {
+      if (SecondsNow() > deadline) return false;
+      ReadAvailable(20);
+    }
+    while (ReadAvailable(100)) {
+    }
+    return true;
+  }
+
+  bool Running() {
+    if (reaped_) return false;
+    if (waitpid(child_, &status_, WNOHANG) == child_) reaped_ = true;
+    return !reaped_;
+  }
+
+  void Type(const std::string& keys) {
+    if (!keys.empty() && write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      ADD_FAILURE() << "cannot type on the terminal: " << strerror(errno);
+  }
+
+  void Signal(int signalNumber) { kill(child_, signalNumber); }
+
+  termios Settings() const {
+    termios now = {};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+  const termios& SettingsAtStart() const { return atStart_; }
+
+  // Input that reached the terminal but was never read, once the program
+  // has ended: the terminal is switched to raw input to take it all.
+  std::string UnreadInput() {
+    termios raw = Settings();
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave_, TCSANOW, &raw);
+    std::string unread;
+    char buffer[64];
+    ssize_t got;
+    while ((got = read(slave_, buffer, sizeof buffer)) > 0) unread.append(buffer, got);
+    return unread;
+  }
+
+  // Everything the terminal received, as a terminal's log compares.
+  std::string Shown() const { return ComparableTerminalText(received_); }
+  const std::string& Received() const { return received_; }
+
+  bool ExitedWith(int exitStatus) const { return reaped_ && WIFEXITED(status_) && WEXITSTATUS(status_) == exitStatus; }
+  bool KilledBy(int signalNumber) const {
+    return reaped_ && WIFSIGNALED(status_) && WTERMSIG(status_) == signalNumber;
+  }
+  std::string HowItEnded() const {
+    if (!reaped_) return "still running";
+    if (WIFEXITED(status_)) return "exit status " + std::to_string(WEXITSTATUS(status_));
+    if (WIFSIGNALED(status_)) return std::string("killed by ") + strsignal(WTERMSIG(status_));
+    return "status " + std::to_string(status_);
+  }
+
+ private:
+  // Reads what is there, waiting at most waitMs for the first byte.
+  bool ReadAvailable(int waitMs) {
+    pollfd terminal = {master_, POLLIN, 0};
+    if (poll(&terminal, 1, waitMs) <= 0 || !(terminal.revents & POLLIN)) return false;
+    char buffer[4096];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    received_.append(buffer, got);
+    return true;
+  }
+
+  static std::vector<std::string> Environment(const ProgramRun& run) {
+    std::vector<std::string> replaced = run.unset;
+    for (const std::string& setting : run.environment) replaced.push_back(setting.substr(0, setting.find('=')));
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string setting = *entry;
+      bool keep = true;
+      for (const std::string& name : replaced) keep = keep && setting.compare(0, name.size() + 1, name + "=") != 0;
+      if (keep) environment.push_back(setting);
+    }
+    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
+    return environment;
+  }
+
+  static std::vector<char*> PointersTo(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(&text[0]);
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+  termios atStart_ = {};
+  std::string received_;
+};
+
+class TerminalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (ProgramUnderTest().windows) GTEST_SKIP() << "the terminal behaviour is the Linux build's";
+  }
+
+  WavpackFixture WriteFixture(const std::string& name, StoredMd5 md5) {
+    FixtureShape shape;
+    shape.md5 = md5;
+    return WriteWavpackFixture(sandbox_.FilePath(name), shape);
+  }
+
+  bool Start(const std::string& target, const TerminalSetup& setup = TerminalSetup()) {
+    return session_.Start(sandbox_.RunSettings({target}), setup, sandbox_.Root() + "/stderr.txt");
+  }
+
+  // The program has printed the prompt, taken the terminal into raw input
+  // and still waits for a key a while later.
+  void ExpectWaitingForKey() {
+    ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds))
+        << "no prompt; " << session_.HowItEnded() << "; the terminal shows:\n" << session_.Shown();
+    ExpectWaitingAfterPrompt();
+  }
+  void ExpectWaitingAfterPrompt() {
+    ASSERT_TRUE(session_.AwaitRawInput(kExitSeconds))
+        << "the terminal never went to raw input (" << Describe(session_.Settings()) << "); "
+        << session_.HowItEnded();
+    SleepSeconds(0.3);
+    ASSERT_TRUE(session_.Running()) << "the program did not wait for a key: " << session_.HowItEnded();
+  }
+
+  void ExpectSettingsRestored() {
+    EXPECT_TRUE(SameSettings(session_.Settings(), session_.SettingsAtStart()))
+        << "now:    " << Describe(session_.Settings()) << "\nbefore: " << Describe(session_.SettingsAtStart());
+  }
+
+  RunSandbox sandbox_;
+  TerminalSession session_;
+};
+
+// The whole log of a failing file as the terminal shows it, colours and
+// bells included, up to the prompt.
+TEST_F(TerminalTest, ShowsTitleColoursAndBellsOfABadFile) {
+  WavpackFixture wrong = WriteFixture("wrong.wv", StoredMd5::Wrong);
+  ASSERT_TRUE(Start(wrong.path));
+  ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
+
+  ExpectedConsole expected(true);
+  expected.Title().Banner().Text(" Checking file:\n");
+  expected.FolderHeader(sandbox_.Files()).ListingLine(1, 1, "wrong.wv").Spinner(2);
+  expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
+  expected.Summary(1, 1, sandbox_.ReportPath()).End();
+  const std::string shown = WithoutScanTime(session_.Shown());
+  EXPECT_EQ(shown, ComparableTerminalText(expected.Bytes()));
+
+  // Spelled out in the bytes as they came: the title's own terminator, the
+  // one alarm and the prompt's bell; the colours around number and failure.
+  const std::string& raw = session_.Received();
+  EXPECT_EQ(CountOf(raw, '\a'), 3);
+  EXPECT_EQ(raw.find("\x1b]0;Sonaudit\a\x1b[97m\r\n- Sonaudit v1.1 -  "), 0u);
+  EXPECT_NE(raw.find("\x1b[97m   1\x1b[0m/1:  wrong.wv  "), std::string::npos);
+  EXPECT_NE(raw.find("\x1b[91m\t\tData didn't match stored MD5 hash.\r\n\a\x1b[0m"), std::string::npos);
+
+  session_.Type("x");
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+}
+
+TEST_F(TerminalTest, ShowsAGoodFileInLightGreen) {
+  WavpackFixture good = WriteFixture("good.wv", StoredMd5::Correct);
+  ASSERT_TRUE(Start(good.path));
+  ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
+
+  ExpectedConsole expected(true);
+  expected.Title().Banner().Text(" Checking file:\n");
+  expected.FolderHeader(sandbox_.Files()).ListingLine(1, 1, "good.wv").Spinner(2).PassedVerdict();
+  expected.Summary(1, 0, "").End();
+  const std::string shown = WithoutScanTime(session_.Shown());
+  EXPECT_EQ(shown, ComparableTerminalText(expected.Bytes()));
+  EXPECT_NE(shown.find("\x1b[92mOK \n\x1b[0m"), std::string::npos);
+  EXPECT_EQ(CountOf(shown, '\a'), 2) << "no alarm for a good file";
+
+  session_.Type("x");
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+}
+
+// A file streamed through a named pipe lets the test hold the decoding in
+// its first chunk: what the terminal shows then is what a user sees while a
+// long file decodes. The spinner's first step must be there, not held back
+// until the chunk is done.
+TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
+  ScratchFolder workshop;
+  FixtureShape shape;
+  shape.frames = 200000;  // three decode calls of 87,381 frames
+  const std::string bytes = ReadWholeFile(WriteWavpackFixture(workshop.Path() + "/whole.wv", shape).path);
+  const std::string pipe = sandbox_.FilePath("piped.wv");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << strerror(errno);
+  // Read and write: opening does not wait for the program, and the program
+  // sees the end of the file only when the test closes it.
+  const int feed = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0) << strerror(errno);
+  const size_t head = 32768;  // a few blocks, far less than the first chunk; fits the pipe
+  ASSERT_LT(head, bytes.size() / 2);
+  ASSERT_EQ(write(feed, bytes.data(), head), static_cast<ssize_t>(head));
+  ASSERT_TRUE(Start(pipe));
+
+  const std::string lineWithFirstStep = "/1:  piped.wv  " + SgrFor(11) + "*\b";
+  EXPECT_TRUE(session_.AwaitOutput(lineWithFirstStep, 5))
+      << "while the first chunk decodes the terminal shows:\n" << testing::PrintToString(session_.Shown());
+
+  const char* rest = bytes.data() + head;
+  for (size_t left = bytes.size() - head; left > 0;) {
+    const ssize_t put = write(feed, rest, left);
+    ASSERT_GT(put, 0) << strerror(errno);
+    rest += put;
+    left -= put;
+  }
+  close(feed);
+  ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
+  session_.Type("x");
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+}
+
+// Any key ends the wait, and the whole of it is read: an arrow key sends
+// three bytes, none of which may be left for the shell.
+struct KeyCase {
+  const char* name;
+  const char* bytes;
+};
+
+void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
+
+class TerminalKeyTest : public TerminalTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(TerminalKeyTest, EndsTheWaitAndIsRead) {
+  ASSERT_TRUE(Start(WriteFixture("good.wv", StoredMd5::Correct).path));
+  ASSERT_NO_FATAL_FAILURE(ExpectWaitingForKey());
+  const std::string beforeKey = session_.Received();
+
+  session_.Type(GetParam().bytes);
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  EXPECT_EQ(session_.Received(), beforeKey) << "the key was echoed, or the program wrote after it";
+  ExpectSettingsRestored();
+  EXPECT_EQ(session_.UnreadInput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalKeyTest,
+                         testing::Values(KeyCase{"Letter", "x"}, KeyCase{"Enter", "\r"},
+                                         KeyCase{"ArrowUp", "\x1b[A"}),
+                         [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// A key typed while the files are checked is already waiting at the prompt.
+TEST_F(TerminalTest, KeyTypedBeforeThePromptEndsTheWaitAtOnce) {
+  TerminalSetup setup;
+  setup.typedAhead = "x";
+  ASSERT_TRUE(Start(WriteFixture("good.wv", StoredMd5::Correct).path, setup));
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the key typed ahead did not end the wait";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  EXPECT_NE(session_.Shown().find(kPrompt), std::string::npos);
+  ExpectSettingsRestored();
+  EXPECT_EQ(session_.UnreadInput(), "");
+}
+
+// Interrupted at the prompt, the program ends by the signal, as a program
+// does, and leaves the terminal as it found it.
+struct InterruptCase {
+  const char* name;
+  const char* typed;  // empty: the signal is sent to the process
+  int signalNumber;
+};
+
+void PrintTo(const InterruptCase& interrupt, std::ostream* out) { *out << interrupt.name; }
+
+class TerminalInterruptTest : public TerminalTest, public testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(TerminalInterruptTest, RestoresTheSettings) {
+  ASSERT_TRUE(Start(WriteFixture("good.wv", StoredMd5::Correct).path));
+  ASSERT_NO_FATAL_FAILURE(ExpectWaitingForKey());
+
+  if (GetParam().typed[0] != '\0')
+    session_.Type(GetParam().typed);
+  else
+    session_.Signal(GetParam().signalNumber);
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the interrupt did not end the program";
+  EXPECT_TRUE(session_.KilledBy(GetParam().signalNumber)) << session_.HowItEnded();
+  ExpectSettingsRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalInterruptTest,
+                         testing::Values(InterruptCase{"CtrlC", "\x03", SIGINT},
+                                         InterruptCase{"Terminate", "", SIGTERM}),
+                         [](const testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
+
+// Output to a file from a terminal session: the file holds the plain text,
+// the alarm still rings on the terminal, and the prompt waits for a key
+// because one can come.
+TEST_F(TerminalTest, OutputToAFileKeepsColoursAndBellsOutOfIt) {
+  WavpackFixture wrong = WriteFixture("wrong.wv", StoredMd5::Wrong);
+  TerminalSetup setup;
+  setup.outputFile = sandbox_.Root() + "/log.txt";
+  ASSERT_TRUE(Start(wrong.path, setup));
+  ASSERT_TRUE(TerminalSession::AwaitFileText(setup.outputFile, kPrompt, kRunSeconds)) << session_.HowItEnded();
+  ASSERT_NO_FATAL_FAILURE(ExpectWaitingAfterPrompt());
+
+  ExpectedConsole expected(false);
+  expected.Title().Banner().Text(" Checking file:\n");
+  expected.FolderHeader(sandbox_.Files()).ListingLine(1, 1, "wrong.wv").Spinner(2);
+  expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
+  expected.Summary(1, 1, sandbox_.ReportPath()).End();
+  EXPECT_EQ(WithoutScanTime(ReadWholeFile(setup.outputFile)), expected.Bytes());
+  EXPECT_TRUE(session_.AwaitOutput("\a", kExitSeconds)) << "no bell on the terminal";
+  EXPECT_EQ(session_.Received(), "\a") << "the terminal gets the alarm's bell and nothing else";
+
+  session_.Type("x");
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  ExpectSettingsRestored();
+}
+
+// Colours on the terminal, but no key can come from /dev/null: no wait.
+TEST_F(TerminalTest, InputFromElsewhereEndsWithoutWaiting) {
+  TerminalSetup setup;
+  setup.inputFromTerminal = false;
+  ASSERT_TRUE(Start(WriteFixture("good.wv", StoredMd5::Correct).path, setup));
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the program waited for a key that cannot come";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  const std::string shown = session_.Shown();
+  EXPECT_EQ(shown.find("\x1b]0;Sonaudit\a"), 0u);
+  EXPECT_NE(shown.find("\x1b[92mOK \n"), std::string::npos);
+  EXPECT_NE(shown.find(kPrompt), std::string::npos);
+  ExpectSettingsRestored();
+}
+
+}  // namespace
