@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "desktop/console_style.h"
+#include "desktop/explorer_menu_installer.h"
 #include "discovery/path_checks.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -14,6 +15,7 @@
 int RunDriver::Run(int argc, char** argv) {
   int exitStatus = kExitOk;
   console_.PrepareWindow();
+  ExplorerMenuInstaller::Install(menuStore_);
   clockSource_.LowerPriority();
   runClock_.Restart();  // the scan time counts from here
   console_.DetectPlatform();

@@ -11,6 +11,7 @@ class BadFilesReport;
 class ConsoleStyle;
 class FileSystem;
 class FileVerifier;
+class MenuStore;
 class Shell;
 
 // The program from start to exit status: takes the target, lists the files,
@@ -26,7 +27,8 @@ class RunDriver {
         console_(services.console),
         decoder_(services.decoder),
         clockSource_(services.clockSource),
-        runClock_(services.clockSource) {}
+        runClock_(services.clockSource),
+        menuStore_(services.menuStore) {}
 
   int Run(int argc, char** argv);
 
@@ -47,6 +49,7 @@ class RunDriver {
   AudioDecoder& decoder_;
   ClockSource& clockSource_;
   ElapsedClock runClock_;
+  MenuStore& menuStore_;
   char target_[kPathBufferSize] = {};
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;

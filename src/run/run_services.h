@@ -4,6 +4,7 @@ class AudioDecoder;
 class ClockSource;
 class ConsoleStyle;
 class FileSystem;
+class MenuStore;
 class Shell;
 
 // What a run works through: the platform's services and the decoder. The
@@ -14,4 +15,5 @@ struct RunServices {
   ConsoleStyle& console;
   AudioDecoder& decoder;
   ClockSource& clockSource;
+  MenuStore& menuStore;  // the folder menu command's store, held to the end of the run
 };

@@ -8,6 +8,7 @@
 
 #include "common/fake_file_system.h"
 #include "common/fake_clock_source.h"
+#include "common/fake_menu_store.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
@@ -36,7 +37,7 @@ class RunDriverTest : public testing::Test {
     args.insert(args.begin(), "sonaudit");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
-    RunDriver driver(RunServices{disk, shell, style, decoder, clock});
+    RunDriver driver(RunServices{disk, shell, style, decoder, clock, menu});
     return driver.Run(static_cast<int>(argv.size()), argv.data());
   }
 
@@ -55,6 +56,7 @@ class RunDriverTest : public testing::Test {
   std::string PlainLog() { return Between(console.TextWithoutSpinner()); }
 
   FakeClockSource clock;
+  FakeMenuStore menu;
   RecordingShell shell;
   RecordingConsole console;
   ConsoleStyle style{console};
@@ -83,6 +85,16 @@ TEST_F(RunDriverTest, StartsWithTheBannerAndEndsWithScanTimeAndPrompt) {
   ASSERT_GE(text.size(), end.size());
   EXPECT_EQ(text.substr(text.size() - end.size()), end);
   EXPECT_EQ(clock.priorityLowered, 1);
+}
+
+TEST_F(RunDriverTest, RegistersTheFolderCommandOnceAtStart) {
+  Run({"/music/a.wv"});
+  EXPECT_EQ(menu.writes, std::vector<std::string>{"\"C:\\Program Files\\Sonaudit\\sonaudit.exe\" \"%1\""});
+  EXPECT_EQ(menu.notices.size(), 1u);
+  EXPECT_FALSE(menu.open);  // closed again at the end of the step
+  Run({"/music/a.wv"});  // the second start finds it current
+  EXPECT_EQ(menu.writes.size(), 1u);
+  EXPECT_EQ(menu.notices.size(), 1u);
 }
 
 TEST_F(RunDriverTest, ShortRunHasNoScanTime) {

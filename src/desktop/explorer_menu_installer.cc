@@ -1,0 +1,43 @@
+#include "desktop/explorer_menu_installer.h"
+
+#include <cstring>
+
+#include "platform/menu_store.h"
+#include "platform/path_style.h"
+#include "support/shared_string.h"
+
+const char ExplorerMenuInstaller::kTitle[] = "Sonaudit:";
+
+const char ExplorerMenuInstaller::kCreatedText[] =
+    "I've created an Explorer shell extension for you.\n\n"
+    "You can now scan Wavpack folders with right-click ->\n"
+    "'Sonaudit' (as long as you keep the program\n"
+    "on your system).\n\n"
+    "If you move it to another drive or folder later, just\n"
+    " run it again to update the extension.\n";
+
+const char ExplorerMenuInstaller::kUpdatedText[] =
+    "I've updated the Explorer shell extension.\n\n"
+    "You can now scan Wavpack folders with right-click ->\n"
+    "'Sonaudit' (as long as you keep the program\n"
+    "on your system).\n\n"
+    "If you move it to another drive or folder later, just\n"
+    " run it again to update the extension.\n";
+
+void ExplorerMenuInstaller::Install(MenuStore& store) {
+  if (!store.Open()) return;
+
+  char programPath[kPathBufferSize];
+  SharedString command;
+  if (store.ProgramPath(programPath, sizeof programPath) && store.CommandFor(programPath, command)) {
+    // A failed read leaves the text empty, which counts as no previous value.
+    SharedString stored;
+    store.ReadDefault(stored);
+    // Byte for byte: a command that differs only in case is rewritten too.
+    if (std::strcmp(stored.Text(), command.Text()) != 0) {
+      store.WriteDefault(command.Text());
+      store.ShowNotice(kTitle, stored.Length() == 0 ? kCreatedText : kUpdatedText);
+    }
+  }
+  store.Close();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+class MenuStore;
+
+// Keeps the desktop's folder context menu offering "Sonaudit", which runs this
+// very program file on the folder clicked. Run once at every start, before
+// anything is printed.
+class ExplorerMenuInstaller {
+ public:
+  static const char kTitle[];
+  static const char kCreatedText[];
+  static const char kUpdatedText[];
+
+  // Writes the command only when the stored one differs byte for byte, and
+  // then tells the user whether the entry was created (nothing usable was
+  // stored) or updated. A store that cannot be opened, or a program path that
+  // cannot be put into a command safely, leaves everything as it is, silently.
+  static void Install(MenuStore& store);
+};

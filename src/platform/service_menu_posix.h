@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "platform/menu_store.h"
+
+// The folder menu's store on Linux: a KDE service menu,
+// $XDG_DATA_HOME/kio/servicemenus/sonaudit.desktop ($HOME/.local/share when
+// XDG_DATA_HOME is unset), which file managers that read service menus
+// (Dolphin) offer on folders as "Sonaudit". The stored command is the Exec
+// line of its action. Notices go to standard error.
+class ServiceMenu : public MenuStore {
+ public:
+  static constexpr const char kFileName[] = "sonaudit.desktop";
+  // A service-menu file larger than this is not ours.
+  static constexpr size_t kLongestFile = 65536;
+
+  ServiceMenu() = default;
+  ~ServiceMenu() override;
+  ServiceMenu(const ServiceMenu&) = delete;
+  ServiceMenu& operator=(const ServiceMenu&) = delete;
+
+  bool IsOpen() const { return folder >= 0; }
+  // The service-menu folder, once open.
+  const std::string& FolderPath() const { return folderPath; }
+
+  // Creates the folders down to kio/servicemenus where missing; false when
+  // that folder cannot be had or written.
+  bool Open() override;
+  // The Exec line of the Sonaudit action, when the file is a regular file
+  // (never a link) with its run bit, without which the menu is not offered.
+  bool ReadDefault(SharedString& value) override;
+  // Writes the whole file anew with this Exec line, under a temporary name in
+  // the same folder and then renamed over the old one, so that a reader never
+  // sees half a file and a link planted at the name is replaced, not followed.
+  void WriteDefault(const char* text) override;
+  void Close() override;
+
+  void ShowNotice(const char* title, const char* text) override;
+  // The running program's file (/proc/self/exe), only while that path still
+  // names it.
+  bool ProgramPath(char* buffer, size_t size) override;
+  // "x-terminal-emulator -e <path> %f" where Debian's terminal alternative is
+  // on PATH, else "<path> %f", the path quoted for an Exec line.
+  bool CommandFor(const char* programPath, SharedString& command) override;
+
+  // The Exec line that runs programPath on the folder clicked, in a terminal
+  // or not. False for a path that an Exec line cannot carry: not absolute,
+  // not UTF-8, or holding a control character such as a line break.
+  static bool ExecLineFor(const char* programPath, bool inTerminal, SharedString& command);
+  // The whole file around an Exec line.
+  static std::string FileText(const char* execLine);
+  // Whether an executable file of this name is in one of PATH's folders.
+  static bool IsOnSearchPath(const char* name);
+
+ private:
+  int folder = -1;  // the open service-menu folder
+  std::string folderPath;
+};

@@ -1,0 +1,82 @@
+#pragma once
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/menu_store.h"
+#include "support/shared_string.h"
+
+// A folder-menu store that keeps its value in memory and behaves as the
+// registry key does: a value of another type, or one too long for the read
+// buffer, cannot be read; an empty one reads as empty. Notices are recorded.
+class FakeMenuStore : public MenuStore {
+ public:
+  enum class Kind { Missing, Text, OtherType };
+  struct Notice {
+    std::string title;
+    std::string text;
+  };
+
+  // What is stored.
+  Kind kind = Kind::Missing;
+  std::string value;
+  // The longest value a read takes, terminator included.
+  size_t longestValue = 267;
+
+  bool canOpen = true;
+  bool writesFail = false;
+  bool closeFails = false;
+  std::string programPath = "C:\\Program Files\\Sonaudit\\sonaudit.exe";
+  bool programPathKnown = true;
+  bool pathRegistrable = true;
+
+  bool open = false;
+  int opens = 0;
+  int closes = 0;
+  std::vector<std::string> writes;
+  std::vector<Notice> notices;
+
+  // The command the Windows store formats for programPath.
+  std::string Command() const { return "\"" + programPath + "\" \"%1\""; }
+
+  bool Open() override {
+    if (!canOpen) return false;
+    if (!open) ++opens;
+    open = true;
+    return true;
+  }
+
+  bool ReadDefault(SharedString& text) override {
+    if (!open || kind != Kind::Text || value.size() + 1 > longestValue) return false;
+    text.AssignText(value.c_str());
+    return true;
+  }
+
+  void WriteDefault(const char* text) override {
+    if (!open) return;
+    writes.push_back(text);
+    if (writesFail) return;
+    kind = Kind::Text;
+    value = text;
+  }
+
+  void Close() override {
+    if (!open) return;
+    ++closes;
+    if (!closeFails) open = false;
+  }
+
+  void ShowNotice(const char* title, const char* text) override { notices.push_back({title, text}); }
+
+  bool ProgramPath(char* buffer, size_t size) override {
+    if (!programPathKnown || programPath.size() + 1 > size) return false;
+    std::memcpy(buffer, programPath.c_str(), programPath.size() + 1);
+    return true;
+  }
+
+  bool CommandFor(const char* path, SharedString& command) override {
+    if (!pathRegistrable) return false;
+    command.Format("\"%s\" \"%%1\"", path);
+    return true;
+  }
+};

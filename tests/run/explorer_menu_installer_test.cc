@@ -1,0 +1,136 @@
+#include "desktop/explorer_menu_installer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/fake_menu_store.h"
+
+namespace {
+
+const char kCreated[] =
+    "I've created an Explorer shell extension for you.\n\nYou can now scan Wavpack folders with right-click ->\n"
+    "'Sonaudit' (as long as you keep the program\non your system).\n\nIf you move it to another drive or folder "
+    "later, just\n run it again to update the extension.\n";
+const char kUpdated[] =
+    "I've updated the Explorer shell extension.\n\nYou can now scan Wavpack folders with right-click ->\n"
+    "'Sonaudit' (as long as you keep the program\non your system).\n\nIf you move it to another drive or folder "
+    "later, just\n run it again to update the extension.\n";
+
+TEST(ExplorerMenuInstaller, FirstStartCreatesTheCommandAndSaysSo) {
+  FakeMenuStore store;
+  ExplorerMenuInstaller::Install(store);
+
+  ASSERT_EQ(1u, store.writes.size());
+  EXPECT_EQ("\"C:\\Program Files\\Sonaudit\\sonaudit.exe\" \"%1\"", store.writes[0]);
+  ASSERT_EQ(1u, store.notices.size());
+  EXPECT_EQ("Sonaudit:", store.notices[0].title);
+  EXPECT_EQ(kCreated, store.notices[0].text);
+  EXPECT_FALSE(store.open);  // closed at the end
+}
+
+TEST(ExplorerMenuInstaller, SecondStartWritesAndShowsNothing) {
+  FakeMenuStore store;
+  ExplorerMenuInstaller::Install(store);
+  ExplorerMenuInstaller::Install(store);
+
+  EXPECT_EQ(1u, store.writes.size());
+  EXPECT_EQ(1u, store.notices.size());
+  EXPECT_EQ(2, store.opens);
+  EXPECT_FALSE(store.open);
+}
+
+// What the next start does with each stored value.
+TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
+  const std::string command = "\"C:\\Program Files\\Sonaudit\\sonaudit.exe\" \"%1\"";
+  enum Told { Nothing, Created, Updated };
+  struct Case {
+    const char* what;
+    FakeMenuStore::Kind kind;
+    std::string value;
+    Told told;
+  } cases[] = {
+      {"the same command", FakeMenuStore::Kind::Text, command, Nothing},
+      {"another folder", FakeMenuStore::Kind::Text, "\"D:\\Tools\\sonaudit.exe\" \"%1\"", Updated},
+      {"another file name", FakeMenuStore::Kind::Text, "\"C:\\Program Files\\Sonaudit\\sonaudit-1.0.exe\" \"%1\"",
+       Updated},
+      {"only the case differs", FakeMenuStore::Kind::Text, "\"C:\\PROGRAM FILES\\Sonaudit\\sonaudit.exe\" \"%1\"",
+       Updated},
+      {"the command with a space more", FakeMenuStore::Kind::Text, command + " ", Updated},
+      {"someone else's command", FakeMenuStore::Kind::Text, "notepad.exe", Updated},
+      {"no value", FakeMenuStore::Kind::Missing, "", Created},
+      {"an empty value", FakeMenuStore::Kind::Text, "", Created},
+      {"the command as another type", FakeMenuStore::Kind::OtherType, command, Created},
+      {"a value too long to read", FakeMenuStore::Kind::Text, std::string(300, 'x'), Created},
+  };
+  for (const Case& c : cases) {
+    FakeMenuStore store;
+    store.kind = c.kind;
+    store.value = c.value;
+    ExplorerMenuInstaller::Install(store);
+
+    if (c.told == Nothing) {
+      EXPECT_TRUE(store.writes.empty()) << c.what;
+      EXPECT_TRUE(store.notices.empty()) << c.what;
+    } else {
+      ASSERT_EQ(1u, store.writes.size()) << c.what;
+      EXPECT_EQ(command, store.writes[0]) << c.what;
+      ASSERT_EQ(1u, store.notices.size()) << c.what;
+      EXPECT_EQ(c.told == Created ? kCreated : kUpdated, store.notices[0].text) << c.what;
+    }
+    EXPECT_FALSE(store.open) << c.what;
+  }
+}
+
+TEST(ExplorerMenuInstaller, TheLongestPathIsReadBackEqualAtTheNextStart) {
+  FakeMenuStore store;
+  store.programPath = "C:\\" + std::string(250, 'd') + "\\a.exe";
+  ASSERT_EQ(259u, store.programPath.size());
+
+  ExplorerMenuInstaller::Install(store);
+  ASSERT_EQ(1u, store.writes.size());
+  EXPECT_EQ(266u, store.writes[0].size());
+  ExplorerMenuInstaller::Install(store);
+  EXPECT_EQ(1u, store.writes.size());
+  EXPECT_EQ(1u, store.notices.size());
+}
+
+TEST(ExplorerMenuInstaller, AStoreThatCannotBeOpenedCostsNothing) {
+  FakeMenuStore store;
+  store.canOpen = false;
+  ExplorerMenuInstaller::Install(store);
+
+  EXPECT_TRUE(store.writes.empty());
+  EXPECT_TRUE(store.notices.empty());
+  EXPECT_EQ(0, store.closes);
+}
+
+TEST(ExplorerMenuInstaller, AFailedWriteIsStillToldAndTriedAgainNextStart) {
+  FakeMenuStore store;
+  store.writesFail = true;
+  ExplorerMenuInstaller::Install(store);
+  ExplorerMenuInstaller::Install(store);
+
+  EXPECT_EQ(2u, store.writes.size());
+  ASSERT_EQ(2u, store.notices.size());
+  EXPECT_EQ(kCreated, store.notices[1].text);
+}
+
+TEST(ExplorerMenuInstaller, NoUsablePathRegistersNothingAndClosesTheStore) {
+  FakeMenuStore unknown;
+  unknown.programPathKnown = false;
+  FakeMenuStore unsafe;
+  unsafe.pathRegistrable = false;
+  unsafe.kind = FakeMenuStore::Kind::Text;
+  unsafe.value = "\"C:\\Old\\sonaudit.exe\" \"%1\"";
+  for (FakeMenuStore* store : {&unknown, &unsafe}) {
+    ExplorerMenuInstaller::Install(*store);
+    EXPECT_TRUE(store->writes.empty());
+    EXPECT_TRUE(store->notices.empty());
+    EXPECT_EQ(1, store->closes);
+    EXPECT_FALSE(store->open);
+  }
+  EXPECT_EQ("\"C:\\Old\\sonaudit.exe\" \"%1\"", unsafe.value);  // left as it was
+}
+
+}  // namespace
