@@ -13,7 +13,6 @@
 #include "support/number_text.h"
 
 int RunDriver::Run(int argc, char** argv) {
-  int exitStatus = kExitOk;
   console_.PrepareWindow();
   ExplorerMenuInstaller::Install(menuStore_);
   clockSource_.LowerPriority();
@@ -24,13 +23,15 @@ int RunDriver::Run(int argc, char** argv) {
   const bool targetTaken = TakeTarget(argc, argv);
   bool isFolder = false;
   if (targetTaken && fileSystem_.ReadAttributes(target_, &isFolder) && isFolder) {
-    if (!ListFolder()) return End(exitStatus);
+    if (!ListFolder()) return End(kExitOk);
   } else if (targetTaken && FileExists(fileSystem_, target_)) {
     console_.Print(" Checking file:\n");
     finder_.AddFile(target_);
   } else {
     console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("Invalid path '%s'\n", targetTaken ? ShownTarget() : argv[1]);
+    // A target that could not be taken is shown as given: the argument, or
+    // nothing when the current folder could not be read.
+    console_.Print("Invalid path '%s'\n", targetTaken ? ShownTarget() : argc >= 2 ? argv[1] : "");
     return End(kExitAborted);
   }
 
@@ -51,7 +52,7 @@ int RunDriver::Run(int argc, char** argv) {
   }
   report.Close();
   PrintSummary(report);
-  return End(exitStatus);
+  return End(kExitOk);
 }
 
 // The first argument, or the current folder without one. An argument too

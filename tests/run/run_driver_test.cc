@@ -182,6 +182,12 @@ TEST_F(RunDriverTest, RootIsADriveShownAsTheSeparator) {
   EXPECT_EQ(PlainLog().substr(0, start.size()), start);
 }
 
+TEST_F(RunDriverTest, UnreadableCurrentFolderIsAnInvalidPath) {
+  disk.SetCurrentFolder(("/" + std::string(kPathBufferSize, 'x')).c_str());  // too long for the buffer
+  EXPECT_EQ(Run({}), 911);
+  EXPECT_EQ(PlainLog(), "Invalid path ''\n");
+}
+
 TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
   disk.AddFile("/music/Disc/b.wv");
   disk.AddFile("/music/Disc/c.wv");
