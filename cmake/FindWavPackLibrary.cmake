@@ -1,7 +1,8 @@
 # Finds libwavpack: through pkg-config on Linux, or a prefix given as WAVPACK_ROOT
 # (the static Windows build made by scripts/build-wavpack-windows.sh).
 if(WAVPACK_ROOT)
-  find_library(WAVPACK_LIBRARY NAMES wavpack libwavpack.a PATHS ${WAVPACK_ROOT}/lib NO_DEFAULT_PATH REQUIRED)
+  find_library(WAVPACK_LIBRARY NAMES wavpack libwavpack.a PATHS ${WAVPACK_ROOT}/lib
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)  # a path of the build machine, not of the target's tree
   add_library(WavPack::WavPack STATIC IMPORTED)
   set_target_properties(WavPack::WavPack PROPERTIES
     IMPORTED_LOCATION ${WAVPACK_LIBRARY}

@@ -11,18 +11,34 @@ packages=(
   libssl-dev                         # an independent MD5 for the tests and the benchmark
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
+  g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled
+  dpkg-dev                           # apt-get source wavpack, for the Windows libwavpack
 )
+# Installed without their recommendations: wine's pull in graphics, sound and
+# fonts that a console program under test never uses. A 64-bit .exe needs
+# wine64 (the loader) and wine (the `wine` command, which picks wine64 when
+# there is no 32-bit wine).
+lean_packages=(wine wine64)
 if [ "${1:-}" = "--runtime" ]; then
   packages=(build-essential cmake pkg-config libwavpack-dev)
+  lean_packages=()
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+missing_of() {
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' || echo "$package"
+  done
+}
+missing=($(missing_of "${packages[@]}"))
+missing_lean=($(missing_of "${lean_packages[@]}"))
+if [ $((${#missing[@]} + ${#missing_lean[@]})) -gt 0 ]; then
   sudo=""
   [ "$(id -u)" = 0 ] || sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  if [ ${#missing[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  fi
+  if [ ${#missing_lean[@]} -gt 0 ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing_lean[@]}"
+  fi
 fi

@@ -1,15 +1,44 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the program and its tests, and runs every test.
+# Installs what is needed, builds the program and its tests, and runs every
+# test: the Linux program's, then the end-to-end cases once more against the
+# Windows program (cross-built with mingw-w64) under Wine.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
+windows_program="$here/build-win/sonaudit.exe"
+wine_prefix="$here/build-win/wineprefix"  # the tests find it beside the .exe
 
+stage_start=$SECONDS
+stage() {
+  [ -z "${stage_name:-}" ] || echo "-- $stage_name took $((SECONDS - stage_start)) s"
+  stage_name="$1"
+  stage_start=$SECONDS
+  [ -z "$stage_name" ] || echo "== $stage_name"
+}
+
+stage "Dependencies"
 "$here/scripts/install-deps.sh"
 
-echo "== Linux build"
-cmake -S "$here" -B "$here/build" -DSONAUDIT_TESTS=ON
+stage "Linux build"
+cmake -S "$here" -B "$here/build" -DSONAUDIT_TESTS=ON -DSONAUDIT_WINDOWS_PROGRAM="$windows_program"
 cmake --build "$here/build" -j"$jobs"
 
-echo "== Tests"
+# A failure in one set of tests does not keep the other from running.
+status=0
+
+stage "Tests"
 cd "$here/build"
-ctest --output-on-failure -j"$jobs"
+ctest --output-on-failure -j"$jobs" -LE windows || status=$?
+
+stage "Windows build"
+"$here/scripts/build-windows.sh" "$here/build-win"
+
+stage "Wine prefix"
+"$here/scripts/prepare-wine-prefix.sh" "$wine_prefix"
+
+stage "Tests of the Windows program under Wine"
+ctest --output-on-failure -j"$jobs" -L windows || status=$?
+# The tests leave Wine's server running a minute past the last program.
+WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
+stage ""
+exit $status

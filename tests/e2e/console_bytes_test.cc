@@ -12,6 +12,7 @@
 
 namespace {
 
+// A skip in a helper only leaves the helper: each test returns on IsSkipped().
 void SkipUnlessNative() {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "these are the bytes of the Linux build's console";
 }
@@ -38,6 +39,7 @@ class ConsoleBytesSingleFile : public testing::TestWithParam<SingleFileCase> {};
 
 TEST_P(ConsoleBytesSingleFile, ArePlainText) {
   SkipUnlessNative();
+  if (IsSkipped()) return;
   RunSandbox sandbox;
   const std::string name = std::string(GetParam().name) + ".wv";
   WavpackFixture fixture = WriteFixture(sandbox.FilePath(name), GetParam().md5);
@@ -65,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsoleBytesSingleFile,
 
 TEST(ConsoleBytes, FolderOfGoodAndBadFile) {
   SkipUnlessNative();
+  if (IsSkipped()) return;
   RunSandbox sandbox;
   WriteFixture(sandbox.FilePath("good.wv"), StoredMd5::Correct);
   WavpackFixture wrong = WriteFixture(sandbox.FilePath("wrong.wv"), StoredMd5::Wrong);
@@ -100,6 +103,7 @@ class ConsoleBytesSpinner : public testing::TestWithParam<SpinnerCase> {};
 
 TEST_P(ConsoleBytesSpinner, DrawsOncePerDecodeCall) {
   SkipUnlessNative();
+  if (IsSkipped()) return;
   RunSandbox sandbox;
   FixtureShape shape;
   shape.channels = GetParam().channels;

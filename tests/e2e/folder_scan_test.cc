@@ -1,18 +1,23 @@
-// Scans of whole folders by the native program: the order in which the files
-// of a tree are checked, the log of a folder run, and where the report goes
-// and what it holds when the folder, the disk or the run itself gets in the
-// way (permissions, a full disk, a kill, planted links, link cycles).
+// Scans of whole folders: the order in which the files of a tree are checked,
+// the log of a folder run, and where the report goes and what it holds when
+// the folder, the disk or the run itself gets in the way (permissions, a full
+// disk, a kill, planted links, link cycles). The cases about the order, the
+// log and the report run against the Windows build under Wine too; those
+// about the Linux file system (permissions, mounts, links, long paths) only
+// against the native program.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -104,8 +109,8 @@ void Append(std::vector<Listed>* to, const std::vector<Listed>& more) {
   to->insert(to->end(), more.begin(), more.end());
 }
 
-// The subfolders of a folder in the order the platform lists them, links to
-// folders included: the finder searches them in that order, unsorted.
+// The subfolders of a folder in the order the program's platform lists them,
+// links to folders included: the finder searches them in that order.
 std::vector<std::string> SubfoldersInListingOrder(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* listing = opendir(folder.c_str())) {
@@ -117,6 +122,13 @@ std::vector<std::string> SubfoldersInListingOrder(const std::string& folder) {
         names.push_back(name);
     }
     closedir(listing);
+  }
+  // Wine, like NTFS, hands out a folder's entries sorted by name, letter case
+  // aside (the names here are ASCII).
+  if (ProgramUnderTest().windows) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
   }
   return names;
 }
@@ -141,6 +153,17 @@ std::string LinkTarget(const std::string& path) {
 
 // ---- The expected log and report --------------------------------------------
 
+// A path of this machine as the program under test names it: the Windows
+// build sees Z:\... with backslashes. One conversion per folder.
+std::string ForProgram(const std::string& hostPath) {
+  if (!ProgramUnderTest().windows) return hostPath;
+  static std::map<std::string, std::string> folders;
+  const size_t slash = hostPath.rfind('/');
+  const std::string folder = hostPath.substr(0, slash);
+  if (folders.find(folder) == folders.end()) folders[folder] = PathForProgram(folder);
+  return folders[folder] + "\\" + hostPath.substr(slash + 1);
+}
+
 const char* const kRule = "____________________________________________\n\n";
 const char* const kWriteFailure = "\nError writing to BadFiles.txt - disk full?\n... aborting.\n";
 // The exit status keeps only the low 8 bits of the program's 911.
@@ -162,25 +185,29 @@ std::string Counter(size_t number, size_t total) {
 
 // A folder is announced with its path; the root of a mounted file system,
 // like a drive, with the drive form.
-std::string LocatingLines(const std::string& target, size_t found, bool drive = false) {
+std::string LocatingLines(const std::string& hostTarget, size_t found, bool drive = false) {
+  const std::string target = ForProgram(hostTarget);
   std::string log = drive ? " Locating all .wv files on drive " + target + " \n"
                           : " Locating all .wv files below '" + target + "': \n";
   return log + (found == 0 ? " .. none found, aborting.\n" : " .. " + std::to_string(found) + " found.\n");
 }
 
-// The lines of the files, a header wherever the folder changes (letter case
-// aside), each counted against the whole run's total.
+// The lines of the files, a header wherever the folder changes, each counted
+// against the whole run's total. Linux folder names that differ in letter
+// case are different folders; Windows folder names are not.
 std::string ListingLines(const std::vector<Listed>& files, size_t total) {
+  const bool windows = ProgramUnderTest().windows;
   std::string log;
   std::string shownFolder;
   for (size_t i = 0; i < files.size(); ++i) {
-    const size_t slash = files[i].path.rfind('/');
-    const std::string folder = files[i].path.substr(0, slash);
-    if (folder != shownFolder) {  // Linux folder names differ by case
+    const std::string path = ForProgram(files[i].path);
+    const size_t separator = path.rfind(windows ? '\\' : '/');
+    const std::string folder = path.substr(0, separator);
+    if (windows ? !SameIgnoringCase(folder, shownFolder) : folder != shownFolder) {
       log += "\n> " + folder + ":\n";
       shownFolder = folder;
     }
-    log += Counter(i + 1, total) + files[i].path.substr(slash + 1) + "  " + files[i].kind->verdict;
+    log += Counter(i + 1, total) + path.substr(separator + 1) + "  " + files[i].kind->verdict;
   }
   return log;
 }
@@ -198,13 +225,13 @@ std::string ExpectedLog(const std::string& target, const std::vector<Listed>& fi
   log += ListingLines(files, files.size()) + kRule;
   const size_t bad = BadCount(files);
   if (bad == 0) return log + (files.size() == 1 ? " File checks out.\n" : " All files check out.\n");
-  return log + "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n Report: " +
-         reportPath + "\n";
+  return log + "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n" +
+         ReportNotice(ForProgram(reportPath));
 }
 
 std::string ReportEntry(const Listed& file) {
   if (file.kind->reasons.empty()) return "";
-  std::string entry = file.path + "\r\n";
+  std::string entry = ForProgram(file.path) + "\r\n";
   for (const std::string& reason : file.kind->reasons) entry += "# " + reason + "\r\n";
   return entry;
 }
@@ -217,18 +244,19 @@ std::string ExpectedReport(const std::vector<Listed>& files) {
 
 // ---- Surroundings -----------------------------------------------------------
 
-// The Windows build sees other paths and separators; these cases are about
-// the Linux file system (permissions, mounts, links, long paths).
+// Cases about the Linux file system (permissions, mounts, links, long
+// paths) run against the native program only.
+const char* const kLinuxCase = "a case of the Linux file system, for the native program only";
+
 template <class Base>
 class NativeProgram : public Base {
  protected:
   void SetUp() override {
-    if (!ProgramUnderTest().pathConverter.empty())
-      GTEST_SKIP() << "folder scans are checked against the native Linux build only";
+    if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   }
 };
 
-class FolderScan : public NativeProgram<testing::Test> {};
+class FolderScan : public testing::Test {};
 
 bool OnPath(const std::string& name) {
   const char* path = getenv("PATH");
@@ -350,8 +378,10 @@ TEST_F(FolderScan, ChecksEveryWvFileInTheFindersOrder) {
       Place(t, "aab.wv", kinds.good),         Place(t, "B.wv", kinds.good),
       Place(t, "C.WV", kinds.good),           Place(t, "track10.wv", kinds.good),
       Place(t, "track2.wv", kinds.noMd5Sum),  Place(t, "zz.wv", kinds.good),
-      Place(t, "\xc3\xa9t\xc3\xa9.wv", kinds.good),  // "été"
   };
+  // Under Wine a UTF-8 name reaches the program in its ANSI code page, which
+  // depends on the locale: the bytes from 128 up are checked on Linux.
+  if (!ProgramUnderTest().windows) ownFiles.push_back(Place(t, "\xc3\xa9t\xc3\xa9.wv", kinds.good));  // "été"
   WriteWholeFile(t + "/notes.txt", "not listed\n");
   WriteWholeFile(t + "/a.wvc", kinds.good.bytes);
   WriteWholeFile(t + "/BadFiles.txt", std::string(5000, 'o'));  // an earlier run's report
@@ -360,7 +390,7 @@ TEST_F(FolderScan, ChecksEveryWvFileInTheFindersOrder) {
   for (const std::string& name : SubfoldersInListingOrder(t)) Append(&expected, subfolderFiles[name]);
   Append(&expected, ownFiles);
 
-  ProgramResult result = sandbox.Run({t});
+  ProgramResult result = sandbox.Run({ForProgram(t)});
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
@@ -378,7 +408,7 @@ struct SmallTreeCase {
 // Failure messages name the case instead of dumping its bytes.
 void PrintTo(const SmallTreeCase& tree, std::ostream* out) { *out << tree.name; }
 
-class SmallTree : public NativeProgram<testing::TestWithParam<SmallTreeCase>> {};
+class SmallTree : public testing::TestWithParam<SmallTreeCase> {};
 
 const SmallTreeCase kSmallTrees[] = {
     {"OneFileChecksOut", {{"sub/only.wv", &FileKinds::good}}},
@@ -398,7 +428,7 @@ TEST_P(SmallTree, LogAndReport) {
   std::vector<Listed> files;
   for (const auto& file : GetParam().files) files.push_back(Place(t, file.first, Kinds().*file.second));
 
-  ProgramResult result = sandbox.Run({t});
+  ProgramResult result = sandbox.Run({ForProgram(t)});
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
@@ -422,7 +452,7 @@ TEST_F(FolderScan, NoneFoundAbortsWithoutTouchingTheReport) {
   Place(t, "album.wv/cover.jpg", Kinds().notAudio);
   WriteWholeFile(t + "/BadFiles.txt", "an earlier report\r\n");
 
-  ProgramResult result = sandbox.Run({t});
+  ProgramResult result = sandbox.Run({ForProgram(t)});
   EXPECT_EQ(LocatingLines(t, 0), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ("an earlier report\r\n", ReadWholeFile(t + "/BadFiles.txt"));
@@ -432,6 +462,7 @@ TEST_F(FolderScan, NoneFoundAbortsWithoutTouchingTheReport) {
 // On Linux two folders whose names differ only in letter case are two
 // folders, and each gets its own header.
 TEST_F(FolderScan, FoldersDifferingOnlyInCaseGetTheirOwnHeaders) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
   std::map<std::string, std::vector<Listed>> subfolderFiles;
@@ -450,6 +481,7 @@ TEST_F(FolderScan, FoldersDifferingOnlyInCaseGetTheirOwnHeaders) {
 
 // A deep tree whose paths pass 255 characters but stay within PATH_MAX.
 TEST_F(FolderScan, FindsFilesBelowLongPaths) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
@@ -473,6 +505,7 @@ TEST_F(FolderScan, FindsFilesBelowLongPaths) {
 // being searched is not, directly or through another link, so the search
 // ends and lists each file once.
 TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
@@ -498,6 +531,7 @@ TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
 // A subfolder that cannot be opened is passed over without a word; its
 // siblings and the folder's own files are still checked.
 TEST_F(FolderScan, SkipsAFolderThatCannotBeOpened) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
@@ -520,6 +554,7 @@ TEST_F(FolderScan, SkipsAFolderThatCannotBeOpened) {
 // temporary folder under the first name no file has, and never replaces an
 // earlier one, this program's own included.
 TEST_F(FolderScan, ReadOnlyFolderReportsToTheTemporaryFolder) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
@@ -617,6 +652,7 @@ INSTANTIATE_TEST_SUITE_P(FolderScan, PlantedReportLink, testing::ValuesIn(kPlant
 // in any letter case; deeper folders of those names are. A target inside
 // one is not scanned at all.
 TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a drive needs root";
   RunSandbox sandbox;
   const std::string volume = sandbox.Root() + "/volume";
@@ -649,6 +685,7 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
 // at once with the write-failure message and 911, no summary, no prompt, and
 // leaves the report as far as the disk took it.
 TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
   RunSandbox sandbox;
   const std::string volume = sandbox.Root() + "/volume";
@@ -706,7 +743,7 @@ TEST_F(FolderScan, KilledRunKeepsEveryEntryWrittenBeforeTheKill) {
   std::atomic<int> process{-1};
   std::atomic<bool> over{false};
   std::atomic<bool> killed{false};
-  ProgramRun run = sandbox.RunSettings({t});
+  ProgramRun run = sandbox.RunSettings({ForProgram(t)});
   // A pidfd names this very process, even once it has ended and its number
   // could be taken again.
   run.started = [&](int processId) { process = static_cast<int>(syscall(SYS_pidfd_open, processId, 0)); };

@@ -51,6 +51,19 @@ static bool InWinePrefix(ProgramRun* run) {
   }
   run->environment.push_back("WINEPREFIX=" + prefix);
   run->environment.push_back("WINEDEBUG=-all");
+  // A wine start that finds no server running starts one, and Wine's own
+  // services (explorer, plugplay, rpcss, ...) with it, which takes many
+  // seconds; those inherit that program's output pipes and hold them open
+  // for as long as the server lives, which ends soon after the last program.
+  // So once per test program a server is started that stays a minute past
+  // the last program, and its services are started with their output going
+  // nowhere: every later run finds them up and ends as soon as it is done.
+  static bool serverStarted = false;
+  if (!serverStarted) {
+    serverStarted = true;
+    RunCommand({"sh", "-c", "wineserver -p60 </dev/null >/dev/null 2>&1; winepath -w / </dev/null >/dev/null 2>&1"},
+               *run);
+  }
   return true;
 }
 

@@ -54,7 +54,7 @@ std::string ExpectedLog(const std::string& target, const Verdict& verdict, const
     for (const std::string& reason : verdict.reasons) log += "\t\t" + reason + "\n";
   }
   log += kRule;
-  log += verdict.Bad() ? "* 1 file is bad.\n Report: " + reportPath + "\n" : " File checks out.\n";
+  log += verdict.Bad() ? "* 1 file is bad.\n" + ReportNotice(reportPath) : " File checks out.\n";
   return log;
 }
 
@@ -299,6 +299,8 @@ class SingleFileCheck : public testing::TestWithParam<SingleFileCase> {};
 TEST_P(SingleFileCheck, LogExitStatusAndReport) {
   RunSandbox sandbox;
   PreparedFile file = GetParam().prepare(sandbox);
+  if (!file.pipedBytes.empty() && ProgramUnderTest().windows)
+    GTEST_SKIP() << "a named pipe in place of a file is a Linux case";
   std::unique_ptr<PipeFeeder> feeder;
   if (!file.pipedBytes.empty()) feeder = std::make_unique<PipeFeeder>(file.path, file.pipedBytes);
 
