@@ -3,6 +3,7 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <conio.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -13,9 +14,17 @@
 // SetConsoleTextAttribute fails and the bytes stay the plain text.
 class Win32Console : public Console {
  public:
-  Win32Console() : output(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+  Win32Console() : output(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    DWORD mode;
+    isConsole = GetConsoleMode(output, &mode) != 0;
+  }
 
-  void Write(const char* text, size_t length) override { fwrite(text, 1, length, stdout); }
+  // On a console each piece of text shows as soon as it is written (the
+  // spinner's step must be seen while its chunk decodes).
+  void Write(const char* text, size_t length) override {
+    fwrite(text, 1, length, stdout);
+    if (isConsole) fflush(stdout);
+  }
 
   void SetTextAttribute(int attribute) override {
     // The text before the change must reach the console in the old colour.
@@ -25,8 +34,51 @@ class Win32Console : public Console {
 
   void Flush() override { fflush(stdout); }
 
+  void PrepareWindow(const char* title, int iconResource) override {
+    if (!SetConsoleOutputCP(GetACP())) GetLastError();  // nothing to report
+    SetConsoleTitleA(title);
+    HWND window = GetForegroundWindow();
+    if (window == nullptr) return;
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconResource));
+    if (icon == nullptr) return;
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  }
+
+  void DetectPlatform() override {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;  // 148
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (GetVersionExA(&version)) windows9x = version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
+#pragma GCC diagnostic pop
+  }
+
+  // Windows 9x: one low beep; the NT family: 48 short alternating ones.
+  void SoundAlarm() override {
+    if (windows9x) {
+      Beep(50, 250);
+      return;
+    }
+    for (int round = 0; round < 24; ++round) {
+      Beep(50, 10);
+      Beep(51, 10);
+    }
+  }
+
+  // Only a console can deliver a key; with input redirected (a script, a
+  // scheduled task, a pipe) the wait would never end. The key stays in the
+  // console's input.
+  void WaitForKey() override {
+    DWORD mode;
+    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return;
+    while (!_kbhit()) Sleep(10);
+  }
+
  private:
   HANDLE output;
+  bool isConsole = false;
+  bool windows9x = false;
 };
 
 Console& SystemConsole() {

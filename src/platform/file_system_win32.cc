@@ -140,6 +140,11 @@ class Win32FileSystem : public FileSystem {
     return path != nullptr && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
   }
 
+  bool IsLink(const char* path) override {
+    const DWORD attributes = path != nullptr ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+
   std::unique_ptr<FolderListing> OpenListing(const char* folder) override {
     return folder != nullptr ? OpenWin32Listing(folder) : nullptr;
   }
