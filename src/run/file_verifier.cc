@@ -19,6 +19,10 @@ void WriteDigestLine(char* line, const char* prefix, const unsigned char* digest
   for (int i = 0; i < 16; ++i) snprintf(line + 6 + 2 * i, 3, "%02x", digest[i]);
 }
 
+// Lossy files, and files without a stored sum, are judged by frame count and
+// CRC errors alone.
+bool CarriesComparableSum(int mode) { return (mode & MODE_MD5) && (mode & MODE_LOSSLESS); }
+
 }  // namespace
 
 struct FileVerifier::Findings {
@@ -69,9 +73,7 @@ FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
   const AudioFormat format = decoder_.Format();
   Findings findings;
   findings.channels = format.channels;
-  // Lossy files, and files without a stored sum, are judged by frame count
-  // and CRC errors alone.
-  const bool checkMd5 = (format.mode & MODE_MD5) && (format.mode & MODE_LOSSLESS);
+  const bool checkMd5 = CarriesComparableSum(format.mode);
   findings.countKnown = format.totalFrames >= 0;
   findings.totalFrames = findings.countKnown ? static_cast<uint64_t>(format.totalFrames) : 0;
 
@@ -80,6 +82,11 @@ FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
   if (findings.ChannelsUsable()) {
     Decode(format, checkMd5, findings);
     findings.crcErrors = decoder_.CrcErrors();
+    // A file whose first block was lost opens at its second block, without
+    // the flag of its sum; the library learns of the sum only at the end of
+    // the file. The audio is then digested in a second pass, so that the
+    // sum still proves what the file holds.
+    if (!checkMd5 && CarriesComparableSum(decoder_.Format().mode)) DigestAgain(path, format, findings);
   }
 
   const bool bad = findings.Bad();
@@ -95,6 +102,22 @@ FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
   console_.SetColour(ConsoleStyle::kGrey);
   decoder_.Close();
   return bad ? FileOutcome::Failed : FileOutcome::Passed;
+}
+
+void FileVerifier::DigestAgain(const char* path, const AudioFormat& format, Findings& findings) {
+  decoder_.Close();
+  Findings again;
+  again.countKnown = findings.countKnown;
+  again.totalFrames = findings.totalFrames;
+  if (decoder_.Open(path, errorText_)) {
+    Decode(format, true, again);
+  } else {
+    again.md5Unreadable = true;
+  }
+  findings.md5Unreadable = again.md5Unreadable;
+  findings.md5Mismatch = again.md5Mismatch;
+  memcpy(findings.dataLine, again.dataLine, sizeof findings.dataLine);
+  memcpy(findings.md5Line, again.md5Line, sizeof findings.md5Line);
 }
 
 void FileVerifier::Decode(const AudioFormat& format, bool checkMd5, Findings& findings) {

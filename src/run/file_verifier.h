@@ -38,6 +38,7 @@ class FileVerifier {
   struct Findings;
 
   void Decode(const AudioFormat& format, bool checkMd5, Findings& findings);
+  void DigestAgain(const char* path, const AudioFormat& format, Findings& findings);
   bool ReportReasons(const char* path, const Findings& findings, BadFilesReport& report);
   bool AlarmAfter(bool written);
 

@@ -12,6 +12,7 @@
 class ScriptedDecoder : public AudioDecoder {
  public:
   AudioFormat format;
+  int modeAtEnd = -1;  // 0 or more: the mode Format() reports once decoding has ended
   bool opens = true;
   std::string openError = "not a valid WavPack file!";
   // Each Unpack call returns the next chunk's frame count; the samples it
@@ -32,14 +33,22 @@ class ScriptedDecoder : public AudioDecoder {
     ++openCalls;
     nextChunk_ = 0;
     sourceIndex_ = 0;
+    ended_ = false;
     if (!opens) snprintf(errorText, kErrorTextSize, "%s", openError.c_str());
     return opens;
   }
-  AudioFormat Format() override { return format; }
+  AudioFormat Format() override {
+    AudioFormat reported = format;
+    if (ended_ && modeAtEnd >= 0) reported.mode = modeAtEnd;
+    return reported;
+  }
   uint32_t Unpack(int32_t* samples, uint32_t frames) override {
     requestedFrames.push_back(frames);
     if (onUnpack) onUnpack();
-    if (nextChunk_ >= chunkFrames.size()) return 0;
+    if (nextChunk_ >= chunkFrames.size()) {
+      ended_ = true;
+      return 0;
+    }
     const uint32_t delivered = chunkFrames[nextChunk_++];
     const size_t count = static_cast<size_t>(delivered) * static_cast<size_t>(format.channels);
     for (size_t i = 0; !sampleSource.empty() && i < count && i < static_cast<size_t>(frames) * format.channels; ++i)
@@ -57,4 +66,5 @@ class ScriptedDecoder : public AudioDecoder {
  private:
   size_t nextChunk_ = 0;
   size_t sourceIndex_ = 0;
+  bool ended_ = false;
 };

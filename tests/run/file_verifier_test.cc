@@ -169,6 +169,21 @@ TEST_F(FileVerifierTest, LossyFileIsNotDigestedEvenWithAStoredSum) {
   EXPECT_EQ(Check(), FileOutcome::Passed);
 }
 
+TEST_F(FileVerifierTest, SumFoundOnlyAtTheEndIsCheckedInASecondPass) {
+  // A file that lost its first block opens without the flag of its sum; the
+  // library learns of the sum at the end of the file.
+  ScriptGoodFile({1000, 500});
+  decoder.format.mode = MODE_LOSSLESS;
+  decoder.modeAtEnd = MODE_LOSSLESS | MODE_MD5;
+  EXPECT_EQ(Check(), FileOutcome::Passed);
+  EXPECT_EQ(decoder.openCalls, 2);
+
+  decoder.storedMd5[0] ^= 1;
+  console.Clear();
+  EXPECT_EQ(Check(), FileOutcome::Failed);
+  EXPECT_NE(console.Text().find("Data didn't match stored MD5 hash."), std::string::npos);
+}
+
 TEST_F(FileVerifierTest, FileWithoutChannelsFailsWithoutDecoding) {
   decoder.format.channels = 0;
   decoder.format.totalFrames = 10;
