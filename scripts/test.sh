@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program and its tests, and runs every
-# test: the Linux program's, then the end-to-end cases once more against the
-# Windows program (cross-built with mingw-w64) under Wine.
+# test: the Linux program's, the same under the sanitizers, the fuzzers for a
+# bounded time, then the end-to-end cases once more against the Windows
+# program (cross-built with mingw-w64) under Wine.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -30,6 +31,12 @@ stage "Tests"
 cd "$here/build"
 ctest --output-on-failure -j"$jobs" -LE windows || status=$?
 
+stage "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+"$here/scripts/test-sanitized.sh" "$here/build-asan" || status=$?
+
+stage "Fuzzers"
+"$here/scripts/fuzz.sh" || status=$?
+
 stage "Windows build"
 "$here/scripts/build-windows.sh" "$here/build-win"
 
@@ -37,6 +44,7 @@ stage "Wine prefix"
 "$here/scripts/prepare-wine-prefix.sh" "$wine_prefix"
 
 stage "Tests of the Windows program under Wine"
+cd "$here/build"
 ctest --output-on-failure -j"$jobs" -L windows || status=$?
 # The tests leave Wine's server running a minute past the last program.
 WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true

@@ -223,11 +223,19 @@ const SingleFileCase kSingleFileCases[] = {
      }},
     // The first block carries the header facts (length, MD5 flag); when it is
     // damaged the library starts at the second block and takes its length
-    // from there, but the damage is still counted.
+    // from there, but the damage is still counted, and the sum found at the
+    // end of the file shows the audio without its first block.
     {"DamagedFirstBlock", [](const RunSandbox& s) {
-       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("damaged1st.wv"), FixtureShape());
+       const FixtureShape shape;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("damaged1st.wv"), shape);
        DamageBlockAudio(fixture.path, 0);
-       return Failing(fixture, {"file has 1 bad block."});
+       std::vector<int32_t> samples = FixtureSamples(shape);
+       samples.erase(samples.begin(), samples.begin() + int64_t{shape.blockSamples} * shape.channels);
+       const std::vector<unsigned char> bytes = FixtureDigestBytes(shape, samples);
+       std::vector<std::string> reasons = {"file has 1 bad block."};
+       for (const std::string& line : Md5Mismatch(fixture.storedMd5, Md5Hex(bytes.data(), bytes.size())))
+         reasons.push_back(line);
+       return Failing(fixture, reasons);
      }},
 
     // A header that claims another length than the audio has.
