@@ -1,14 +1,13 @@
 #include "discovery/file_finder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "common/fake_file_system.h"
+#include "common/scratch_folder.h"
 #include "discovery/mask_match.h"
 #include "platform/file_system.h"
 
@@ -128,9 +127,8 @@ TEST(MatchesMask, WholeNameWithWildcardsIgnoringCase) {
 // On the real disk: a link back to a folder that is being searched is not
 // entered again, and a link to another folder is entered like a folder.
 TEST(FileFinder, LinkCyclesEndOnTheRealDisk) {
-  char root[] = "/tmp/finder-XXXXXX";
-  ASSERT_NE(mkdtemp(root), nullptr);
-  const std::string top = root;
+  ScratchFolder scratch;
+  const std::string top = scratch.Path();
   ASSERT_EQ(system(("mkdir -p " + top + "/a/b " + top + "/other && touch " + top + "/a/b/x.wv " + top +
                     "/other/y.wv && ln -s .. " + top + "/a/b/up && ln -s ../other " + top + "/a/link")
                        .c_str()),
@@ -140,7 +138,6 @@ TEST(FileFinder, LinkCyclesEndOnTheRealDisk) {
   std::vector<std::string> found = Found(finder);
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{top + "/a/b/x.wv", top + "/a/link/y.wv", top + "/other/y.wv"}));
-  system(("rm -rf " + top).c_str());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "common/scratch_folder.h"
 #include "discovery/path_checks.h"
 
 #include <gtest/gtest.h>
@@ -87,25 +88,14 @@ TEST(NormalizePath, EmptyTextLooksAtNothingBeforeItsStart) {
 
 class RealFolderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/path-checks-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(nullptr, mkdtemp(buffer.data()));
-    root = buffer.data();
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + root + "'";
-    EXPECT_EQ(0, std::system(command.c_str()));
-  }
   std::string At(const char* name) const { return root + "/" + name; }
   void MakeFile(const char* name) {
     FILE* file = std::fopen(At(name).c_str(), "wb");
     ASSERT_NE(nullptr, file);
     std::fclose(file);
   }
-  std::string root;
+  ScratchFolder scratch;
+  const std::string root = scratch.Path();
 };
 
 TEST_F(RealFolderTest, FileExistsTellsFilesFromFoldersAndNothing) {

@@ -33,7 +33,7 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
-#include "e2e/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "gtest/gtest.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "e2e/program_runner.h"
-#include "e2e/scratch_folder.h"
+#include "common/scratch_folder.h"
 
 // The surroundings of one run of the program: a folder for the files to
 // check, the temporary folder (where the report of a single-file run goes)

@@ -24,7 +24,7 @@
 #include "e2e/console_transcript.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
-#include "e2e/scratch_folder.h"
+#include "common/scratch_folder.h"
 #include "gtest/gtest.h"
 
 extern char** environ;

@@ -1,3 +1,4 @@
+#include "common/scratch_folder.h"
 #include "platform/file_system.h"
 
 #include <fcntl.h>
@@ -17,18 +18,6 @@
 
 class PosixFileSystemTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/file-system-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    ASSERT_NE(nullptr, mkdtemp(buffer.data()));
-    root = buffer.data();
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + root + "'";
-    EXPECT_EQ(0, std::system(command.c_str()));
-  }
   std::string At(const char* name) const { return root + "/" + name; }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,7 +28,8 @@ class PosixFileSystemTest : public testing::Test {
   static void Put(const std::string& path, const char* text) { std::ofstream(path, std::ios::binary) << text; }
 
   FileSystem& fileSystem = SystemFileSystem();
-  std::string root;
+  ScratchFolder scratch;
+  const std::string root = scratch.Path();
 };
 
 // ---- Full path --------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "e2e/scratch_folder.h"
+#include "common/scratch_folder.h"
 
 #include <dirent.h>
 #include <ftw.h>
