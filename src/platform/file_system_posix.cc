@@ -13,6 +13,7 @@
 #include "platform/folder_listing_posix.h"
 #include "platform/mount_table.h"
 #include "platform/path_style.h"
+#include "platform/write_all_posix.h"
 
 // The root normalises to the empty text, which stands for "/" in every lookup.
 static const char* RootIfEmpty(const char* path) { return (path != nullptr && path[0] == '\0') ? "/" : path; }
@@ -30,17 +31,7 @@ class PosixWritableFile : public WritableFile {
   ~PosixWritableFile() override { Close(); }
 
   bool Write(const char* bytes, size_t length) override {
-    if (descriptor < 0) return false;
-    while (length > 0) {
-      ssize_t written = ::write(descriptor, bytes, length);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      bytes += written;
-      length -= static_cast<size_t>(written);
-    }
-    return true;
+    return descriptor >= 0 && WriteAll(descriptor, bytes, length);
   }
 
   bool Commit() override { return descriptor >= 0 && ::fsync(descriptor) == 0; }

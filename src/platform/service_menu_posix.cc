@@ -1,4 +1,5 @@
 #include "platform/service_menu_posix.h"
+#include "platform/write_all_posix.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,18 +17,6 @@ namespace {
 const char kActionGroup[] = "[Desktop Action sonaudit]";
 const char kExecKey[] = "Exec=";
 
-bool WriteAll(int descriptor, const char* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(descriptor, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 // Creates every missing folder of an absolute path, as the XDG base
 // directories ask: readable by the user alone. Whether it all worked shows

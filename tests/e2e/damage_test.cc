@@ -42,15 +42,6 @@ const char* const kNotWavPack = "NotWavPack";
 const char* const kHeaderDonor = "Pcm16_2ch";
 const char* const kRule = "____________________________________________\n\n";
 
-bool OnPath(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
 
 // ---- Seeds and replay -----------------------------------------------------------
 

@@ -258,15 +258,6 @@ class NativeProgram : public Base {
 
 class FolderScan : public testing::Test {};
 
-bool OnPath(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
 
 int OpenEntry(const char* path, const struct stat* status, int, struct FTW*) {
   chmod(path, S_ISDIR(status->st_mode) ? 0755 : 0644);

@@ -27,22 +27,6 @@
 
 const int kTimeoutSeconds = 120;
 
-// Whether a command is on PATH: the WavPack tools are needed to make the
-// files and to judge them.
-static bool OnPath(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::string folders = path != nullptr ? path : "";
-  size_t start = 0;
-  while (start < folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (end > start && access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))
-      return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 // ---- The table ----------------------------------------------------------------
 

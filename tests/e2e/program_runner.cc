@@ -269,3 +269,20 @@ std::string ComparableLog(const std::string& out) {
     log.erase(log.size() - prompt.size());
   return log;
 }
+
+bool OnPath(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  size_t start = 0;
+  while (start < folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string candidate = folders.substr(start, end - start) + "/" + name;
+    struct stat status;
+    if (end > start && access(candidate.c_str(), X_OK) == 0 && stat(candidate.c_str(), &status) == 0 &&
+        !S_ISDIR(status.st_mode))
+      return true;
+    start = end + 1;
+  }
+  return false;
+}

@@ -61,3 +61,6 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramR
 // The part of a run's standard output that a test compares: without the
 // banner, the spinner, the scan-time line and the closing key prompt.
 std::string ComparableLog(const std::string& out);
+
+// Whether a command is on PATH (the WavPack tools, setpriv, ...).
+bool OnPath(const std::string& name);
