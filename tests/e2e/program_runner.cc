@@ -67,6 +67,12 @@ static bool InWinePrefix(ProgramRun* run) {
   return true;
 }
 
+ProgramResult RunInWinePrefix(const std::vector<std::string>& command) {
+  ProgramRun run;
+  if (!InWinePrefix(&run)) return ProgramResult();
+  return RunCommand(command, run);
+}
+
 std::string PathForProgram(const std::string& hostPath) {
   const ProgramCommand& program = ProgramUnderTest();
   if (program.pathConverter.empty()) return hostPath;

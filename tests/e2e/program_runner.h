@@ -58,6 +58,10 @@ ProgramResult RunProgram(const ProgramRun& run);
 // Runs any command the same way (used for the path converter).
 ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramRun& run);
 
+// Runs a command (such as {"wine", "reg", "query", ...}) in the Wine prefix
+// of the Windows build under test.
+ProgramResult RunInWinePrefix(const std::vector<std::string>& command);
+
 // The part of a run's standard output that a test compares: without the
 // banner, the spinner, the scan-time line and the closing key prompt.
 std::string ComparableLog(const std::string& out);
