@@ -12,11 +12,8 @@
 
 namespace {
 
-// A skip in a helper only leaves the helper: each test returns on IsSkipped().
-void SkipUnlessNative() {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << "these are the bytes of the Linux build's console";
-}
-
+// Both builds write the same bytes; the Windows build's text-mode line ends
+// come back from the runner as "\n", and its paths are Windows paths.
 // A stereo fixture of 44,100 frames: one decode call of 87,381 frames takes
 // it all, so the spinner draws twice (before that call and before the empty
 // one that ends the file).
@@ -38,23 +35,21 @@ void PrintTo(const SingleFileCase& file, std::ostream* out) { *out << file.name;
 class ConsoleBytesSingleFile : public testing::TestWithParam<SingleFileCase> {};
 
 TEST_P(ConsoleBytesSingleFile, ArePlainText) {
-  SkipUnlessNative();
-  if (IsSkipped()) return;
   RunSandbox sandbox;
   const std::string name = std::string(GetParam().name) + ".wv";
   WavpackFixture fixture = WriteFixture(sandbox.FilePath(name), GetParam().md5);
   const bool bad = GetParam().md5 == StoredMd5::Wrong;
 
-  ProgramResult result = sandbox.Run({fixture.path});
+  ProgramResult result = sandbox.Run({PathForProgram(fixture.path)});
 
   ExpectedConsole expected(false);
   expected.Title().Banner().Text(" Checking file:\n");
-  expected.FolderHeader(sandbox.Files()).ListingLine(1, 1, name).Spinner(kDrawsOfSmallFile);
+  expected.FolderHeader(PathForProgram(sandbox.Files())).ListingLine(1, 1, name).Spinner(kDrawsOfSmallFile);
   if (bad)
     expected.Md5MismatchVerdict(fixture.storedMd5, fixture.dataMd5);
   else
     expected.PassedVerdict();
-  expected.Summary(1, bad ? 1 : 0, sandbox.ReportPath()).End();
+  expected.Summary(1, bad ? 1 : 0, PathForProgram(sandbox.ReportPath())).End();
   EXPECT_EQ(WithoutScanTime(result.out), expected.Bytes());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_FALSE(result.timedOut);
@@ -66,22 +61,21 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsoleBytesSingleFile,
                          [](const testing::TestParamInfo<SingleFileCase>& info) { return info.param.name; });
 
 TEST(ConsoleBytes, FolderOfGoodAndBadFile) {
-  SkipUnlessNative();
-  if (IsSkipped()) return;
   RunSandbox sandbox;
   WriteFixture(sandbox.FilePath("good.wv"), StoredMd5::Correct);
   WavpackFixture wrong = WriteFixture(sandbox.FilePath("wrong.wv"), StoredMd5::Wrong);
 
-  ProgramResult result = sandbox.Run({sandbox.Files()});
+  const std::string folder = PathForProgram(sandbox.Files());
+  ProgramResult result = sandbox.Run({folder});
 
   ExpectedConsole expected(false);
   expected.Title().Banner();
-  expected.Text(" Locating all .wv files below '" + sandbox.Files() + "': \n .. 2 found.\n");
-  expected.FolderHeader(sandbox.Files());
+  expected.Text(" Locating all .wv files below '" + folder + "': \n .. 2 found.\n");
+  expected.FolderHeader(folder);
   expected.ListingLine(1, 2, "good.wv").Spinner(kDrawsOfSmallFile).PassedVerdict();
   expected.ListingLine(2, 2, "wrong.wv").Spinner(kDrawsOfSmallFile);
   expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
-  expected.Summary(2, 1, sandbox.Files() + "/BadFiles.txt").End();
+  expected.Summary(2, 1, PathForProgram(sandbox.Files() + "/BadFiles.txt")).End();
   EXPECT_EQ(WithoutScanTime(result.out), expected.Bytes());
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_FALSE(result.timedOut);
@@ -102,8 +96,6 @@ void PrintTo(const SpinnerCase& file, std::ostream* out) { *out << file.name; }
 class ConsoleBytesSpinner : public testing::TestWithParam<SpinnerCase> {};
 
 TEST_P(ConsoleBytesSpinner, DrawsOncePerDecodeCall) {
-  SkipUnlessNative();
-  if (IsSkipped()) return;
   RunSandbox sandbox;
   FixtureShape shape;
   shape.channels = GetParam().channels;
@@ -111,11 +103,11 @@ TEST_P(ConsoleBytesSpinner, DrawsOncePerDecodeCall) {
   shape.blockSamples = 0;  // the library's own block size: fewer blocks for the longer files
   WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath("spin.wv"), shape);
 
-  ProgramResult result = sandbox.Run({fixture.path});
+  ProgramResult result = sandbox.Run({PathForProgram(fixture.path)});
 
   ExpectedConsole expected(false);
   expected.Title().Banner().Text(" Checking file:\n");
-  expected.FolderHeader(sandbox.Files()).ListingLine(1, 1, "spin.wv").Spinner(GetParam().draws);
+  expected.FolderHeader(PathForProgram(sandbox.Files())).ListingLine(1, 1, "spin.wv").Spinner(GetParam().draws);
   expected.PassedVerdict().Summary(1, 0, "").End();
   EXPECT_EQ(WithoutScanTime(result.out), expected.Bytes());
   EXPECT_EQ(result.exitStatus, 0);

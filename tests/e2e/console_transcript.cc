@@ -1,5 +1,7 @@
 #include "e2e/console_transcript.h"
 
+#include "e2e/program_runner.h"
+
 #include <wavpack/wavpack.h>
 
 #include <cstdio>
@@ -85,8 +87,9 @@ ExpectedConsole& ExpectedConsole::Summary(int files, int badFiles, const std::st
   Colour(7).Text("____________________________________________\n\n");
   if (badFiles == 0) return Colour(10).Text(files == 1 ? " File checks out.\n" : " All files check out.\n");
   Colour(12).Text("* " + std::to_string(badFiles) + (badFiles == 1 ? " file is bad.\n" : " files are bad.\n"));
-  // No graphical session in the tests: the report is named, not opened.
-  return Colour(7).Text(" Report: " + reportPath + "\n");
+  // No graphical session in the tests: Linux names the report; Windows hands
+  // it to the shell and says nothing.
+  return Colour(7).Text(ReportNotice(reportPath));
 }
 
 ExpectedConsole& ExpectedConsole::End() { return Colour(7).Text("\a\nPress any key to exit. "); }
