@@ -1,12 +1,22 @@
 #include "run/wavpack_decoder.h"
 
+#include <sys/stat.h>
 #include <wavpack/wavpack.h>
+
+#include <cstdio>
 
 WavpackDecoder::~WavpackDecoder() { Close(); }
 
 bool WavpackDecoder::Open(const char* path, char* errorText) {
   Close();
   errorText[0] = '\0';
+  // A named pipe or a device that bears a .wv name would block the library's
+  // open, or feed it endlessly: only a regular file is handed to it.
+  struct stat status;
+  if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
+    snprintf(errorText, kErrorTextSize, "not a regular file!");
+    return false;
+  }
   // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
   // with it each sample is one byte of the DSD bitstream.
