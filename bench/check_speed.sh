@@ -32,6 +32,8 @@ md5Bench="$build/bench/md5_bench"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Each start registers the folder menu command: keep it out of the user's home.
+export XDG_DATA_HOME="$work/data"
 
 # name, seconds, channels, bits
 inputs=(
@@ -126,3 +128,13 @@ awk -F, '
     printf "Md5Context %.0f MB/s, OpenSSL %.0f MB/s, ratio %.3f %s\n", ours / 1e6, theirs / 1e6,
            ratio, (ratio >= 0.9 ? "ok" : "MISSED")
   }' "$work/md5.csv"
+
+# Peak memory of a check: the same for a short and a long file, since one
+# sample buffer serves the whole run and nothing is kept per chunk.
+echo
+echo "Peak memory of a check (/usr/bin/time, KiB): constant in the file's length"
+for file in "${files[@]}"; do
+  length="$(wvunpack -s "$file" 2>/dev/null | sed -n 's/^duration: *//p' | head -1)"
+  printf '%-18s %8s KiB   (%s)\n' "$(basename "${file%.wv}")" \
+    "$(/usr/bin/time -f '%M' "$sonaudit" "$file" 2>&1 >/dev/null </dev/null | tail -1)" "$length"
+done

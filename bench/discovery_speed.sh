@@ -66,3 +66,11 @@ printf '\n| files | finder_only | find -name | ratio (target <= 2.5) | peak KiB 
 printf '|---|---|---|---|---|\n'
 printf '| %s | %.3f s | %.3f s | %.2f | %s / %s |\n' "$found" "$oursMedian" "$theirsMedian" \
   "$(echo "$oursMedian / $theirsMedian" | bc -l)" "$(peak "$finder" "$tree")" "$(peak find "$tree" -name '*.wv')"
+
+# The finder's memory grows with the paths it keeps, and with nothing else:
+# the same search over a tenth of the tree.
+small="$work/small"
+mkdir -p "$small"
+cp -r "$tree"/artist00[0-9] "$small"/
+printf '| %s (a tenth) | | | | %s / %s |\n' "$("$finder" "$small")" "$(peak "$finder" "$small")" \
+  "$(peak find "$small" -name '*.wv')"
