@@ -4,6 +4,9 @@
 #include <wavpack/wavpack.h>
 
 #include <cstdio>
+#include <string>
+
+#include "platform/path_style.h"
 
 WavpackDecoder::~WavpackDecoder() { Close(); }
 
@@ -17,10 +20,14 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
     snprintf(errorText, kErrorTextSize, "not a regular file!");
     return false;
   }
+  // The library reads standard input for any name that begins with "-": a
+  // relative path such as -rf.wv is handed over as ./-rf.wv.
+  std::string name = path;
+  if (name[0] == '-') name = std::string(".") + kPathSeparator + name;
   // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
   // with it each sample is one byte of the DSD bitstream.
-  context_ = WavpackOpenFileInput(path, errorText, OPEN_WVC | OPEN_ALT_TYPES | OPEN_DSD_NATIVE, 0);
+  context_ = WavpackOpenFileInput(name.c_str(), errorText, OPEN_WVC | OPEN_ALT_TYPES | OPEN_DSD_NATIVE, 0);
   return context_ != nullptr;
 }
 
