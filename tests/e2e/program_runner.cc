@@ -80,9 +80,15 @@ std::string PathForProgram(const std::string& hostPath) {
   command.push_back(hostPath);
   ProgramRun run;
   if (!InWinePrefix(&run)) return hostPath;
-  ProgramResult converted = RunCommand(command, run);
-  std::string path = converted.out;
-  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  // On a busy machine winepath now and then answers before its prefix is
+  // ready, with a bare "\\" or nothing: a path of a drive is asked again.
+  std::string path;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    path = RunCommand(command, run).out;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return path;
+  }
+  ADD_FAILURE() << "winepath gave '" << path << "' for " << hostPath;
   return path;
 }
 
