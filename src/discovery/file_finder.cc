@@ -95,8 +95,10 @@ bool FileFinder::SearchFolder(SortOrder order, bool uppercase, const char* folde
   listing = fileSystem_.OpenListing(folder);
   if (!listing) return true;
   const bool needsDetails = order == SortOrder::ByCreationTime || order == SortOrder::BySize;
+  // A pipe, socket or device that bears a .wv name holds no file to check,
+  // and opening a pipe without a writer would wait for ever.
   while (listing->Next(&entry)) {
-    if (entry.isFolder || !MatchesMask(entry.name, mask)) continue;
+    if (entry.isFolder || entry.isSpecial || !MatchesMask(entry.name, mask)) continue;
     if (!AcceptFile(entry, lastFolder_.Text())) continue;
     FoundFile file;
     file.path = StorePath(folder, entry.name, uppercase);

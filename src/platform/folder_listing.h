@@ -5,6 +5,7 @@
 struct FolderEntry {
   const char* name = nullptr;  // valid until the listing moves on
   bool isFolder = false;       // a link to a folder counts as a folder
+  bool isSpecial = false;      // a pipe, socket or device: neither file nor folder
 };
 
 // What a listing knows of its entry beyond the name; asked for only where it

@@ -23,21 +23,26 @@ class PosixFolderListing : public FolderListing {
       current_ = readdir(folder_);
       if (current_ == nullptr) return false;  // the end, or a folder that stopped reading
       entry->name = current_->d_name;
+      entry->isFolder = false;
+      entry->isSpecial = false;
       // The entry's own type spares a stat; links (and file systems that
       // give no type) are looked through, so a link to a folder is a folder.
       switch (current_->d_type) {
         case DT_DIR:
           entry->isFolder = true;
           return true;
+        case DT_REG:
+          return true;
         case DT_LNK:
         case DT_UNKNOWN: {
           struct stat status;
-          entry->isFolder = fstatat(dirfd(folder_), current_->d_name, &status, 0) == 0 &&
-                            S_ISDIR(status.st_mode);
+          if (fstatat(dirfd(folder_), current_->d_name, &status, 0) != 0) return true;  // a broken link
+          entry->isFolder = S_ISDIR(status.st_mode);
+          entry->isSpecial = !entry->isFolder && !S_ISREG(status.st_mode);
           return true;
         }
         default:
-          entry->isFolder = false;
+          entry->isSpecial = true;
           return true;
       }
     }

@@ -1,9 +1,7 @@
 #include "run/wavpack_decoder.h"
 
-#include <sys/stat.h>
 #include <wavpack/wavpack.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/path_style.h"
@@ -13,13 +11,6 @@ WavpackDecoder::~WavpackDecoder() { Close(); }
 bool WavpackDecoder::Open(const char* path, char* errorText) {
   Close();
   errorText[0] = '\0';
-  // A named pipe or a device that bears a .wv name would block the library's
-  // open, or feed it endlessly: only a regular file is handed to it.
-  struct stat status;
-  if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
-    snprintf(errorText, kErrorTextSize, "not a regular file!");
-    return false;
-  }
   // The library reads standard input for any name that begins with "-": a
   // relative path such as -rf.wv is handed over as ./-rf.wv.
   std::string name = path;

@@ -21,7 +21,6 @@ namespace {
 const char* const kRule = "____________________________________________\n\n";
 const char* const kOk = "OK \n";
 const char* const kNotAudio = "not compatible with this version of WavPack file!";
-const char* const kNotRegular = "not a regular file!";
 
 // What a check prints after a file's name when the library cannot open it,
 // and the entry the report then holds.
@@ -171,9 +170,10 @@ TEST_F(HostileTree, TwentyThousandFilesInOneFolder) {
 }
 
 // A named pipe called x.wv, with no writer: opened for reading it would wait
-// for ever. The check turns it down as not a regular file, in a folder and as
-// the target itself.
-TEST_F(HostileTree, NamedPipeIsTurnedDownWithoutWaiting) {
+// for ever. A search passes it over, as it passes over sockets and devices:
+// it holds no file to check. (Named as the target itself, a pipe is read as
+// the user asked; the end-to-end tests stream files through pipes so.)
+TEST_F(HostileTree, NamedPipeInAFolderIsPassedOverWithoutWaiting) {
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
   WriteWholeFile(t + "/a.wv", GoodBytes());
@@ -183,24 +183,11 @@ TEST_F(HostileTree, NamedPipeIsTurnedDownWithoutWaiting) {
   run.timeoutSeconds = 10;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut) << "the run waited on the pipe";
-  EXPECT_EQ(" Locating all .wv files below '" + t + "': \n .. 2 found.\n\n> " + t + ":\n" + Counter(1, 2) +
-                "a.wv  " + kOk + Counter(2, 2) + "x.wv  " + OpenFailure(kNotRegular) + kRule +
-                "* 1 file is bad.\n" + ReportNotice(t + "/BadFiles.txt"),
+  EXPECT_EQ(" Locating all .wv files below '" + t + "': \n .. 1 found.\n\n> " + t + ":\n" + Counter(1, 1) +
+                "a.wv  " + kOk + kRule + " File checks out.\n",
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(OpenFailureEntry(t + "/x.wv", kNotRegular), ReadWholeFile(t + "/BadFiles.txt"));
-
-  run = sandbox.RunSettings({t + "/x.wv"});
-  run.timeoutSeconds = 10;
-  result = RunProgram(run);
-  ASSERT_FALSE(result.timedOut) << "the run waited on the pipe";
-  EXPECT_EQ(" Checking file:\n\n> " + t + ":\n" + Counter(1, 1) + "x.wv  " + OpenFailure(kNotRegular) + kRule +
-                "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath()),
-            ComparableLog(result.out))
-      << result.err;
-  EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(OpenFailureEntry(t + "/x.wv", kNotRegular), ReadWholeFile(sandbox.ReportPath()));
 }
 
 // A single file's report goes to the temporary folder; when that folder does
