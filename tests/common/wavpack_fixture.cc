@@ -260,3 +260,12 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
   if (!out.flush()) Fail("cannot write " + path);
 }
+
+FixtureShape ShapeOf(int channels, int bitsPerSample, int bytesPerSample, int64_t frames) {
+  FixtureShape shape;
+  shape.channels = channels;
+  shape.bitsPerSample = bitsPerSample;
+  shape.bytesPerSample = bytesPerSample;
+  shape.frames = frames;
+  return shape;
+}

@@ -32,6 +32,9 @@ struct FixtureShape {
   uint32_t seed = 1;              // of the noise in the signal
 };
 
+// A shape of the given sample format and length, the rest as the defaults.
+FixtureShape ShapeOf(int channels, int bitsPerSample, int bytesPerSample, int64_t frames = 44100);
+
 struct WavpackFixture {
   std::string path;            // the .wv file
   std::string correctionPath;  // the .wvc file; empty when none was written

@@ -22,14 +22,7 @@ struct SourceMaker {
   std::function<PristineSource(const std::string& folder, const std::string& name)> make;
 };
 
-static FixtureShape Shape(int channels, int bits, int bytes) {
-  FixtureShape shape;
-  shape.channels = channels;
-  shape.bitsPerSample = bits;
-  shape.bytesPerSample = bytes;
-  shape.frames = kFrames;
-  return shape;
-}
+static FixtureShape Shape(int channels, int bits, int bytes) { return ShapeOf(channels, bits, bytes, kFrames); }
 
 static FixtureShape FloatShape(int channels) {
   FixtureShape shape = Shape(channels, 32, 4);

@@ -89,56 +89,48 @@ PreparedFile Unopenable(const std::string& path, const std::string& bytes, const
   return {path, {{}, false, message}, ""};
 }
 
-FixtureShape Shape(int channels, int bitsPerSample, int bytesPerSample, int64_t frames = 44100) {
-  FixtureShape shape;
-  shape.channels = channels;
-  shape.bitsPerSample = bitsPerSample;
-  shape.bytesPerSample = bytesPerSample;
-  shape.frames = frames;
-  return shape;
-}
 
 // Fixtures are 44,100 frames in blocks of 4,410 unless a case says otherwise;
 // those of 100,000 frames and more take several decode calls.
 const SingleFileCase kSingleFileCases[] = {
     // Intact files of every sample format; the stored MD5 must match.
     {"Stereo16Bit", [](const RunSandbox& s) {
-       return Passing(WriteWavpackFixture(s.FilePath("stereo16.wv"), Shape(2, 16, 2, 200000)));
+       return Passing(WriteWavpackFixture(s.FilePath("stereo16.wv"), ShapeOf(2, 16, 2, 200000)));
      }},
     {"Mono8Bit", [](const RunSandbox& s) {
-       return Passing(WriteWavpackFixture(s.FilePath("mono8.wv"), Shape(1, 8, 1, 200000)));
+       return Passing(WriteWavpackFixture(s.FilePath("mono8.wv"), ShapeOf(1, 8, 1, 200000)));
      }},
     {"SixChannels24Bit", [](const RunSandbox& s) {
-       return Passing(WriteWavpackFixture(s.FilePath("six24.wv"), Shape(6, 24, 3, 100000)));
+       return Passing(WriteWavpackFixture(s.FilePath("six24.wv"), ShapeOf(6, 24, 3, 100000)));
      }},
     {"Stereo32BitInteger", [](const RunSandbox& s) {
-       return Passing(WriteWavpackFixture(s.FilePath("stereo32.wv"), Shape(2, 32, 4)));
+       return Passing(WriteWavpackFixture(s.FilePath("stereo32.wv"), ShapeOf(2, 32, 4)));
      }},
     {"Stereo32BitFloat", [](const RunSandbox& s) {
-       FixtureShape shape = Shape(2, 32, 4);
+       FixtureShape shape = ShapeOf(2, 32, 4);
        shape.floatData = true;
        return Passing(WriteWavpackFixture(s.FilePath("float32.wv"), shape));
      }},
     {"Mono4BitIn1Byte", [](const RunSandbox& s) {
        // One-byte samples are unsigned in the sum whatever their significant bits.
-       return Passing(WriteWavpackFixture(s.FilePath("mono4.wv"), Shape(1, 4, 1)));
+       return Passing(WriteWavpackFixture(s.FilePath("mono4.wv"), ShapeOf(1, 4, 1)));
      }},
     {"Stereo20BitIn3Bytes", [](const RunSandbox& s) {
-       return Passing(WriteWavpackFixture(s.FilePath("stereo20.wv"), Shape(2, 20, 3)));
+       return Passing(WriteWavpackFixture(s.FilePath("stereo20.wv"), ShapeOf(2, 20, 3)));
      }},
     // Sources other than WAV: the sum covers their own byte layout.
     {"BigEndian16Bit", [](const RunSandbox& s) {
-       FixtureShape shape = Shape(2, 16, 2);
+       FixtureShape shape = ShapeOf(2, 16, 2);
        shape.qualifyMode = QMODE_BIG_ENDIAN;
        return Passing(WriteWavpackFixture(s.FilePath("aiff16.wv"), shape));
      }},
     {"SignedBytes8Bit", [](const RunSandbox& s) {
-       FixtureShape shape = Shape(2, 8, 1);
+       FixtureShape shape = ShapeOf(2, 8, 1);
        shape.qualifyMode = QMODE_SIGNED_BYTES;
        return Passing(WriteWavpackFixture(s.FilePath("signed8.wv"), shape));
      }},
     {"UnsignedWords16Bit", [](const RunSandbox& s) {
-       FixtureShape shape = Shape(2, 16, 2);
+       FixtureShape shape = ShapeOf(2, 16, 2);
        shape.qualifyMode = QMODE_UNSIGNED_WORDS;
        return Passing(WriteWavpackFixture(s.FilePath("unsigned16.wv"), shape));
      }},
