@@ -492,3 +492,12 @@ bool WriteAudioSourceFile(const std::string& path, const SourceShape& shape) {
   const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return fclose(file) == 0 && written;
 }
+
+SourceShape SourceShapeOf(SourceContainer container, int channels, int bitsPerSample, uint32_t length) {
+  SourceShape shape;
+  shape.container = container;
+  shape.channels = channels;
+  shape.bitsPerSample = bitsPerSample;
+  shape.length = length;
+  return shape;
+}

@@ -35,6 +35,9 @@ struct SourceShape {
   uint32_t sampleRate = 44100;  // DSD containers use 2,822,400 (DSD64) regardless
 };
 
+// A PCM shape of the given container, channels, bits and length in frames.
+SourceShape SourceShapeOf(SourceContainer container, int channels, int bitsPerSample, uint32_t length);
+
 constexpr uint32_t kDsdSampleRate = 2822400;
 constexpr uint32_t kDsfBlockBytes = 4096;
 

@@ -85,12 +85,7 @@ static SourceMaker FromEncoder(const char* name, const SourceShape& shape, bool 
 }
 
 static SourceShape Pcm(SourceContainer container, int channels, int bits) {
-  SourceShape shape;
-  shape.container = container;
-  shape.channels = channels;
-  shape.bitsPerSample = bits;
-  shape.length = static_cast<uint32_t>(kFrames);
-  return shape;
+  return SourceShapeOf(container, channels, bits, static_cast<uint32_t>(kFrames));
 }
 
 // DSD64 with two whole 4,096-byte DSF blocks and a partial one per channel.

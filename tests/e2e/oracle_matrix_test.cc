@@ -48,12 +48,8 @@ const uint32_t kDsdBytesPerChannel = 9 * kDsfBlockBytes + 1234;
 void PrintTo(const OracleCase& oracleCase, std::ostream* out) { *out << oracleCase.name; }
 
 static SourceShape Pcm(SourceContainer container, int channels, int bits, int validBits = 0) {
-  SourceShape shape;
-  shape.container = container;
-  shape.channels = channels;
-  shape.bitsPerSample = bits;
+  SourceShape shape = SourceShapeOf(container, channels, bits, kPcmFrames);
   shape.validBits = validBits;
-  shape.length = kPcmFrames;
   return shape;
 }
 
