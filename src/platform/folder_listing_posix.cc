@@ -6,9 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstring>
-#include <string>
+#include "platform/long_folder_posix.h"
 
 namespace {
 
@@ -79,37 +77,8 @@ class PosixFolderListing : public FolderListing {
 
 }  // namespace
 
-namespace {
-
-// Opens a folder whose path may be longer than PATH_MAX, one stretch of
-// whole components at a time, so that no folder of a deep tree is skipped
-// for its path length.
-int OpenFolder(const char* folder) {
-  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-  const size_t length = strlen(folder);
-  if (length == 0) return open("/", flags);
-  if (length < PATH_MAX) return open(folder, flags);
-  int at = folder[0] == '/' ? open("/", flags) : AT_FDCWD;
-  std::string rest(folder[0] == '/' ? folder + 1 : folder);
-  while (!rest.empty()) {
-    size_t cut = rest.size();
-    if (cut >= PATH_MAX) {
-      cut = rest.rfind('/', PATH_MAX - 1);
-      if (cut == std::string::npos || cut == 0) cut = rest.size();  // one name too long: let open say so
-    }
-    const int next = openat(at, rest.substr(0, cut).c_str(), flags);
-    if (at != AT_FDCWD) close(at);
-    if (next < 0) return -1;
-    at = next;
-    rest.erase(0, cut < rest.size() ? cut + 1 : cut);
-  }
-  return at;
-}
-
-}  // namespace
-
 std::unique_ptr<FolderListing> OpenPosixListing(const char* folder) {
-  const int descriptor = OpenFolder(folder);
+  const int descriptor = OpenLongFolder(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
   DIR* listing = fdopendir(descriptor);
   if (listing == nullptr) {

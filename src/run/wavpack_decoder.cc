@@ -5,15 +5,20 @@
 #include <string>
 
 #include "platform/path_style.h"
+#include "platform/reachable_path.h"
 
 WavpackDecoder::~WavpackDecoder() { Close(); }
 
 bool WavpackDecoder::Open(const char* path, char* errorText) {
   Close();
   errorText[0] = '\0';
+  // The library opens the file and its correction file by name, both within
+  // this one call and never again, so a file whose path is too long to open
+  // by name needs its reachable form only until the call returns.
+  const ReachablePath reachable(path);
   // The library reads standard input for any name that begins with "-": a
   // relative path such as -rf.wv is handed over as ./-rf.wv.
-  std::string name = path;
+  std::string name = reachable.Text();
   if (name[0] == '-') name = std::string(".") + kPathSeparator + name;
   // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;

@@ -1,12 +1,13 @@
 #include "common/scratch_folder.h"
 
 #include <dirent.h>
-#include <ftw.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 ScratchFolder::ScratchFolder() {
@@ -16,11 +17,35 @@ ScratchFolder::ScratchFolder() {
   path_ = pattern;
 }
 
-static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-ScratchFolder::~ScratchFolder() {
-  nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+// Removes the entry `name` of the folder `at`, and all below it when it is a
+// folder (links are removed, not followed). Everything goes by descriptor,
+// name by name, so that a tree whose paths pass PATH_MAX is removed too.
+static void RemoveTree(int at, const char* name) {
+  struct stat status;
+  if (fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode)) {
+    unlinkat(at, name, 0);
+    return;
+  }
+  const int folder = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder >= 0) {
+    // The names are taken first: a listing need not survive removals.
+    std::vector<std::string> names;
+    const int listed = dup(folder);
+    if (DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr) {
+      while (dirent* entry = readdir(listing)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+      }
+      closedir(listing);
+    } else if (listed >= 0) {
+      close(listed);
+    }
+    for (const std::string& entry : names) RemoveTree(folder, entry.c_str());
+    close(folder);
+  }
+  unlinkat(at, name, AT_REMOVEDIR);
 }
+
+ScratchFolder::~ScratchFolder() { RemoveTree(AT_FDCWD, path_.c_str()); }
 
 std::string ScratchFolder::MakeFolder(const std::string& relativePath) const {
   std::string path = path_;
