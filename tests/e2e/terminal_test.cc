@@ -87,8 +87,11 @@ class TerminalSession {
   ~TerminalSession() {
     if (child_ > 0 && !reaped_) {
       kill(child_, SIGKILL);
-      while (waitpid(child_, &status_, 0) < 0 && errno == EINTR) {
-      }
+      // A killed process ends at once unless the kernel holds it; then it
+      // is left behind rather than hang the tests that follow.
+      const double deadline = SecondsNow() + kExitSeconds;
+      while (Running() && SecondsNow() < deadline) SleepSeconds(0.01);
+      if (!reaped_) ADD_FAILURE() << "the program did not end when killed";
     }
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
@@ -104,6 +107,8 @@ class TerminalSession {
     // The program gets the slave on 0, 1 and 2 and nothing else of ours.
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    // Typing must not block on a program that never reads (see WriteWithin).
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     tcgetattr(slave_, &atStart_);
     Type(setup.typedAhead);
 
@@ -192,8 +197,17 @@ class TerminalSession {
   }
 
   void Type(const std::string& keys) {
-    if (!keys.empty() && write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      ADD_FAILURE() << "cannot type on the terminal: " << strerror(errno);
+    std::string why;
+    if (!WriteWithin(master_, keys.data(), keys.size(), kExitSeconds, false, &why))
+      ADD_FAILURE() << "cannot type on the terminal: " << why;
+  }
+
+  // Feeds bytes into a pipe the program reads, opened with O_NONBLOCK. False,
+  // with the reason, when the program ends or the time is up before it has
+  // taken them all; the test then fails, and the session's end kills the
+  // program.
+  bool FeedPipe(int pipe, const char* bytes, size_t size, double seconds, std::string* why) {
+    return WriteWithin(pipe, bytes, size, seconds, true, why);
   }
 
   void Signal(int signalNumber) { kill(child_, signalNumber); }
@@ -216,7 +230,10 @@ class TerminalSession {
     std::string unread;
     char buffer[64];
     ssize_t got;
-    while ((got = read(slave_, buffer, sizeof buffer)) > 0) unread.append(buffer, got);
+    // Raw input with VMIN 0 returns at once; the poll keeps it so should the
+    // settings not have taken.
+    pollfd terminal = {slave_, POLLIN, 0};
+    while (poll(&terminal, 1, 0) > 0 && (got = read(slave_, buffer, sizeof buffer)) > 0) unread.append(buffer, got);
     return unread;
   }
 
@@ -236,6 +253,41 @@ class TerminalSession {
   }
 
  private:
+  // Writes all of bytes to a descriptor that does not block, collecting the
+  // terminal's output meanwhile (a program blocked on writing to its
+  // terminal reads nothing). Gives up when `seconds` have passed, and when
+  // whileRunning and the program has ended, instead of waiting for a reader
+  // that never comes.
+  bool WriteWithin(int descriptor, const char* bytes, size_t size, double seconds, bool whileRunning,
+                   std::string* why) {
+    const double deadline = SecondsNow() + seconds;
+    while (size > 0) {
+      const ssize_t put = write(descriptor, bytes, size);
+      if (put > 0) {
+        bytes += put;
+        size -= static_cast<size_t>(put);
+        continue;
+      }
+      if (put < 0 && errno != EAGAIN && errno != EINTR) {
+        *why = strerror(errno);
+        return false;
+      }
+      if (whileRunning && !Running()) {
+        *why = std::to_string(size) + " bytes were left untaken when the program ended (" + HowItEnded() + ")";
+        return false;
+      }
+      if (SecondsNow() > deadline) {
+        *why = std::to_string(size) + " bytes were still untaken after " + std::to_string(static_cast<int>(seconds)) +
+               " s: the program stopped reading";
+        return false;
+      }
+      pollfd room = {descriptor, POLLOUT, 0};
+      poll(&room, 1, 10);
+      ReadAvailable(10);
+    }
+    return true;
+  }
+
   // Reads what is there, waiting at most waitMs for the first byte.
   bool ReadAvailable(int waitMs) {
     pollfd terminal = {master_, POLLIN, 0};
@@ -376,26 +428,23 @@ TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
   const std::string pipe = sandbox_.FilePath("piped.wv");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << strerror(errno);
   // Read and write: opening does not wait for the program, and the program
-  // sees the end of the file only when the test closes it.
-  const int feed = open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+  // sees the end of the file only when the test closes it. Not blocking, so
+  // that a program that stops reading fails the test instead of hanging it.
+  const int feed = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(feed, 0) << strerror(errno);
   const size_t head = 32768;  // a few blocks, far less than the first chunk; fits the pipe
   ASSERT_LT(head, bytes.size() / 2);
-  ASSERT_EQ(write(feed, bytes.data(), head), static_cast<ssize_t>(head));
+  ASSERT_EQ(write(feed, bytes.data(), head), static_cast<ssize_t>(head)) << "the pipe holds less than the head";
   ASSERT_TRUE(Start(pipe));
 
   const std::string lineWithFirstStep = "/1:  piped.wv  " + SgrFor(11) + "*\b";
   EXPECT_TRUE(session_.AwaitOutput(lineWithFirstStep, 5))
       << "while the first chunk decodes the terminal shows:\n" << testing::PrintToString(session_.Shown());
 
-  const char* rest = bytes.data() + head;
-  for (size_t left = bytes.size() - head; left > 0;) {
-    const ssize_t put = write(feed, rest, left);
-    ASSERT_GT(put, 0) << strerror(errno);
-    rest += put;
-    left -= put;
-  }
+  std::string why;
+  const bool fed = session_.FeedPipe(feed, bytes.data() + head, bytes.size() - head, kRunSeconds, &why);
   close(feed);
+  ASSERT_TRUE(fed) << "feeding the rest of the file: " << why << "; the terminal shows:\n" << session_.Shown();
   ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
   session_.Type("x");
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
