@@ -163,7 +163,9 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
     SCOPED_TRACE(c.args[0].substr(0, 40));
     console.Clear();
     EXPECT_EQ(Run(c.args), c.exitStatus);
-    if (c.log != nullptr) EXPECT_EQ(Log(), c.log);
+    if (c.log != nullptr) {
+      EXPECT_EQ(Log(), c.log);
+    }
     EXPECT_EQ(decoder.openCalls, 0);
     EXPECT_EQ(disk.OpenCount(), 0);  // no report was created
   }
