@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The benchmark: what a check costs beyond decoding, against the library's own
+# verifier, our MD5 against OpenSSL's, the search against find(1), and the
+# peak memory of a run. Prints one table; every ratio in it is measured in
+# this run, side by side, alternating the commands over the rounds (median).
+#
+#   bench/run.sh [BUILD_FOLDER]      (default: build-bench; ROUNDS=7)
+#
+# Builds what it needs (Release), makes its inputs in a temporary folder and
+# removes them afterwards. Run it on a quiet machine: the check lowers its own
+# scheduling priority, so on a busy one it is the first to wait.
+set -euo pipefail
+export LC_ALL=C
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build-bench}"
+rounds="${ROUNDS:-7}"
+
+"$root/scripts/install-deps.sh" >&2
+
+echo "== Building (Release) in $build" >&2
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSONAUDIT_BENCH=ON -DSONAUDIT_TESTS=OFF >/dev/null
+cmake --build "$build" --target sonaudit decode_only bench_wav md5_bench finder_only -j2 >/dev/null
+
+sonaudit="$build/sonaudit"
+decodeOnly="$build/bench/decode_only"
+finder="$build/bench/finder_only"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# Each start registers the folder menu command: keep it out of the user's home.
+export XDG_DATA_HOME="$work/data"
+
+# ---- Inputs -------------------------------------------------------------
+# name, seconds, channels, bits; the one-minute file is only there to show
+# that a check's memory does not grow with the file's length.
+inputs=(
+  "stereo-16bit-5min 300 2 16"
+  "stereo-24bit-2min 120 2 24"
+  "6ch-16bit-2min 120 6 16"
+  "stereo-16bit-1min 60 2 16"
+)
+timedFiles=(stereo-16bit-5min stereo-24bit-2min 6ch-16bit-2min)
+
+echo "== Making the inputs in $work" >&2
+for input in "${inputs[@]}"; do
+  read -r name seconds channels bits <<<"$input"
+  "$build/bench/bench_wav" "$work/$name.wav" "$seconds" "$channels" "$bits"
+  wavpack -q -m -y "$work/$name.wav" -o "$work/$name.wv"
+  rm "$work/$name.wav"
+done
+
+# 100,000 empty .wv files in 5,000 folders, and a tenth of that for the
+# memory row.
+python3 - "$work" <<'PY'
+import os, sys
+for tree, artists in (("tree", 100), ("tree-tenth", 10)):
+    for artist in range(artists):
+        for album in range(50):
+            folder = os.path.join(sys.argv[1], tree, f"artist{artist:03d}", f"album{album:02d}")
+            os.makedirs(folder)
+            for track in range(20):
+                open(os.path.join(folder, f"{track:02d} track.wv"), "w").close()
+PY
+
+# Every command must do its whole job once before anything is timed: a fast
+# failure would look like a fast check. This also warms the page cache.
+for name in "${timedFiles[@]}"; do
+  file="$work/$name.wv"
+  verdict="$("$sonaudit" "$file" </dev/null)" || true
+  [[ "$verdict" == *"File checks out"* ]] || { echo "sonaudit does not pass $file" >&2; exit 1; }
+  "$decodeOnly" "$file" >/dev/null
+  wvunpack -q -v -m "$file" >/dev/null 2>&1 </dev/null
+done
+found="$("$finder" "$work/tree")"
+listed="$(find "$work/tree" -name '*.wv' | wc -l)"
+[ "$found" = "$listed" ] || { echo "the finder found $found files, find $listed" >&2; exit 1; }
+
+# ---- Timing ---------------------------------------------------------------
+RunCommand() {  # command, input
+  case "$1" in
+    sonaudit) "$sonaudit" "$2" </dev/null >/dev/null ;;
+    decode_only) "$decodeOnly" "$2" </dev/null >/dev/null ;;
+    wvunpack) wvunpack -q -v -m "$2" </dev/null >/dev/null 2>&1 ;;
+    finder_only) "$finder" "$2" >/dev/null ;;
+    find) find "$2" -name '*.wv' >/dev/null ;;
+  esac
+}
+
+# Times the commands on one input, each round starting with a different one
+# so that none always runs first; appends "wall user sys" lines to
+# $work/times.<input>.<command>.
+TimeSideBySide() {  # input, commands...
+  local input="$1" round i command
+  shift
+  local commands=("$@")
+  for round in $(seq 0 $((rounds - 1))); do
+    for i in $(seq 0 $((${#commands[@]} - 1))); do
+      command="${commands[$(((round + i) % ${#commands[@]}))]}"
+      { time RunCommand "$command" "$input"; } 2>>"$work/times.$(basename "$input").$command"
+    done
+  done
+}
+
+TIMEFORMAT='%3R %3U %3S'
+loadBefore="$(cut -d' ' -f1 /proc/loadavg)"
+echo "== Timing: $rounds rounds" >&2
+for name in "${timedFiles[@]}"; do
+  TimeSideBySide "$work/$name.wv" sonaudit decode_only wvunpack
+done
+RunCommand finder_only "$work/tree"  # warms the folder caches for both
+RunCommand find "$work/tree"
+TimeSideBySide "$work/tree" finder_only find
+
+"$build/bench/md5_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv 2>/dev/null >"$work/md5.csv"
+loadAfter="$(cut -d' ' -f1 /proc/loadavg)"
+
+# ---- Memory ---------------------------------------------------------------
+PeakKiB() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null </dev/null | tail -1; }
+# A run over a tree of empty files opens each, fails and writes its report
+# entry: the whole road of a run but the decode.
+checkShort="$(PeakKiB "$sonaudit" "$work/stereo-16bit-1min.wv")"
+checkLong="$(PeakKiB "$sonaudit" "$work/stereo-16bit-5min.wv")"
+runTenth="$(PeakKiB "$sonaudit" "$work/tree-tenth")"
+runWhole="$(PeakKiB "$sonaudit" "$work/tree")"
+
+# ---- The table --------------------------------------------------------------
+Median() {  # one number a line
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+Wall() { awk '{ print $1 }' "$work/times.$1.$2" | Median; }
+Cpu() { awk '{ print $2 + $3 }' "$work/times.$1.$2" | Median; }
+
+# measure, ours, theirs, unit, target (<= x or >= x), cpu ratio or "".
+Row() {
+  awk -v measure="$1" -v ours="$2" -v theirs="$3" -v unit="$4" -v target="$5" -v cpu="$6" 'BEGIN {
+    ratio = ours / theirs
+    limit = substr(target, 4) + 0
+    ok = (substr(target, 1, 2) == "<=") ? ratio <= limit : ratio >= limit
+    printf "| %s | %s %s | %s %s | %.3f | %s | %s | %s |\n", measure, ours, unit, theirs, unit, ratio,
+           cpu, target, (ok ? "ok" : "MISSED")
+  }'
+}
+
+TimeRow() {  # measure, input, our command, their command, target
+  Row "$1" "$(Wall "$2" "$3")" "$(Wall "$2" "$4")" s "$5" \
+    "$(awk -v a="$(Cpu "$2" "$3")" -v b="$(Cpu "$2" "$4")" 'BEGIN { printf "%.3f", a / b }')"
+}
+
+echo
+echo "Sonaudit benchmark, $(date -u +%Y-%m-%d), $(nproc) cores, median of $rounds alternating rounds," \
+  "load average $loadBefore before, $loadAfter after"
+echo
+echo "| measure | ours | theirs | ratio | CPU-time ratio | target | |"
+echo "|---|---:|---:|---:|---:|---|---|"
+for name in "${timedFiles[@]}"; do
+  TimeRow "check / decode alone, $name" "$name.wv" sonaudit decode_only "<= 1.12"
+done
+for name in "${timedFiles[@]}"; do
+  TimeRow "check / \`wvunpack -v -m\`, $name" "$name.wv" sonaudit wvunpack "<= 1.0"
+done
+# CSV columns: name, iterations, real_time, cpu_time, time_unit, bytes_per_second, ...
+read -r ours theirs < <(awk -F, '/^"BM_Md5Context_median"/ { o = $6 } /^"BM_OpenSslMd5_median"/ { t = $6 }
+  END { printf "%.0f %.0f\n", o / 1e6, t / 1e6 }' "$work/md5.csv")
+Row "Md5Context / OpenSSL MD5, 64 MiB (median of 5)" "$ours" "$theirs" MB/s ">= 0.9" ""
+TimeRow "search / \`find -name '*.wv'\`, $found files in 5,000 folders" tree finder_only find "<= 2.5"
+Row "peak memory of a check, 5-min / 1-min file" "$checkLong" "$checkShort" KiB "<= 1.05" ""
+# The search keeps every path it finds, and nothing else grows: the run's
+# growth from a tenth of the tree to all of it, shared out over the extra
+# paths, must stay near what one path costs to keep.
+awk -v whole="$runWhole" -v tenth="$runTenth" -v found="$found" 'BEGIN {
+  perPath = (whole - tenth) * 1024 / (found - found / 10)
+  printf "| peak memory of a run, %d / %d files | %s KiB | %s KiB | %.3f | | growth <= 256 bytes a path (%.0f) | %s |\n",
+         found, found / 10, whole, tenth, whole / tenth, perPath, (perPath <= 256 ? "ok" : "MISSED")
+}'
