@@ -13,7 +13,8 @@ static uint64_t Combined(DWORD high, DWORD low) { return (static_cast<uint64_t>(
 // hands it out before it asks FindNextFileA for more.
 class Win32FolderListing : public FolderListing {
  public:
-  Win32FolderListing(HANDLE search, const WIN32_FIND_DATAA& first) : search(search), current(first) {}
+  Win32FolderListing(const char* folder, HANDLE search, const WIN32_FIND_DATAA& first)
+      : folder(folder), search(search), current(first) {}
   ~Win32FolderListing() override { FindClose(search); }
 
   bool Next(FolderEntry* entry) override {
@@ -35,12 +36,31 @@ class Win32FolderListing : public FolderListing {
     return details;
   }
 
-  // Windows enters a link to a folder like a folder and keeps no record of
-  // where it has been; a loop of junctions ends where the path outgrows
-  // the 260-byte limit and the listing no longer opens.
-  FolderIdentity Identity() override { return FolderIdentity(); }
+  // The volume and file index of the folder itself, links followed, so that
+  // a link or junction back to a folder being searched is known as that
+  // folder. Without it a loop ends only where the path outgrows what a
+  // listing can open, and every link in a loop multiplies the folders to
+  // search on each turn: two links made a search that did not end.
+  FolderIdentity Identity() override {
+    FolderIdentity identity;
+    // "C:" alone names the current folder of drive C; its root is "C:\".
+    const std::string path = folder.size() == 2 && folder[1] == ':' ? folder + "\\" : folder;
+    const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, sharing, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return identity;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(handle, &information)) {
+      identity.known = true;
+      identity.device = information.dwVolumeSerialNumber;
+      identity.inode = Combined(information.nFileIndexHigh, information.nFileIndexLow);
+    }
+    CloseHandle(handle);
+    return identity;
+  }
 
  private:
+  std::string folder;
   HANDLE search;
   WIN32_FIND_DATAA current;
   bool firstPending = true;
@@ -51,5 +71,5 @@ std::unique_ptr<FolderListing> OpenWin32Listing(const char* folder) {
   WIN32_FIND_DATAA first;
   HANDLE search = FindFirstFileA(pattern.c_str(), &first);
   if (search == INVALID_HANDLE_VALUE) return nullptr;
-  return std::unique_ptr<FolderListing>(new Win32FolderListing(search, first));
+  return std::unique_ptr<FolderListing>(new Win32FolderListing(folder, search, first));
 }
