@@ -1,18 +1,18 @@
 // Scans of whole folders: the order in which the files of a tree are checked,
 // the log of a folder run, and where the report goes and what it holds when
 // the folder, the disk or the run itself gets in the way (permissions, a full
-// disk, a kill, planted links, link cycles). The cases about the order, the
-// log and the report run against the Windows build under Wine too; those
-// about the Linux file system (permissions, mounts, links, long paths) only
-// against the native program.
+// disk, a kill, planted links, link cycles, a file that vanishes). They run
+// against the Windows build under Wine too, with Windows paths, except where
+// a case cannot arise on Windows; each such case says why.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
+#include <poll.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/inotify.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -153,10 +154,24 @@ std::string LinkTarget(const std::string& path) {
 
 // ---- The expected log and report --------------------------------------------
 
+// Folders of this machine that a test has made drives of the Windows
+// program ("M:"), while that test runs.
+std::map<std::string, std::string>& DriveFolders() {
+  static std::map<std::string, std::string> drives;
+  return drives;
+}
+
 // A path of this machine as the program under test names it: the Windows
-// build sees Z:\... with backslashes. One conversion per folder.
+// build sees Z:\... with backslashes, or a drive of the test's own. One
+// conversion per folder.
 std::string ForProgram(const std::string& hostPath) {
   if (!ProgramUnderTest().windows) return hostPath;
+  for (const auto& drive : DriveFolders()) {
+    if (hostPath != drive.first && hostPath.compare(0, drive.first.size() + 1, drive.first + "/") != 0) continue;
+    std::string path = drive.second + hostPath.substr(drive.first.size());
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  }
   static std::map<std::string, std::string> folders;
   const size_t slash = hostPath.rfind('/');
   const std::string folder = hostPath.substr(0, slash);
@@ -192,9 +207,10 @@ std::string LocatingLines(const std::string& hostTarget, size_t found, bool driv
   return log + (found == 0 ? " .. none found, aborting.\n" : " .. " + std::to_string(found) + " found.\n");
 }
 
-// The lines of the files, a header wherever the folder changes, each counted
-// against the whole run's total. Linux folder names that differ in letter
-// case are different folders; Windows folder names are not.
+// The lines of the files, a header wherever the folder changes (a bare drive
+// such as M: without a colon after it), each counted against the whole run's
+// total. Linux folder names that differ in letter case are different
+// folders; Windows folder names are not.
 std::string ListingLines(const std::vector<Listed>& files, size_t total) {
   const bool windows = ProgramUnderTest().windows;
   std::string log;
@@ -204,7 +220,7 @@ std::string ListingLines(const std::vector<Listed>& files, size_t total) {
     const size_t separator = path.rfind(windows ? '\\' : '/');
     const std::string folder = path.substr(0, separator);
     if (windows ? !SameIgnoringCase(folder, shownFolder) : folder != shownFolder) {
-      log += "\n> " + folder + ":\n";
+      log += "\n> " + folder + (folder.back() == ':' ? "\n" : ":\n");
       shownFolder = folder;
     }
     log += Counter(i + 1, total) + path.substr(separator + 1) + "  " + files[i].kind->verdict;
@@ -244,51 +260,148 @@ std::string ExpectedReport(const std::vector<Listed>& files) {
 
 // ---- Surroundings -----------------------------------------------------------
 
-// Cases about the Linux file system (permissions, mounts, links, long
-// paths) run against the native program only.
-const char* const kLinuxCase = "a case of the Linux file system, for the native program only";
-
-template <class Base>
-class NativeProgram : public Base {
- protected:
-  void SetUp() override {
-    if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
-  }
-};
-
 class FolderScan : public testing::Test {};
 
-
-int OpenEntry(const char* path, const struct stat* status, int, struct FTW*) {
-  chmod(path, S_ISDIR(status->st_mode) ? 0755 : 0644);
-  return 0;
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
 }
 
-// Root reads and writes whatever the permissions say, so the cases about
-// permissions run the program as nobody (uid 65534) when the tests run as
-// root, with the sandbox opened to that user. Returns the command that starts
-// the program, or an empty one with the reason in *whyNot.
-std::vector<std::string> ProgramWithoutPrivileges(const RunSandbox& sandbox, std::string* whyNot) {
-  if (geteuid() != 0) return ProgramUnderTest().command;
-  if (!OnPath("setpriv")) {
-    *whyNot = "running as root and setpriv (util-linux) is not installed: cannot drop privileges";
-    return {};
-  }
-  chmod(sandbox.Root().c_str(), 0755);
-  nftw(sandbox.Files().c_str(), OpenEntry, 16, FTW_PHYS);
-  chmod(sandbox.Temp().c_str(), 0777);
-  chmod(sandbox.Home().c_str(), 0777);
-  std::vector<std::string> command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  std::vector<std::string> probe = command;
-  for (const char* word : {"test", "-r", sandbox.Files().c_str(), "-a", "-w", sandbox.Temp().c_str()})
-    probe.push_back(word);
-  if (RunCommand(probe, ProgramRun{}).exitStatus != 0) {
-    *whyNot = "user 65534 cannot reach " + sandbox.Root() + " (a folder above it is closed to others)";
-    return {};
-  }
-  command.insert(command.end(), ProgramUnderTest().command.begin(), ProgramUnderTest().command.end());
-  return command;
+// The Windows program's own prefix: "wineprefix" beside the .exe.
+std::string SharedWinePrefix() {
+  const std::string& program = ProgramUnderTest().command.back();
+  return program.substr(0, program.rfind('/') + 1) + "wineprefix";
 }
+
+// A copy of the Windows program's Wine prefix for one test, with a Wine
+// server of its own, for runs that the shared server cannot serve: a drive
+// letter of the test's own, or a server without the power to override
+// file permissions (Wine's server, not the program, opens and creates the
+// files). Its folders are hard links, made in an instant; its top-level
+// files, the registry among them, are copies, since the server writes a
+// registry file that has other links in place. The server starts with the
+// first run, under the same `before` command as the programs, and is
+// stopped at the end of the test.
+class OwnWinePrefix {
+ public:
+  OwnWinePrefix(const std::string& path, const std::vector<std::string>& before) : path_(path), before_(before) {
+    const std::string shared = SharedWinePrefix();
+    const std::vector<std::string> names = ScratchFolder::NamesIn(shared);
+    if (names.empty()) {
+      error_ = "no Wine prefix at " + shared + ": run scripts/prepare-wine-prefix.sh " + shared;
+      ADD_FAILURE() << error_;
+      return;
+    }
+    mkdir(path_.c_str(), 0755);
+    for (const std::string& name : names) {
+      struct stat status;
+      const std::string from = shared + "/" + name;
+      const std::string to = path_ + "/" + name;
+      if (lstat(from.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        WriteWholeFile(to, ReadWholeFile(from));
+        chmod(to.c_str(), status.st_mode & 07777);
+      } else if (RunCommand({"cp", "-al", from, to}, ProgramRun{}).exitStatus != 0) {
+        error_ = "cannot copy the Wine prefix " + shared + " with hard links to " + path_;
+        return;
+      }
+    }
+  }
+  ~OwnWinePrefix() {
+    for (const std::string& host : drives_) DriveFolders().erase(host);
+    if (serverStarted_) RunCommand({"wineserver", "-k"}, InPrefix(ProgramRun{}));
+  }
+  OwnWinePrefix(const OwnWinePrefix&) = delete;
+  OwnWinePrefix& operator=(const OwnWinePrefix&) = delete;
+
+  // Empty when the prefix is ready.
+  const std::string& Error() const { return error_; }
+
+  // Makes a folder of this machine the drive `letter` of the programs run
+  // here, and of the paths the test expects them to print.
+  bool AddDrive(char letter, const std::string& hostFolder) {
+    const std::string link = path_ + "/dosdevices/" + std::string(1, static_cast<char>(tolower(letter))) + ":";
+    if (symlink(hostFolder.c_str(), link.c_str()) != 0) return false;
+    DriveFolders()[hostFolder] = std::string(1, static_cast<char>(toupper(letter))) + ":";
+    drives_.push_back(hostFolder);
+    return true;
+  }
+
+  // Runs the Windows program here, as RunProgram runs it in the shared prefix.
+  ProgramResult Run(const ProgramRun& run) {
+    if (!serverStarted_) {
+      serverStarted_ = true;
+      // As RunProgram does: the server and Wine's services are started first,
+      // with their output going nowhere, so that they do not hold the
+      // program's output pipes open after it ends.
+      const char* const startServer =
+          "wineserver -p60 </dev/null >/dev/null 2>&1; winepath -w / </dev/null >/dev/null 2>&1";
+      RunCommand(Joined(before_, {"sh", "-c", startServer}), InPrefix(ProgramRun{}));
+    }
+    ProgramResult result = RunCommand(Joined(before_, ProgramUnderTest().command), InPrefix(run));
+    for (std::string* text : {&result.out, &result.err}) {
+      size_t kept = 0;
+      for (size_t i = 0; i < text->size(); ++i) {
+        if ((*text)[i] != '\r' || i + 1 >= text->size() || (*text)[i + 1] != '\n') (*text)[kept++] = (*text)[i];
+      }
+      text->resize(kept);
+    }
+    return result;
+  }
+
+ private:
+  ProgramRun InPrefix(ProgramRun run) const {
+    run.environment.push_back("WINEPREFIX=" + path_);
+    run.environment.push_back("WINEDEBUG=-all");
+    return run;
+  }
+
+  std::string path_;
+  std::vector<std::string> before_;
+  std::string error_;
+  bool serverStarted_ = false;
+  std::vector<std::string> drives_;
+};
+
+// The program without the power to override file permissions. Root reads
+// and writes whatever the permission bits say, so when the tests run as
+// root the program is started without the two capabilities that grant it
+// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH): it stays root, the owner of the
+// test's files, and the owner's bits hold for it as they would for any
+// user. Under Wine the server needs the same, so the run gets a prefix and
+// a server of its own.
+class ProgramWithoutOverride {
+ public:
+  explicit ProgramWithoutOverride(const RunSandbox& sandbox) {
+    if (geteuid() != 0) return;
+    if (!OnPath("setpriv")) {
+      whyNot_ = "running as root and setpriv (util-linux) is not installed: cannot give up the override";
+      return;
+    }
+    before_ = {"setpriv", "--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-dac_override,-dac_read_search"};
+    if (RunCommand(Joined(before_, {"true"}), ProgramRun{}).exitStatus != 0) {
+      whyNot_ = "setpriv cannot drop capabilities here (no CAP_SETPCAP?)";
+      return;
+    }
+    if (ProgramUnderTest().windows) {
+      prefix_.reset(new OwnWinePrefix(sandbox.Root() + "/wineprefix", before_));
+      whyNot_ = prefix_->Error();
+    }
+  }
+
+  // Empty when the program can be run so.
+  const std::string& WhyNot() const { return whyNot_; }
+
+  ProgramResult Run(const ProgramRun& run) {
+    if (prefix_) return prefix_->Run(run);
+    if (before_.empty()) return RunProgram(run);
+    return RunCommand(Joined(before_, ProgramUnderTest().command), run);
+  }
+
+ private:
+  std::vector<std::string> before_;
+  std::unique_ptr<OwnWinePrefix> prefix_;
+  std::string whyNot_;
+};
 
 // A folder's permission bits for one test, opened again at its end so that
 // the scratch folder can be removed by a user without privileges too.
@@ -453,7 +566,8 @@ TEST_F(FolderScan, NoneFoundAbortsWithoutTouchingTheReport) {
 // On Linux two folders whose names differ only in letter case are two
 // folders, and each gets its own header.
 TEST_F(FolderScan, FoldersDifferingOnlyInCaseGetTheirOwnHeaders) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
+  if (ProgramUnderTest().windows)
+    GTEST_SKIP() << "on Windows two names that differ only in letter case name one folder: no disk holds both";
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
   std::map<std::string, std::vector<Listed>> subfolderFiles;
@@ -472,7 +586,8 @@ TEST_F(FolderScan, FoldersDifferingOnlyInCaseGetTheirOwnHeaders) {
 
 // A deep tree whose paths pass 255 characters but stay within PATH_MAX.
 TEST_F(FolderScan, FindsFilesBelowLongPaths) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
+  if (ProgramUnderTest().windows)
+    GTEST_SKIP() << "the Windows program keeps to paths of 259 characters, which this tree's files pass";
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
@@ -494,9 +609,9 @@ TEST_F(FolderScan, FindsFilesBelowLongPaths) {
 
 // A link to another folder is entered; a link back to a folder that is
 // being searched is not, directly or through another link, so the search
-// ends and lists each file once.
+// ends and lists each file once. (Wine shows the Windows program a Unix
+// link to a folder as the folder itself, as Windows shows a junction.)
 TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
@@ -509,7 +624,7 @@ TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
   ASSERT_EQ(0, symlink(other.c_str(), (t + "/sub/elsewhere").c_str()));
   std::vector<Listed> expected = {{t + "/sub/elsewhere/o.wv", &kinds.notAudio}, inSub, Place(t, "a.wv", kinds.good)};
 
-  ProgramRun run = sandbox.RunSettings({t});
+  ProgramRun run = sandbox.RunSettings({ForProgram(t)});
   run.timeoutSeconds = 60;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut) << "the search went round the cycle";
@@ -522,20 +637,17 @@ TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
 // A subfolder that cannot be opened is passed over without a word; its
 // siblings and the folder's own files are still checked.
 TEST_F(FolderScan, SkipsAFolderThatCannotBeOpened) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
   Place(t, "locked/hidden.wv", kinds.good);
   Place(t, "locked/inner/deeper.wv", kinds.good);
   std::vector<Listed> expected = {Place(t, "open/b.wv", kinds.good), Place(t, "c.wv", kinds.notAudio)};
-  std::string whyNot;
-  std::vector<std::string> program = ProgramWithoutPrivileges(sandbox, &whyNot);
-  if (program.empty()) GTEST_SKIP() << whyNot;
-  FolderMode writable(t, 0777);
+  ProgramWithoutOverride program(sandbox);
+  if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
   FolderMode locked(t + "/locked", 0);
 
-  ProgramResult result = RunCommand(program, sandbox.RunSettings({t}));
+  ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
   EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
@@ -545,21 +657,19 @@ TEST_F(FolderScan, SkipsAFolderThatCannotBeOpened) {
 // temporary folder under the first name no file has, and never replaces an
 // earlier one, this program's own included.
 TEST_F(FolderScan, ReadOnlyFolderReportsToTheTemporaryFolder) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
   std::vector<Listed> files = {Place(t, "a.wv", kinds.good), Place(t, "b.wv", kinds.notAudio)};
   WriteWholeFile(sandbox.ReportPath(), "an earlier report\r\n");
   WriteWholeFile(sandbox.ReportPath("TEMP_BadFiles-0.txt"), "another\r\n");
-  std::string whyNot;
-  std::vector<std::string> program = ProgramWithoutPrivileges(sandbox, &whyNot);
-  if (program.empty()) GTEST_SKIP() << whyNot;
+  ProgramWithoutOverride program(sandbox);
+  if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
   FolderMode readOnly(t, 0555);
 
   for (const char* reportName : {"TEMP_BadFiles-1.txt", "TEMP_BadFiles-2.txt"}) {
     SCOPED_TRACE(reportName);
-    ProgramResult result = RunCommand(program, sandbox.RunSettings({t}));
+    ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
     EXPECT_EQ(ExpectedLog(t, files, sandbox.ReportPath(reportName)), ComparableLog(result.out)) << result.err;
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(ExpectedReport(files), ReadWholeFile(sandbox.ReportPath(reportName)));
@@ -589,7 +699,15 @@ struct PlantedLinkCase {
 
 void PrintTo(const PlantedLinkCase& planted, std::ostream* out) { *out << planted.name; }
 
-class PlantedReportLink : public NativeProgram<testing::TestWithParam<PlantedLinkCase>> {};
+// Wine shows the Windows program a Unix link as the file or folder it leads
+// to, never as a link (a reparse point), and cannot make a Windows link.
+class PlantedReportLink : public testing::TestWithParam<PlantedLinkCase> {
+ protected:
+  void SetUp() override {
+    if (ProgramUnderTest().windows)
+      GTEST_SKIP() << "under Wine no link can be planted that the Windows program could tell from a file";
+  }
+};
 
 const PlantedLinkCase kPlantedLinks[] = {
     {"LinkToFileBesideTarget", true, false, "TEMP_BadFiles.txt"},
@@ -638,45 +756,55 @@ INSTANTIATE_TEST_SUITE_P(FolderScan, PlantedReportLink, testing::ValuesIn(kPlant
 
 // ---- A drive ----------------------------------------------------------------
 
-// The root of a mounted file system is scanned like a drive. The system's
-// folders at its top (recycle bins, volume information) are not searched,
-// in any letter case; deeper folders of those names are. A target inside
-// one is not scanned at all.
+// The root of a mounted file system (on Windows a drive) is scanned like a
+// drive. The system's folders at its top (recycle bins, volume information)
+// are not searched, in any letter case; deeper folders of those names are.
+// A target inside one is not scanned at all.
 TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a drive needs root";
   RunSandbox sandbox;
   const std::string volume = sandbox.Root() + "/volume";
   mkdir(volume.c_str(), 0755);
-  TmpfsMount disk(volume, 1 << 20);
-  if (!disk.Mounted())
-    GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << "): the drive needs one";
+  // Under Wine any folder can be made a drive, in a prefix of the test's own.
+  std::unique_ptr<TmpfsMount> disk;
+  std::unique_ptr<OwnWinePrefix> prefix;
+  if (ProgramUnderTest().windows) {
+    prefix.reset(new OwnWinePrefix(sandbox.Root() + "/wineprefix", {}));
+    if (!prefix->Error().empty()) GTEST_SKIP() << prefix->Error();
+    ASSERT_TRUE(prefix->AddDrive('m', volume)) << strerror(errno);
+  } else {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a drive needs root";
+    disk.reset(new TmpfsMount(volume, 1 << 20));
+    if (!disk->Mounted())
+      GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk->Error() << "): the drive needs one";
+  }
+  auto run = [&](const std::string& target) {
+    return prefix ? prefix->Run(sandbox.RunSettings({target})) : sandbox.Run({target});
+  };
   const FileKinds& kinds = Kinds();
   for (const char* systemFolder : {"RECYCLED", "recycler", "System Volume Information"})
     Place(volume, std::string(systemFolder) + "/hidden.wv", kinds.good);
   std::vector<Listed> expected = {Place(volume, "music/Recycler/c.wv", kinds.good),
                                   Place(volume, "music/b.wv", kinds.good), Place(volume, "a.wv", kinds.notAudio)};
 
-  ProgramResult result = sandbox.Run({volume + "/"});
+  ProgramResult result = run(ForProgram(volume) + (prefix ? "\\" : "/"));
   EXPECT_EQ(ExpectedLog(volume, expected, volume + "/BadFiles.txt", true), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(volume + "/BadFiles.txt"));
 
   const std::string recycled = volume + "/RECYCLED";
-  result = sandbox.Run({recycled});
-  EXPECT_EQ(" Locating all .wv files below '" + recycled + "': \n .. system path, skipping.\n",
+  result = run(ForProgram(recycled));
+  EXPECT_EQ(" Locating all .wv files below '" + ForProgram(recycled) + "': \n .. system path, skipping.\n",
             ComparableLog(result.out));
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(std::vector<std::string>{"hidden.wv"}, ScratchFolder::NamesIn(recycled)) << "no report";
 }
 
-// ---- A full disk and a killed run -------------------------------------------
+// ---- A full disk, a killed run, a file that vanishes -------------------------
 
 // The report fills the disk part way through the bad files: the run stops
 // at once with the write-failure message and 911, no summary, no prompt, and
 // leaves the report as far as the disk took it.
 TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << kLinuxCase;
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
   RunSandbox sandbox;
   const std::string volume = sandbox.Root() + "/volume";
@@ -706,7 +834,7 @@ TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
   ASSERT_EQ(&kinds.notAudio, files[last].kind);
   std::vector<Listed> listed(files.begin(), files.begin() + last + 1);
 
-  ProgramResult result = RunProgram(sandbox.RunSettings({t}));
+  ProgramResult result = RunProgram(sandbox.RunSettings({ForProgram(t)}));
   EXPECT_EQ(LocatingLines(t, files.size()) + ListingLines(listed, files.size()) + kWriteFailure,
             ComparableLog(result.out))
       << result.err;
@@ -760,6 +888,83 @@ TEST_F(FolderScan, KilledRunKeepsEveryEntryWrittenBeforeTheKill) {
   const std::string shown = LocatingLines(t, 3) + ListingLines(bad, 3);
   const std::string log = ComparableLog(result.out);
   EXPECT_EQ(shown, log.substr(0, shown.size()));
+}
+
+// Removes a file as soon as another one is opened, from a thread of its own
+// that the kernel wakes (inotify) when the open happens, or that Stop ends.
+class RemoveWhenOpened {
+ public:
+  RemoveWhenOpened(const std::string& watched, const std::string& doomed) : doomed_(doomed) {
+    inotify_ = inotify_init1(IN_CLOEXEC);
+    if (inotify_ < 0 || inotify_add_watch(inotify_, watched.c_str(), IN_OPEN) < 0 || pipe2(stop_, O_CLOEXEC) != 0) {
+      error_ = strerror(errno);
+      return;
+    }
+    thread_ = std::thread([this] { Watch(); });
+  }
+  ~RemoveWhenOpened() {
+    Stop();
+    for (int descriptor : {inotify_, stop_[0], stop_[1]})
+      if (descriptor >= 0) close(descriptor);
+  }
+  RemoveWhenOpened(const RemoveWhenOpened&) = delete;
+  RemoveWhenOpened& operator=(const RemoveWhenOpened&) = delete;
+
+  // Empty when the watch is set.
+  const std::string& Error() const { return error_; }
+  // Stops waiting (once the run is over) and tells whether the file was removed.
+  bool Stop() {
+    if (thread_.joinable()) {
+      if (write(stop_[1], "x", 1) != 1) ADD_FAILURE() << "cannot stop the watch: " << strerror(errno);
+      thread_.join();
+    }
+    return removed_;
+  }
+
+ private:
+  void Watch() {
+    pollfd waits[2] = {{inotify_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    while (poll(waits, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (waits[0].revents & POLLIN) removed_ = unlink(doomed_.c_str()) == 0;
+  }
+
+  std::string doomed_;
+  int inotify_ = -1;
+  int stop_[2] = {-1, -1};
+  std::string error_;
+  std::atomic<bool> removed_{false};
+  std::thread thread_;
+};
+
+// A file that vanishes between the search and its check (removed as the
+// program opens the long file before it) is still listed, and reported as a
+// file that cannot be opened, with the library's reason. The run goes on to
+// the next file and ends like any run that found a bad file: with status 0.
+TEST_F(FolderScan, FileThatVanishesAfterTheSearchIsReportedAndTheRunGoesOn) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  // Long enough to check that the removal, which starts as the program opens
+  // it, is over long before the next file's turn.
+  FixtureShape longShape;
+  longShape.channels = 6;
+  longShape.frames = 20 * 44100;
+  WriteWavpackFixture(t + "/a-long.wv", longShape);
+  std::vector<Listed> files = {{t + "/a-long.wv", &kinds.good}, Place(t, "b-vanishing.wv", kinds.good),
+                               Place(t, "c-after.wv", kinds.good)};
+  const FileKind vanished = {"", " couldn't open! (\"can't open file\")\n", {"couldn't open (\"can't open file\")."}};
+
+  RemoveWhenOpened remover(files[0].path, files[1].path);
+  ASSERT_EQ("", remover.Error());
+  ProgramResult result = sandbox.Run({ForProgram(t)});
+  const bool removed = remover.Stop();
+  ASSERT_FALSE(result.timedOut);
+  ASSERT_TRUE(removed) << "the program never opened " << files[0].path << ":\n" << result.out;
+  files[1].kind = &vanished;
+  EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedReport(files), ReadWholeFile(t + "/BadFiles.txt"));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
-// Trees a careless or hostile user can hand the Linux program: names full of
+// Trees a careless or hostile user can hand the program: names full of
 // shell metacharacters, line breaks and bytes that are not UTF-8, names that
-// look like options, a folder of twenty thousand files, a named pipe posing
-// as a .wv file, and a temporary folder that is not there. In every case the
-// run must end, list every file once and write the exact report entry.
+// look like options or printf formats, a folder of thousands of files, a
+// named pipe posing as a .wv file, and a temporary folder that is not there.
+// In every case the run must end, list every file once and write the exact
+// report entry. The Windows program under Wine gets every case that can
+// arise on Windows, with the names that Windows allows.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,59 +53,108 @@ const std::string& GoodBytes() {
 
 const std::string kText = "These are not audio files.\n";
 
-// These cases are about the Linux file system and its names.
-class HostileTree : public testing::Test {
- protected:
-  void SetUp() override {
-    if (ProgramUnderTest().windows) GTEST_SKIP() << "names and file kinds of the Linux file system";
-  }
-};
+std::string BadSummary(int bad) {
+  return "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n";
+}
+
+// What joins a folder and a name in the paths the program prints.
+char Separator() { return ProgramUnderTest().windows ? '\\' : '/'; }
+
+class HostileTree : public testing::Test {};
 
 // The tree of awkward names used by the cases below: in the folder named
-// "--help" and in the target's own files.
+// "--help" and in the target's own files, in the order of the log: the
+// subfolder's files first, and each folder's in unsigned byte order
+// (" " < "\"" < "%" < "-" < letters < 0xFF).
+struct AwkwardName {
+  const char* path;  // below the target, with "/" after a folder
+  bool good;         // a good file; otherwise text that the library refuses
+  bool onWindows;    // a name Windows allows: no '"', no line break, and
+                     // UTF-8 (Wine's only way to an ANSI name for the program)
+};
+
+const AwkwardName kAwkwardNames[] = {
+    {"--help/-x.wv", true, true},
+    {"--help/b c.wv", false, true},
+    {"--help/bad\nname.wv", false, false},
+    {"\"quoted\".wv", false, false},
+    {"%s%n & 'x' (1).wv", false, true},  // a format would print, or crash on, %s and %n
+    {"-rf.wv", true, true},
+    {"new\nline.wv", true, false},
+    {"with space.wv", true, true},
+    {"\xff\xfe.wv", false, false},
+};
+
+// The names of the tree that the program's platform allows, of the files
+// below `prefix` (empty: all of them).
+std::vector<AwkwardName> AwkwardNamesBelow(const std::string& prefix) {
+  std::vector<AwkwardName> names;
+  for (const AwkwardName& name : kAwkwardNames) {
+    const bool allowed = name.onWindows || !ProgramUnderTest().windows;
+    if (allowed && std::string(name.path).compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  return names;
+}
+
 void PlantAwkwardNames(const std::string& t) {
   mkdir((t + "/--help").c_str(), 0755);
-  WriteWholeFile(t + "/--help/-x.wv", GoodBytes());
-  WriteWholeFile(t + "/--help/b c.wv", kText);
-  WriteWholeFile(t + "/--help/bad\nname.wv", kText);
-  WriteWholeFile(t + "/\"quoted\".wv", kText);
-  WriteWholeFile(t + "/-rf.wv", GoodBytes());
-  WriteWholeFile(t + "/new\nline.wv", GoodBytes());
-  WriteWholeFile(t + "/with space.wv", GoodBytes());
-  WriteWholeFile(t + "/\xff\xfe.wv", kText);
+  for (const AwkwardName& name : AwkwardNamesBelow(""))
+    WriteWholeFile(t + "/" + name.path, name.good ? GoodBytes() : kText);
+}
+
+// What a run over these names prints from its folder headers to its last
+// verdict, and the report it writes. `shownTarget` is the folder the names
+// lie below as the program names it, which `prefix` of their paths names.
+struct ExpectedRun {
+  std::string listing;
+  std::string report;
+  int bad = 0;
+};
+
+ExpectedRun ExpectedFor(const std::vector<AwkwardName>& names, const std::string& shownTarget,
+                        const std::string& prefix) {
+  ExpectedRun expected;
+  std::string shownFolder;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string path = shownTarget + Separator() + std::string(names[i].path).substr(prefix.size());
+    std::replace(path.begin() + static_cast<std::ptrdiff_t>(shownTarget.size()), path.end(), '/', Separator());
+    const size_t separator = path.rfind(Separator());
+    if (path.substr(0, separator) != shownFolder) {
+      shownFolder = path.substr(0, separator);
+      expected.listing += "\n> " + shownFolder + ":\n";
+    }
+    expected.listing += Counter(static_cast<int>(i + 1), static_cast<int>(names.size())) +
+                        path.substr(separator + 1) + "  " + (names[i].good ? kOk : OpenFailure(kNotAudio));
+    if (names[i].good) continue;
+    ++expected.bad;
+    // The report is written in text mode: a line break in a name becomes CR LF.
+    std::string reported;
+    for (char c : path) reported += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    expected.report += OpenFailureEntry(reported, kNotAudio);
+  }
+  return expected;
 }
 
 // Names are printed and reported byte for byte; the subfolder's files come
-// first, and each folder's in unsigned byte order (" " < "\"" < "-" < letters
-// < 0xFF). The report's lines end in CR LF, and so does a line break inside a
-// name.
+// first, and each folder's in unsigned byte order. The report's lines end in
+// CR LF, and so does a line break inside a name.
 TEST_F(HostileTree, AwkwardNamesAreCheckedAndReportedAsTheyAre) {
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
   PlantAwkwardNames(t);
+  const std::vector<AwkwardName> names = AwkwardNamesBelow("");
+  const std::string shown = PathForProgram(t);
+  const ExpectedRun expected = ExpectedFor(names, shown, "");
 
-  ProgramResult result = sandbox.Run({t});
+  ProgramResult result = sandbox.Run({shown});
   ASSERT_FALSE(result.timedOut);
-  const std::string expectedLog =
-      " Locating all .wv files below '" + t + "': \n .. 8 found.\n"
-      "\n> " + t + "/--help:\n" +
-      Counter(1, 8) + "-x.wv  " + kOk +
-      Counter(2, 8) + "b c.wv  " + OpenFailure(kNotAudio) +
-      Counter(3, 8) + "bad\nname.wv  " + OpenFailure(kNotAudio) +
-      "\n> " + t + ":\n" +
-      Counter(4, 8) + "\"quoted\".wv  " + OpenFailure(kNotAudio) +
-      Counter(5, 8) + "-rf.wv  " + kOk +
-      Counter(6, 8) + "new\nline.wv  " + kOk +
-      Counter(7, 8) + "with space.wv  " + kOk +
-      Counter(8, 8) + "\xff\xfe.wv  " + OpenFailure(kNotAudio) +
-      kRule + "* 4 files are bad.\n" + ReportNotice(t + "/BadFiles.txt");
-  EXPECT_EQ(expectedLog, ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(" Locating all .wv files below '" + shown + "': \n .. " + std::to_string(names.size()) + " found.\n" +
+                expected.listing + kRule + BadSummary(expected.bad) +
+                ReportNotice(shown + Separator() + "BadFiles.txt"),
+            ComparableLog(result.out))
+      << result.err;
   EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(OpenFailureEntry(t + "/--help/b c.wv", kNotAudio) +
-                OpenFailureEntry(t + "/--help/bad\r\nname.wv", kNotAudio) +
-                OpenFailureEntry(t + "/\"quoted\".wv", kNotAudio) +
-                OpenFailureEntry(t + "/\xff\xfe.wv", kNotAudio),
-            ReadWholeFile(t + "/BadFiles.txt"));
+  EXPECT_EQ(expected.report, ReadWholeFile(t + "/BadFiles.txt"));
 }
 
 // An argument that begins with a dash names a folder or a file like any
@@ -113,22 +165,20 @@ TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
   PlantAwkwardNames(t);
+  const std::vector<AwkwardName> names = AwkwardNamesBelow("--help/");
+  const ExpectedRun expected = ExpectedFor(names, "--help", "--help/");
 
   ProgramRun run = sandbox.RunSettings({"--help"});
   run.workingFolder = t;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(" Locating all .wv files below '--help': \n .. 3 found.\n"
-            "\n> --help:\n" +
-                Counter(1, 3) + "-x.wv  " + kOk +
-                Counter(2, 3) + "b c.wv  " + OpenFailure(kNotAudio) +
-                Counter(3, 3) + "bad\nname.wv  " + OpenFailure(kNotAudio) +
-                kRule + "* 2 files are bad.\n" + ReportNotice("--help/BadFiles.txt"),
+  EXPECT_EQ(" Locating all .wv files below '--help': \n .. " + std::to_string(names.size()) + " found.\n" +
+                expected.listing + kRule + BadSummary(expected.bad) +
+                ReportNotice(std::string("--help") + Separator() + "BadFiles.txt"),
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(OpenFailureEntry("--help/b c.wv", kNotAudio) + OpenFailureEntry("--help/bad\r\nname.wv", kNotAudio),
-            ReadWholeFile(t + "/--help/BadFiles.txt"));
+  EXPECT_EQ(expected.report, ReadWholeFile(t + "/--help/BadFiles.txt"));
 
   run = sandbox.RunSettings({"-rf.wv"});
   run.workingFolder = t;
@@ -141,14 +191,20 @@ TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
 }
 
 // Twenty thousand names of one small good file (hard links, quick to make):
-// every one is found and checked, and nothing is reported.
+// every one is found and checked, and nothing is reported. The Windows
+// program gets two thousand: Wine finds that a name is not there (each
+// file's correction file, name.wvc) only by reading the whole folder, so
+// the run takes time that grows with the square of the files, two minutes
+// for twenty thousand; a Windows disk looks a name up in its index.
 TEST_F(HostileTree, TwentyThousandFilesInOneFolder) {
-  const int kFiles = 20000;
+  const int kFiles = ProgramUnderTest().windows ? 2000 : 20000;
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
+  const std::string shown = PathForProgram(t);
   const std::string original = sandbox.Root() + "/original.wv";
   WriteWholeFile(original, GoodBytes());
-  std::string expectedLog = " Locating all .wv files below '" + t + "': \n .. 20000 found.\n\n> " + t + ":\n";
+  const std::string found = " .. " + std::to_string(kFiles) + " found.\n";
+  std::string expectedLog = " Locating all .wv files below '" + shown + "': \n" + found + "\n> " + shown + ":\n";
   for (int i = 1; i <= kFiles; ++i) {
     char name[32];
     snprintf(name, sizeof name, "f%05d.wv", i);
@@ -157,10 +213,10 @@ TEST_F(HostileTree, TwentyThousandFilesInOneFolder) {
   }
   expectedLog += std::string(kRule) + " All files check out.\n";
 
-  ProgramResult result = sandbox.Run({t});
+  ProgramResult result = sandbox.Run({shown});
   ASSERT_FALSE(result.timedOut);
   const std::string log = ComparableLog(result.out);
-  EXPECT_NE(std::string::npos, log.find(" .. 20000 found.\n"));
+  EXPECT_NE(std::string::npos, log.find(found));
   EXPECT_TRUE(log == expectedLog) << "the log differs from the expected one; it ends:\n"
                                   << log.substr(log.size() > 400 ? log.size() - 400 : 0) << result.err;
   EXPECT_EQ(0, result.exitStatus);
@@ -174,6 +230,10 @@ TEST_F(HostileTree, TwentyThousandFilesInOneFolder) {
 // it holds no file to check. (Named as the target itself, a pipe is read as
 // the user asked; the end-to-end tests stream files through pipes so.)
 TEST_F(HostileTree, NamedPipeInAFolderIsPassedOverWithoutWaiting) {
+  // Under Wine a Unix pipe lists as a file, which the program opens without
+  // waiting and finds empty.
+  if (ProgramUnderTest().windows)
+    GTEST_SKIP() << "a named pipe never stands in a Windows folder: Windows keeps them under \\\\.\\pipe\\";
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
   WriteWholeFile(t + "/a.wv", GoodBytes());
@@ -199,14 +259,17 @@ TEST_F(HostileTree, MissingTemporaryFolderAbortsASingleFileRun) {
   WriteWholeFile(file, GoodBytes());
   const std::string absent = sandbox.Root() + "/absent";
 
-  ProgramRun run = sandbox.RunSettings({file});
-  for (std::string& setting : run.environment) {
-    if (setting.compare(0, 7, "TMPDIR=") == 0) setting = "TMPDIR=" + absent;
-  }
+  // TMPDIR for the Linux program; TEMP and TMP for the Windows one.
+  ProgramRun run = sandbox.RunSettings({PathForProgram(file)});
+  const std::vector<std::string> usual = TemporaryFolderSettings(sandbox.Temp());
+  std::vector<std::string> settings = TemporaryFolderSettings(absent);
+  for (const std::string& setting : run.environment)
+    if (std::find(usual.begin(), usual.end(), setting) == usual.end()) settings.push_back(setting);
+  run.environment = settings;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(" Checking file:\nCouldn't open '" + absent + "/TEMP_BadFiles.txt' - aborting\n",
-            ComparableLog(result.out))
+  const std::string report = PathForProgram(absent) + Separator() + "TEMP_BadFiles.txt";
+  EXPECT_EQ(" Checking file:\nCouldn't open '" + report + "' - aborting\n", ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(911 & 0xFF, result.exitStatus);
   struct stat status;
