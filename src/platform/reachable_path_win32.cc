@@ -1,7 +1,8 @@
 #include "platform/reachable_path.h"
 
-// Windows paths are held to 259 characters before they get here; the path
-// is opened as it stands.
+// The Windows program opens every path as it stands: the ANSI calls take
+// up to 259 characters, and a longer path fails to open, and is reported,
+// like any other file that cannot be opened.
 ReachablePath::ReachablePath(const char* path) : text_(path) {}
 
 ReachablePath::~ReachablePath() = default;

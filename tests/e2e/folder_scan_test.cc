@@ -50,7 +50,7 @@ struct FileKind {
 };
 
 struct FileKinds {
-  FileKind good, noMd5Sum, wrongMd5, notAudio;
+  FileKind good, noMd5Sum, wrongMd5, notAudio, unopenable;
 };
 
 const char* const kNotAudioMessage = "not compatible with this version of WavPack file!";
@@ -79,6 +79,10 @@ FileKinds MakeFileKinds() {
   kinds.notAudio = {"These are not audio files.\n",
                     std::string(" couldn't open! (\"") + kNotAudioMessage + "\")\n",
                     {std::string("couldn't open (\"") + kNotAudioMessage + "\")."}};
+  // What a file that is there but cannot be opened, or is gone, gets; its
+  // bytes are those of a good file.
+  kinds.unopenable = {kinds.good.bytes, " couldn't open! (\"can't open file\")\n",
+                      {"couldn't open (\"can't open file\")."}};
   return kinds;
 }
 
@@ -584,25 +588,35 @@ TEST_F(FolderScan, FoldersDifferingOnlyInCaseGetTheirOwnHeaders) {
   EXPECT_EQ(2u, headers);
 }
 
-// A deep tree whose paths pass 255 characters but stay within PATH_MAX.
+// A deep tree whose paths reach the platform's limit: on Linux past 255
+// characters but within PATH_MAX (beyond it, see the long-path test); on
+// Windows up to exactly 259 characters, the most its path buffers hold.
 TEST_F(FolderScan, FindsFilesBelowLongPaths) {
-  if (ProgramUnderTest().windows)
-    GTEST_SKIP() << "the Windows program keeps to paths of 259 characters, which this tree's files pass";
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
+  const bool windows = ProgramUnderTest().windows;
+  const size_t deepest = windows ? 259 : 400;  // the length of the deepest file's path as the program sees it
+  const std::string deepName = "/deep.wv";
+  // Folders of up to 40 characters, the last one cut so that the deepest
+  // file's path has exactly the length wanted.
+  const size_t base = ForProgram(t + "/x").size() - 2;
   std::string deep;
   std::vector<std::string> levels;
-  for (int level = 0; level < 8; ++level) {
-    deep += (level == 0 ? "" : "/") + std::string("level") + std::to_string(level) + "-" + std::string(40, 'x');
+  for (int level = 0; base + 1 + deep.size() + deepName.size() < deepest; ++level) {
+    const size_t room = deepest - (base + 1 + deep.size() + deepName.size()) - (level == 0 ? 0 : 1);
+    std::string name = "level" + std::to_string(level) + "-" + std::string(40, 'x');
+    if (room < name.size()) name.resize(room);
+    deep += (level == 0 ? "" : "/") + name;
     levels.push_back(deep);
   }
-  std::vector<Listed> expected = {Place(t, deep + "/bad.wv", kinds.notAudio), Place(t, deep + "/deep.wv", kinds.good),
-                                  Place(t, levels[3] + "/middle.wv", kinds.good), Place(t, "top.wv", kinds.good)};
-  ASSERT_GT(expected[0].path.size(), 300u);
-  ASSERT_LT(expected[0].path.size(), static_cast<size_t>(PATH_MAX));
+  ASSERT_GE(levels.size(), 4u);
+  std::vector<Listed> expected = {Place(t, deep + "/bad.wv", kinds.notAudio), Place(t, deep + deepName, kinds.good),
+                                  Place(t, levels[2] + "/middle.wv", kinds.good), Place(t, "top.wv", kinds.good)};
+  ASSERT_EQ(deepest, ForProgram(expected[1].path).size());
+  ASSERT_LT(expected[1].path.size(), static_cast<size_t>(PATH_MAX));
 
-  ProgramResult result = sandbox.Run({t});
+  ProgramResult result = sandbox.Run({ForProgram(t)});
   EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
 }
@@ -646,6 +660,24 @@ TEST_F(FolderScan, SkipsAFolderThatCannotBeOpened) {
   ProgramWithoutOverride program(sandbox);
   if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
   FolderMode locked(t + "/locked", 0);
+
+  ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// A file that cannot be read is still listed, and listed bad: an archive
+// whose file could not be checked has not been proven intact.
+TEST_F(FolderScan, AFileThatCannotBeReadIsListedBad) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  std::vector<Listed> expected = {Place(t, "a.wv", kinds.good), Place(t, "b-locked.wv", kinds.unopenable),
+                                  Place(t, "c.wv", kinds.good)};
+  ProgramWithoutOverride program(sandbox);
+  if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
+  FolderMode locked(expected[1].path, 0);
 
   ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
   EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
@@ -953,7 +985,6 @@ TEST_F(FolderScan, FileThatVanishesAfterTheSearchIsReportedAndTheRunGoesOn) {
   WriteWavpackFixture(t + "/a-long.wv", longShape);
   std::vector<Listed> files = {{t + "/a-long.wv", &kinds.good}, Place(t, "b-vanishing.wv", kinds.good),
                                Place(t, "c-after.wv", kinds.good)};
-  const FileKind vanished = {"", " couldn't open! (\"can't open file\")\n", {"couldn't open (\"can't open file\")."}};
 
   RemoveWhenOpened remover(files[0].path, files[1].path);
   ASSERT_EQ("", remover.Error());
@@ -961,7 +992,7 @@ TEST_F(FolderScan, FileThatVanishesAfterTheSearchIsReportedAndTheRunGoesOn) {
   const bool removed = remover.Stop();
   ASSERT_FALSE(result.timedOut);
   ASSERT_TRUE(removed) << "the program never opened " << files[0].path << ":\n" << result.out;
-  files[1].kind = &vanished;
+  files[1].kind = &kinds.unopenable;
   EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(ExpectedReport(files), ReadWholeFile(t + "/BadFiles.txt"));
