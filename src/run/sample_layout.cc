@@ -2,6 +2,8 @@
 
 #include <wavpack/wavpack.h>
 
+#include <cstring>
+
 #include "run/bit_reversal.h"
 
 SampleLayout DigestLayoutOf(const AudioFormat& format) {
@@ -33,10 +35,12 @@ SampleLayout DigestLayoutOf(const AudioFormat& format) {
 
 namespace {
 
+constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // Byte i of each packed sample is written only after the sample has been read,
 // and never beyond it, so packing in place is safe.
 template <int kBytes, bool kMostSignificantFirst>
-size_t Pack(int32_t* samples, size_t count, uint32_t offset) {
+size_t PackByBytes(int32_t* samples, size_t count, uint32_t offset) {
   unsigned char* out = reinterpret_cast<unsigned char*>(samples);
   for (size_t i = 0; i < count; ++i) {
     const uint32_t value = static_cast<uint32_t>(samples[i]) + offset;
@@ -47,6 +51,36 @@ size_t Pack(int32_t* samples, size_t count, uint32_t offset) {
     out += kBytes;
   }
   return count * kBytes;
+}
+
+// The same for a little-endian layout on a little-endian host, with one
+// whole-word store a sample instead of one store a byte: the word's bytes
+// beyond the sample's own land where the next sample's bytes go, still
+// before any sample not yet read (sample i + 1 starts at byte 4i + 4), and
+// the last word ends inside the buffer. Pairs of 16-bit samples share a word.
+template <int kBytes>
+size_t PackByWords(int32_t* samples, size_t count, uint32_t offset) {
+  unsigned char* out = reinterpret_cast<unsigned char*>(samples);
+  size_t i = 0;
+  if (kBytes == 2) {
+    for (; i + 1 < count; i += 2, out += 4) {
+      const uint32_t low = static_cast<uint32_t>(samples[i]) + offset;
+      const uint32_t high = static_cast<uint32_t>(samples[i + 1]) + offset;
+      const uint32_t pair = (low & 0xFFFF) | high << 16;
+      std::memcpy(out, &pair, 4);
+    }
+  }
+  for (; i < count; ++i, out += kBytes) {
+    const uint32_t value = static_cast<uint32_t>(samples[i]) + offset;
+    std::memcpy(out, &value, 4);
+  }
+  return count * kBytes;
+}
+
+template <int kBytes, bool kMostSignificantFirst>
+size_t Pack(int32_t* samples, size_t count, uint32_t offset) {
+  if (kHostIsLittleEndian && !kMostSignificantFirst) return PackByWords<kBytes>(samples, count, offset);
+  return PackByBytes<kBytes, kMostSignificantFirst>(samples, count, offset);
 }
 
 template <bool kMostSignificantFirst>

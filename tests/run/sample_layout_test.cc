@@ -78,19 +78,26 @@ TEST(DigestLayoutOf, DsdFromDsfIsBlockedAndBitReversed) {
 }
 
 TEST(PackSamples, PacksAWholeBufferInPlace) {
-  // A full decode buffer of 24-bit samples: every packed byte must come from
-  // its own sample even though the output overwrites the input.
-  std::vector<int32_t> samples(174762);
-  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int32_t>(i * 2654435761u) >> 8;
-  const std::vector<int32_t> original = samples;
-  const size_t bytes = PackSamples(samples.data(), samples.size(), DigestLayoutOf(FormatOf(24, 3)));
-  ASSERT_EQ(bytes, samples.size() * 3);
-  const unsigned char* packed = reinterpret_cast<const unsigned char*>(samples.data());
-  for (size_t i = 0; i < original.size(); ++i) {
-    const uint32_t value = static_cast<uint32_t>(original[i]);
-    ASSERT_EQ(packed[3 * i], value & 0xff) << i;
-    ASSERT_EQ(packed[3 * i + 1], (value >> 8) & 0xff) << i;
-    ASSERT_EQ(packed[3 * i + 2], (value >> 16) & 0xff) << i;
+  // A full decode buffer, and one sample short of it (an odd count leaves one
+  // 16-bit sample without a partner): every packed byte must come from its own
+  // sample even though the output overwrites the input, and nothing may be
+  // written past the buffer.
+  for (int width : {1, 2, 3, 4}) {
+    for (size_t count : {size_t(174762), size_t(174761)}) {
+      SCOPED_TRACE(std::to_string(width) + " bytes, " + std::to_string(count) + " samples");
+      std::vector<int32_t> samples(count);
+      for (size_t i = 0; i < count; ++i) samples[i] = static_cast<int32_t>(i * 2654435761u) >> (32 - 8 * width);
+      const std::vector<int32_t> original = samples;
+      const size_t bytes = PackSamples(samples.data(), count, DigestLayoutOf(FormatOf(8 * width, width)));
+      ASSERT_EQ(bytes, count * width);
+      const unsigned char* packed = reinterpret_cast<const unsigned char*>(samples.data());
+      // One-byte audio is digested unsigned.
+      const uint32_t offset = width == 1 ? 0x80 : 0;
+      for (size_t i = 0; i < count; ++i) {
+        const uint32_t value = static_cast<uint32_t>(original[i]) + offset;
+        for (int b = 0; b < width; ++b) ASSERT_EQ(packed[width * i + b], (value >> (8 * b)) & 0xff) << i;
+      }
+    }
   }
 }
 
