@@ -40,7 +40,6 @@ const int kReferenceTimeoutSeconds = 60;
 const char* const kNotWavPack = "NotWavPack";
 // The source whose block headers the files that are no WavPack file borrow.
 const char* const kHeaderDonor = "Pcm16_2ch";
-const char* const kRule = "____________________________________________\n\n";
 
 
 // ---- Seeds and replay -----------------------------------------------------------

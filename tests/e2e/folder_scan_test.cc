@@ -183,7 +183,6 @@ std::string ForProgram(const std::string& hostPath) {
   return folders[folder] + "\\" + hostPath.substr(slash + 1);
 }
 
-const char* const kRule = "____________________________________________\n\n";
 const char* const kWriteFailure = "\nError writing to BadFiles.txt - disk full?\n... aborting.\n";
 // The exit status keeps only the low 8 bits of the program's 911.
 const int kAbortStatus = 911 & 0xFF;
@@ -194,12 +193,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
-}
-
-std::string Counter(size_t number, size_t total) {
-  char text[40];
-  snprintf(text, sizeof text, "% 4i/%i:  ", static_cast<int>(number), static_cast<int>(total));
-  return text;
 }
 
 // A folder is announced with its path; the root of a mounted file system,
@@ -227,7 +220,7 @@ std::string ListingLines(const std::vector<Listed>& files, size_t total) {
       log += "\n> " + folder + (folder.back() == ':' ? "\n" : ":\n");
       shownFolder = folder;
     }
-    log += Counter(i + 1, total) + path.substr(separator + 1) + "  " + files[i].kind->verdict;
+    log += ListingCounter(i + 1, total) + path.substr(separator + 1) + "  " + files[i].kind->verdict;
   }
   return log;
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-const char* const kRule = "____________________________________________\n\n";
 const char* const kOk = "OK \n";
 const char* const kNotAudio = "not compatible with this version of WavPack file!";
 
@@ -30,12 +29,6 @@ const char* const kNotAudio = "not compatible with this version of WavPack file!
 std::string OpenFailure(const std::string& message) { return " couldn't open! (\"" + message + "\")\n"; }
 std::string OpenFailureEntry(const std::string& reportedPath, const std::string& message) {
   return reportedPath + "\r\n# couldn't open (\"" + message + "\").\r\n";
-}
-
-std::string Counter(int number, int total) {
-  char text[40];
-  snprintf(text, sizeof text, "% 4i/%i:  ", number, total);
-  return text;
 }
 
 // One mono block of 100 frames: small enough that twenty thousand of them
@@ -123,7 +116,7 @@ ExpectedRun ExpectedFor(const std::vector<AwkwardName>& names, const std::string
       shownFolder = path.substr(0, separator);
       expected.listing += "\n> " + shownFolder + ":\n";
     }
-    expected.listing += Counter(static_cast<int>(i + 1), static_cast<int>(names.size())) +
+    expected.listing += ListingCounter(i + 1, names.size()) +
                         path.substr(separator + 1) + "  " + (names[i].good ? kOk : OpenFailure(kNotAudio));
     if (names[i].good) continue;
     ++expected.bad;
@@ -184,7 +177,7 @@ TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
   run.workingFolder = t;
   result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(std::string(" Checking file:\n") + Counter(1, 1) + "-rf.wv  " + kOk + kRule + " File checks out.\n",
+  EXPECT_EQ(std::string(" Checking file:\n") + ListingCounter(1, 1) + "-rf.wv  " + kOk + kRule + " File checks out.\n",
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(0, result.exitStatus);
@@ -209,7 +202,7 @@ TEST_F(HostileTree, TwentyThousandFilesInOneFolder) {
     char name[32];
     snprintf(name, sizeof name, "f%05d.wv", i);
     ASSERT_EQ(0, link(original.c_str(), (t + "/" + name).c_str())) << name;
-    expectedLog += Counter(i, kFiles) + name + "  " + kOk;
+    expectedLog += ListingCounter(i, kFiles) + name + "  " + kOk;
   }
   expectedLog += std::string(kRule) + " All files check out.\n";
 
@@ -243,7 +236,7 @@ TEST_F(HostileTree, NamedPipeInAFolderIsPassedOverWithoutWaiting) {
   run.timeoutSeconds = 10;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut) << "the run waited on the pipe";
-  EXPECT_EQ(" Locating all .wv files below '" + t + "': \n .. 1 found.\n\n> " + t + ":\n" + Counter(1, 1) +
+  EXPECT_EQ(" Locating all .wv files below '" + t + "': \n .. 1 found.\n\n> " + t + ":\n" + ListingCounter(1, 1) +
                 "a.wv  " + kOk + kRule + " File checks out.\n",
             ComparableLog(result.out))
       << result.err;

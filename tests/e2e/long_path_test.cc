@@ -14,7 +14,6 @@
 
 namespace {
 
-const char* const kRule = "____________________________________________\n\n";
 
 // A file as the program must list it: its name and, when it is bad, the
 // reasons its verdict and its report entry give.
@@ -71,7 +70,7 @@ TEST(LongPath, FilesBeyondPathMaxAreCheckedLikeAnyOther) {
   log += "\n> " + deep.Path() + ":\n";
   std::string report;
   for (size_t i = 0; i < files.size(); ++i) {
-    log += "   " + std::to_string(i + 1) + "/4:  " + files[i].name + "  ";
+    log += ListingCounter(i + 1, files.size()) + files[i].name + "  ";
     if (files[i].reasons.empty()) {
       log += "OK \n";
       continue;

@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,6 +103,14 @@ std::vector<std::string> TemporaryFolderSettings(const std::string& hostFolder) 
 
 std::string ReportNotice(const std::string& reportPath) {
   return ProgramUnderTest().windows ? "" : " Report: " + reportPath + "\n";
+}
+
+const char* const kRule = "____________________________________________\n\n";
+
+std::string ListingCounter(size_t number, size_t total) {
+  char text[48];
+  snprintf(text, sizeof text, "% 4i/%i:  ", static_cast<int>(number), static_cast<int>(total));
+  return text;
 }
 
 static void DropCarriageReturns(std::string* text) {

@@ -31,6 +31,12 @@ std::vector<std::string> TemporaryFolderSettings(const std::string& hostFolder);
 // not consult, and prints nothing.
 std::string ReportNotice(const std::string& reportPath);
 
+// The rule the program draws between the files' lines and its summary.
+extern const char* const kRule;
+
+// The counter that begins a file's line: "   3/12:  ".
+std::string ListingCounter(size_t number, size_t total);
+
 struct ProgramRun {
   std::vector<std::string> arguments;
   std::vector<std::string> environment;  // "NAME=value", over the test's own environment

@@ -37,12 +37,11 @@ struct SingleFileCase {
   PreparedFile (*prepare)(const RunSandbox& sandbox);
 };
 
-const char* const kRule = "____________________________________________\n\n";
 
 std::string ExpectedLog(const std::string& target, const Verdict& verdict, const std::string& reportPath) {
   size_t separator = target.find_last_of("/\\");
   std::string log = " Checking file:\n\n> " + target.substr(0, separator) + ":\n";
-  log += "   1/1:  " + target.substr(separator + 1) + "  ";
+  log += ListingCounter(1, 1) + target.substr(separator + 1) + "  ";
   if (!verdict.openError.empty()) {
     log += " couldn't open! (\"" + verdict.openError + "\")\n";
   } else {
