@@ -71,14 +71,14 @@ static void CheckSystemTests(FileSystem& fileSystem, const std::string& path) {
   bool volumeInfo = IsVolumeInfoPath(fileSystem, text.get());
   bool pseudo = IsPseudoFileSystemPath(fileSystem, text.get());
 
-  char absolute[kPathBufferSize];
-  if (!fileSystem.FullPath(path.c_str(), absolute, sizeof absolute)) {
-    FUZZ_CHECK(!recycleBin && !volumeInfo && !pseudo, "a path too long for a buffer is no system folder");
+  std::string absolute;
+  if (!fileSystem.FullPath(path.c_str(), &absolute)) {
+    FUZZ_CHECK(!recycleBin && !volumeInfo && !pseudo, "a path that cannot be made absolute is no system folder");
     return;
   }
-  FUZZ_CHECK(IsCleanAbsolute(absolute), "FullPath gives a clean absolute path");
-  char again[kPathBufferSize];
-  FUZZ_CHECK(fileSystem.FullPath(absolute, again, sizeof again) && std::strcmp(absolute, again) == 0,
+  FUZZ_CHECK(IsCleanAbsolute(absolute.c_str()), "FullPath gives a clean absolute path");
+  std::string again;
+  FUZZ_CHECK(fileSystem.FullPath(absolute.c_str(), &again) && absolute == again,
              "FullPath of an absolute path is itself");
 
   CheckComponent(fileSystem, absolute);
@@ -86,7 +86,7 @@ static void CheckSystemTests(FileSystem& fileSystem, const std::string& path) {
   FUZZ_CHECK(recycleBin == (SameIgnoringAsciiCase(component, "RECYCLED") || SameIgnoringAsciiCase(component, "Recycler")),
              "IsRecycleBinPath");
   FUZZ_CHECK(volumeInfo == SameIgnoringAsciiCase(component, "System Volume Information"), "IsVolumeInfoPath");
-  FUZZ_CHECK(pseudo == fileSystem.IsOnPseudoFileSystem(absolute), "IsPseudoFileSystemPath");
+  FUZZ_CHECK(pseudo == fileSystem.IsOnPseudoFileSystem(absolute.c_str()), "IsPseudoFileSystemPath");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -84,7 +84,7 @@ bool FileFinder::SearchFolder(SortOrder order, bool uppercase, const char* folde
   while (listing->Next(&entry)) {
     if (!entry.isFolder || IsDotEntry(entry.name)) continue;
     subfolder.assign(folder).append(1, kPathSeparator).append(entry.name);
-    if (IsSystemFolder(subfolder.c_str())) continue;
+    if (IsSystemPath(fileSystem_, subfolder.c_str())) continue;
     SearchFolder(order, uppercase, subfolder.c_str(), mask);
   }
   listing.reset();
@@ -114,15 +114,6 @@ bool FileFinder::SearchFolder(SortOrder order, bool uppercase, const char* folde
               [order](const FoundFile& a, const FoundFile& b) { return GoesBefore(order, a, b); });
   }
   return true;
-}
-
-// The system keeps its own folders at the top of a drive (the recycle bin,
-// volume information; on Linux also pseudo file systems such as /proc). The
-// subfolder's full path is tested, so what is skipped does not depend on the
-// folder the program was started in.
-bool FileFinder::IsSystemFolder(const char* path) {
-  return IsRecycleBinPath(fileSystem_, path) || IsVolumeInfoPath(fileSystem_, path) ||
-         IsPseudoFileSystemPath(fileSystem_, path);
 }
 
 const char* FileFinder::StorePath(const char* folder, const char* name, bool uppercase) {

@@ -54,7 +54,6 @@ class FileFinder {
 
  private:
   bool SearchFolder(SortOrder order, bool uppercase, const char* folder, const char* mask);
-  bool IsSystemFolder(const char* path);
   const char* StorePath(const char* folder, const char* name, bool uppercase);
 
   FileSystem& fileSystem_;

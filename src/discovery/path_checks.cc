@@ -1,6 +1,7 @@
 #include "discovery/path_checks.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/path_scan.h"
 #include "platform/path_style.h"
@@ -52,10 +53,10 @@ static bool SameNameIgnoringAsciiCase(const char* a, const char* b) {
 // Whether the first folder below the drive root of path's absolute form bears
 // one of the names (a null-terminated list).
 static bool FirstFolderIsOneOf(FileSystem& fileSystem, const char* path, const char* const* names) {
-  char absolute[kPathBufferSize];
-  if (path == nullptr || !fileSystem.FullPath(path, absolute, sizeof absolute)) return false;
+  std::string absolute;
+  if (path == nullptr || !fileSystem.FullPath(path, &absolute)) return false;
   char component[kPathBufferSize];
-  if (!FirstPathComponent(fileSystem, absolute, component)) return false;
+  if (!FirstPathComponent(fileSystem, absolute.c_str(), component)) return false;
   for (; *names != nullptr; ++names) {
     if (SameNameIgnoringAsciiCase(component, *names)) return true;
   }
@@ -73,7 +74,12 @@ bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path) {
 }
 
 bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path) {
-  char absolute[kPathBufferSize];
-  if (path == nullptr || !fileSystem.FullPath(path, absolute, sizeof absolute)) return false;
-  return fileSystem.IsOnPseudoFileSystem(absolute);
+  std::string absolute;
+  if (path == nullptr || !fileSystem.FullPath(path, &absolute)) return false;
+  return fileSystem.IsOnPseudoFileSystem(absolute.c_str());
+}
+
+bool IsSystemPath(FileSystem& fileSystem, const char* path) {
+  return IsRecycleBinPath(fileSystem, path) || IsVolumeInfoPath(fileSystem, path) ||
+         IsPseudoFileSystemPath(fileSystem, path);
 }

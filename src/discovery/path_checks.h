@@ -29,7 +29,8 @@ bool FirstPathComponent(FileSystem& fileSystem, const char* path, char* componen
 
 // Whether path (absolute or relative) is, or lies inside, the recycle bin at
 // the top of its drive: a first component "RECYCLED" or "Recycler", in any
-// letter case. False when the absolute form does not fit a path buffer.
+// letter case. False when the path cannot be made absolute (a relative path
+// and no current folder).
 bool IsRecycleBinPath(FileSystem& fileSystem, const char* path);
 
 // The same for "System Volume Information".
@@ -37,5 +38,10 @@ bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path);
 
 // Whether path (absolute or relative) lies on a pseudo file system (Linux:
 // proc, sysfs and the like), whose folders count as system folders. False on
-// Windows, and when the absolute form does not fit a path buffer.
+// Windows, and when the path cannot be made absolute.
 bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path);
+
+// Whether path is, or lies inside, a system folder: the recycle bin, volume
+// information, or a pseudo file system. The full path is tested, so the
+// answer does not depend on the folder the program was started in.
+bool IsSystemPath(FileSystem& fileSystem, const char* path);

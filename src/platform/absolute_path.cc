@@ -1,6 +1,5 @@
 #include "platform/absolute_path.h"
 
-#include <cstring>
 #include <string>
 
 // Appends the components of one '/'-separated text to result, resolving "."
@@ -25,8 +24,8 @@ static void AppendComponents(const char* text, std::string& result) {
   }
 }
 
-bool AbsolutePathAsText(const char* currentFolder, const char* path, char* buffer, size_t size) {
-  if (path == nullptr || buffer == nullptr || size == 0) return false;
+bool AbsolutePathAsText(const char* currentFolder, const char* path, std::string* absolute) {
+  if (path == nullptr || absolute == nullptr) return false;
   std::string result;  // components, each after its '/'; the root is the empty text here
   if (path[0] != '/' && path[0] != '\0') {
     if (currentFolder == nullptr) return false;
@@ -34,7 +33,6 @@ bool AbsolutePathAsText(const char* currentFolder, const char* path, char* buffe
   }
   AppendComponents(path, result);
   if (result.empty()) result = "/";
-  if (result.size() + 1 > size) return false;
-  std::memcpy(buffer, result.c_str(), result.size() + 1);
+  *absolute = std::move(result);
   return true;
 }

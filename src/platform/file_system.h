@@ -1,13 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform/folder_listing.h"
 
 // What an entry lookup finds at a path.
 enum class EntryKind { Missing, File, Folder };
 
-// A file written by the program (the report): bytes in, and a commit that
+// A file created by the program (the report): bytes in, and a commit that
 // reaches the disk. Every operation says whether it worked.
 class WritableFile {
  public:
@@ -15,6 +16,10 @@ class WritableFile {
   virtual bool Write(const char* bytes, size_t length) = 0;
   virtual bool Commit() = 0;  // flush what was written and force it to the disk
   virtual bool Close() = 0;
+  // Deletes this very file, also after Close. When its name has meanwhile
+  // passed to another file (or a link), nothing is deleted: the program
+  // removes what it made and nothing else.
+  virtual bool Remove() = 0;
 };
 
 // The disk as the program sees it. One real implementation per platform
@@ -32,12 +37,12 @@ class FileSystem {
   // The directory entry a path names (FindFirstFileA + FindClose / stat).
   virtual EntryKind LookupEntry(const char* path) = 0;
 
-  // The process's current folder (GetCurrentDirectoryA / getcwd).
-  virtual bool CurrentFolder(char* buffer, size_t size) = 0;
+  // The process's current folder, whole (GetCurrentDirectoryA / getcwd).
+  virtual bool CurrentFolder(std::string* folder) = 0;
 
   // The path made absolute against the current folder, "." and ".." resolved
-  // as text (GetFullPathNameA). False when it does not fit in size bytes.
-  virtual bool FullPath(const char* path, char* buffer, size_t size) = 0;
+  // as text (GetFullPathNameA), whole whatever its length.
+  virtual bool FullPath(const char* path, std::string* absolute) = 0;
 
   // How many leading bytes of an absolute path form its drive prefix, the
   // separator after it included: "C:\" on Windows; on Linux the mount point
@@ -53,15 +58,13 @@ class FileSystem {
   // and a colon, on Linux the mount point of a file system.
   virtual bool IsDriveRoot(const char* path) = 0;
 
-  // The temporary folder without its trailing separator (GetTempPathA /
-  // $TMPDIR or /tmp).
-  virtual bool TempFolder(char* buffer, size_t size) = 0;
+  // The temporary folder without its trailing separator, whole (GetTempPathA
+  // / $TMPDIR or /tmp).
+  virtual bool TempFolder(std::string* folder) = 0;
 
   // Creates (or empties) a file for writing. Never follows a link at the
   // final name; with exclusive, fails when anything already has the name.
   virtual std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) = 0;
-
-  virtual bool RemoveFile(const char* path) = 0;
 
   // Whether anything at all has this name, a link (even a broken one)
   // included, without following it.

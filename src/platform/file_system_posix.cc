@@ -6,29 +6,59 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/absolute_path.h"
 #include "platform/folder_listing_posix.h"
+#include "platform/long_folder_posix.h"
 #include "platform/mount_table.h"
-#include "platform/path_style.h"
 #include "platform/write_all_posix.h"
 
 // The root normalises to the empty text, which stands for "/" in every lookup.
 static const char* RootIfEmpty(const char* path) { return (path != nullptr && path[0] == '\0') ? "/" : path; }
 
-static bool CopyText(const char* text, size_t length, char* buffer, size_t size) {
-  if (buffer == nullptr || length + 1 > size) return false;
-  std::memcpy(buffer, text, length);
-  buffer[length] = '\0';
-  return true;
+// stat (following a link) or lstat, for a path of any length.
+static bool StatAnyLength(const char* path, struct stat* status, bool followLink) {
+  if (path == nullptr) return false;
+  const NameInFolder entry(RootIfEmpty(path));
+  return ::fstatat(entry.Folder(), entry.Name(), status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// The report. It keeps the folder and the identity of the file it created, so
+// that removing it later never deletes a file that has taken its name since.
+// A descriptor that only pins the file stays open until the end: without it,
+// a file made after this one was deleted could get its inode number.
 class PosixWritableFile : public WritableFile {
  public:
-  explicit PosixWritableFile(int descriptor) : descriptor(descriptor) {}
-  ~PosixWritableFile() override { Close(); }
+  explicit PosixWritableFile(const char* path) : place(path) {}
+  ~PosixWritableFile() override {
+    Close();
+    if (pinned >= 0) ::close(pinned);
+  }
+
+  // O_NONBLOCK keeps a FIFO planted at the name from blocking the open until
+  // some reader comes; it changes nothing for a regular file.
+  bool Create(bool exclusive) {
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    if (exclusive) flags |= O_EXCL;
+    do {
+      descriptor = ::openat(place.Folder(), place.Name(), flags, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return false;
+    // Only a regular file takes the text: never a FIFO, a terminal or a disk.
+    if (::fstat(descriptor, &created) != 0 || !S_ISREG(created.st_mode)) {
+      Close();
+      return false;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    struct stat named;
+    pinned = ::openat(place.Folder(), place.Name(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (pinned >= 0 && (::fstat(pinned, &named) != 0 || !SameFile(named, created))) {
+      ::close(pinned);  // already swapped for another: it will not be removed
+      pinned = -1;
+    }
+    return true;
+  }
 
   bool Write(const char* bytes, size_t length) override {
     return descriptor >= 0 && WriteAll(descriptor, bytes, length);
@@ -45,15 +75,28 @@ class PosixWritableFile : public WritableFile {
     return result == 0;
   }
 
+  bool Remove() override {
+    struct stat now;
+    if (pinned < 0 || ::fstatat(place.Folder(), place.Name(), &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return SameFile(now, created) && ::unlinkat(place.Folder(), place.Name(), 0) == 0;
+  }
+
  private:
-  int descriptor;
+  static bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
+
+  NameInFolder place;
+  int descriptor = -1;
+  int pinned = -1;
+  struct stat created = {};
 };
 
 class PosixFileSystem : public FileSystem {
  public:
   bool ReadAttributes(const char* path, bool* isFolder) override {
     struct stat status;
-    if (path == nullptr || ::stat(RootIfEmpty(path), &status) != 0) return false;
+    if (!StatAnyLength(path, &status, true)) return false;
     if (isFolder != nullptr) *isFolder = S_ISDIR(status.st_mode);
     return true;
   }
@@ -61,28 +104,26 @@ class PosixFileSystem : public FileSystem {
   EntryKind LookupEntry(const char* path) override {
     // stat follows links: a link to a file is a file, a link to a folder a folder.
     struct stat status;
-    if (path == nullptr || ::stat(RootIfEmpty(path), &status) != 0) return EntryKind::Missing;
+    if (!StatAnyLength(path, &status, true)) return EntryKind::Missing;
     return S_ISDIR(status.st_mode) ? EntryKind::Folder : EntryKind::File;
   }
 
-  bool CurrentFolder(char* buffer, size_t size) override {
-    if (buffer == nullptr || size == 0) return false;
-    return ::getcwd(buffer, size) != nullptr;
+  bool CurrentFolder(std::string* folder) override {
+    // getcwd wants room for the whole folder; grow until it fits.
+    std::string room(4096, '\0');
+    while (::getcwd(&room[0], room.size()) == nullptr) {
+      if (errno != ERANGE) return false;
+      room.resize(room.size() * 2);
+    }
+    folder->assign(room.c_str());
+    return true;
   }
 
-  bool FullPath(const char* path, char* buffer, size_t size) override {
+  bool FullPath(const char* path, std::string* absolute) override {
     if (path == nullptr) return false;
     std::string currentFolder;
-    if (path[0] != '/' && path[0] != '\0') {
-      // getcwd wants room for the whole folder; grow until it fits.
-      std::string room(4096, '\0');
-      while (::getcwd(&room[0], room.size()) == nullptr) {
-        if (errno != ERANGE) return false;
-        room.resize(room.size() * 2);
-      }
-      currentFolder = room.c_str();
-    }
-    return AbsolutePathAsText(currentFolder.c_str(), path, buffer, size);
+    if (path[0] != '/' && path[0] != '\0' && !CurrentFolder(&currentFolder)) return false;
+    return AbsolutePathAsText(currentFolder.c_str(), path, absolute);
   }
 
   size_t DrivePrefixLength(const char* absolutePath) override {
@@ -94,50 +135,33 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool IsDriveRoot(const char* path) override {
-    char absolute[kPathBufferSize];
-    return FullPath(path, absolute, sizeof absolute) && MountTable::System().IsMountPoint(absolute);
+    std::string absolute;
+    return FullPath(path, &absolute) && MountTable::System().IsMountPoint(absolute.c_str());
   }
 
-  bool TempFolder(char* buffer, size_t size) override {
-    const char* folder = std::getenv("TMPDIR");
-    if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
-    size_t length = std::strlen(folder);
+  bool TempFolder(std::string* folder) override {
+    const char* variable = std::getenv("TMPDIR");
+    folder->assign(variable != nullptr && variable[0] != '\0' ? variable : "/tmp");
     // "/" loses its only '/' and becomes the empty text, the root.
-    while (length > 0 && folder[length - 1] == '/') --length;
-    return CopyText(folder, length, buffer, size);
+    folder->erase(folder->find_last_not_of('/') + 1);
+    return true;
   }
 
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override {
     if (path == nullptr) return nullptr;
-    // O_NONBLOCK keeps a FIFO planted at the name from blocking the open
-    // until some reader comes; it changes nothing for a regular file.
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    if (exclusive) flags |= O_EXCL;
-    int descriptor;
-    do {
-      descriptor = ::open(path, flags, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return nullptr;
-    // Only a regular file takes the text: never a FIFO, a terminal or a disk.
-    struct stat status;
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-      ::close(descriptor);
-      return nullptr;
-    }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return std::unique_ptr<WritableFile>(new PosixWritableFile(descriptor));
+    std::unique_ptr<PosixWritableFile> file(new PosixWritableFile(path));
+    if (!file->Create(exclusive)) return nullptr;
+    return file;
   }
-
-  bool RemoveFile(const char* path) override { return path != nullptr && ::unlink(path) == 0; }
 
   bool NameInUse(const char* path) override {
     struct stat status;
-    return path != nullptr && ::lstat(RootIfEmpty(path), &status) == 0;
+    return StatAnyLength(path, &status, false);
   }
 
   bool IsLink(const char* path) override {
     struct stat status;
-    return path != nullptr && ::lstat(RootIfEmpty(path), &status) == 0 && S_ISLNK(status.st_mode);
+    return StatAnyLength(path, &status, false) && S_ISLNK(status.st_mode);
   }
 
   std::unique_ptr<FolderListing> OpenListing(const char* folder) override {

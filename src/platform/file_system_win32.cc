@@ -6,17 +6,57 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/folder_listing_win32.h"
 #include "platform/path_style.h"
 
+// A text from a call that fills a buffer and answers with the length it wrote
+// (terminator not counted), or with the room it needs when the buffer is too
+// small: asked again with that room, so that the text is had whole.
+template <typename Call>
+static bool WholeText(Call call, std::string* text) {
+  std::string room(MAX_PATH, '\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD length = call(static_cast<DWORD>(room.size()), &room[0]);
+    if (length == 0) return false;
+    if (length < room.size()) {
+      text->assign(room.c_str(), length);
+      return true;
+    }
+    room.assign(length, '\0');  // the text may grow between the calls: try again
+  }
+  return false;
+}
+
 static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Which file a handle holds: the volume and the file's index on it.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+};
+
+// A file that is an ordinary file on a disk: not a reparse point (a symbolic
+// link or junction planted at the name), not a folder, not a pipe or device.
+static bool IsPlainDiskFile(HANDLE handle, FileIdentity* identity) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return false;
+  identity->volume = information.dwVolumeSerialNumber;
+  identity->indexHigh = information.nFileIndexHigh;
+  identity->indexLow = information.nFileIndexLow;
+  return (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
+
 // The report. Commit is FlushFileBuffers, which is what "commit on flush"
-// of the runtime's streams does.
+// of the runtime's streams does. The path and the identity are kept so that
+// removing the report never deletes a file that has taken its name since.
 class Win32WritableFile : public WritableFile {
  public:
-  explicit Win32WritableFile(HANDLE handle) : handle(handle) {}
+  Win32WritableFile(HANDLE handle, const char* path, const FileIdentity& identity)
+      : handle(handle), path(path), identity(identity) {}
   ~Win32WritableFile() override { Close(); }
 
   bool Write(const char* bytes, size_t length) override {
@@ -41,18 +81,25 @@ class Win32WritableFile : public WritableFile {
     return closed != 0;
   }
 
+  bool Remove() override {
+    // The name is opened as what it is (a link stays a link) only to ask
+    // which file it holds.
+    HANDLE named = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    FileIdentity now;
+    const bool same = IsPlainDiskFile(named, &now) && now.volume == identity.volume &&
+                      now.indexHigh == identity.indexHigh && now.indexLow == identity.indexLow;
+    CloseHandle(named);
+    return same && DeleteFileA(path.c_str()) != 0;
+  }
+
  private:
   HANDLE handle;
+  std::string path;
+  FileIdentity identity;
 };
-
-// A file that is an ordinary file on a disk: not a reparse point (a symbolic
-// link or junction planted at the name), not a folder, not a pipe or device.
-static bool IsPlainDiskFile(HANDLE handle) {
-  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!GetFileInformationByHandle(handle, &information)) return false;
-  return (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
-}
 
 class Win32FileSystem : public FileSystem {
  public:
@@ -73,18 +120,16 @@ class Win32FileSystem : public FileSystem {
     return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
   }
 
-  bool CurrentFolder(char* buffer, size_t size) override {
-    if (buffer == nullptr || size == 0 || size > MAXDWORD) return false;
+  bool CurrentFolder(std::string* folder) override {
     // The result is the length without the terminator, or the room needed
     // (terminator included) when the buffer is too small.
-    DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(size), buffer);
-    return length != 0 && length < size;
+    return WholeText([](DWORD size, char* buffer) { return GetCurrentDirectoryA(size, buffer); }, folder);
   }
 
-  bool FullPath(const char* path, char* buffer, size_t size) override {
-    if (path == nullptr || buffer == nullptr || size == 0 || size > MAXDWORD) return false;
-    DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), buffer, nullptr);
-    return length != 0 && length < size;
+  bool FullPath(const char* path, std::string* absolute) override {
+    if (path == nullptr) return false;
+    return WholeText([path](DWORD size, char* buffer) { return GetFullPathNameA(path, size, buffer, nullptr); },
+                     absolute);
   }
 
   // "C:\": the letter, the colon and the separator after them; "C:" alone
@@ -106,12 +151,10 @@ class Win32FileSystem : public FileSystem {
     return (length == 2 || length == 3) && IsAsciiLetter(path[0]);
   }
 
-  bool TempFolder(char* buffer, size_t size) override {
-    if (buffer == nullptr || size == 0 || size > MAXDWORD) return false;
-    DWORD length = GetTempPathA(static_cast<DWORD>(size), buffer);
-    if (length == 0 || length >= size) return false;
+  bool TempFolder(std::string* folder) override {
+    if (!WholeText([](DWORD size, char* buffer) { return GetTempPathA(size, buffer); }, folder)) return false;
     // The folder comes with a trailing backslash; the report joins its own.
-    if (buffer[length - 1] == '\\' || buffer[length - 1] == '/') buffer[length - 1] = '\0';
+    if (!folder->empty() && (folder->back() == '\\' || folder->back() == '/')) folder->pop_back();
     return true;
   }
 
@@ -125,14 +168,13 @@ class Win32FileSystem : public FileSystem {
     HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    if (!IsPlainDiskFile(handle)) {
+    FileIdentity identity;
+    if (!IsPlainDiskFile(handle, &identity)) {
       CloseHandle(handle);
       return nullptr;
     }
-    return std::unique_ptr<WritableFile>(new Win32WritableFile(handle));
+    return std::unique_ptr<WritableFile>(new Win32WritableFile(handle, path, identity));
   }
-
-  bool RemoveFile(const char* path) override { return path != nullptr && DeleteFileA(path) != 0; }
 
   // GetFileAttributesA reports a link itself, not what it leads to, and finds
   // a broken one too.

@@ -36,3 +36,16 @@ int OpenLongFolder(const char* folder, int flags) {
     rest.erase(0, rest.find_first_not_of('/', cut));
   }
 }
+
+NameInFolder::NameInFolder(const char* path) : folder_(AT_FDCWD), name_(path) {
+  const size_t slash = name_.rfind('/');
+  // A single name that long is left for the call to refuse.
+  if (name_.size() < PATH_MAX || slash == std::string::npos) return;
+  folder_ = OpenLongFolder(name_.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  held_ = folder_ >= 0;
+  name_.erase(0, slash + 1);
+}
+
+NameInFolder::~NameInFolder() {
+  if (held_) close(folder_);
+}

@@ -12,10 +12,14 @@ constexpr char kPathSeparators[] = "\\/";
 // quoting of a path that ends in a backslash ("C:\Music\").
 constexpr char kCharactersNotInNames[] = "\n\r\"*<>?|";
 constexpr size_t kPathBufferSize = 260;
+// The longest target the program takes: what a path buffer holds.
+constexpr size_t kLongestTarget = kPathBufferSize - 1;
 #else
 constexpr char kPathSeparator = '/';
 constexpr char kPathSeparators[] = "/";
 // Every byte but '/' and NUL is legal in a Linux name ("What's Going On?").
 constexpr char kCharactersNotInNames[] = "";
 constexpr size_t kPathBufferSize = 4096;  // PATH_MAX: no file is skipped for a long path
+// Any target: a folder deeper than PATH_MAX is opened a stretch at a time.
+constexpr size_t kLongestTarget = static_cast<size_t>(-1);
 #endif

@@ -57,8 +57,8 @@ bool RegistryKey::ProgramPath(char* buffer, size_t size) {
 }
 
 bool RegistryKey::CommandFor(const char* programPath, SharedString& command) {
-  command.Format("\"%s\" \"%%1\"", programPath);
-  return true;
+  // A command too long to build whole is not registered at all.
+  return command.Format("\"%s\" \"%%1\"", programPath);
 }
 
 MenuStore& SystemMenuStore() {

@@ -4,8 +4,9 @@
 #include <spawn.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "platform/file_system.h"
-#include "platform/path_style.h"
 
 extern char** environ;
 
@@ -24,8 +25,8 @@ class PosixShell : public Shell {
  public:
   bool OpenDocument(const char* path) override {
     if (!HasGraphicalSession()) return false;
-    char absolute[kPathBufferSize];
-    if (!SystemFileSystem().FullPath(path, absolute, sizeof absolute)) return false;
+    std::string absolute;
+    if (!SystemFileSystem().FullPath(path, &absolute)) return false;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -36,7 +37,7 @@ class PosixShell : public Shell {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
     char program[] = "xdg-open";
-    char* arguments[] = {program, absolute, nullptr};
+    char* arguments[] = {program, &absolute[0], nullptr};
     pid_t child;
     const bool started = posix_spawnp(&child, program, &actions, &attributes, arguments, environ) == 0;
     posix_spawnattr_destroy(&attributes);

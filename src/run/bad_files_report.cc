@@ -9,8 +9,12 @@
 #include "platform/shell.h"
 #include "support/formatted_text.h"
 
+// Paths are joined by appending, never formatted into a buffer: a path cut
+// to fit would name another file, which the report would then empty.
 bool BadFilesReport::Open(const char* target) {
-  path_.Format("%s%cBadFiles.txt", target, kPathSeparator);
+  path_.AssignText(target);
+  path_.AppendChar(kPathSeparator);
+  path_.AppendText("BadFiles.txt");
   file_ = fileSystem_.OpenForWriting(path_.Text(), false);
   if (file_) return true;
   // Beside a single file, in a read-only folder or through a planted link
@@ -21,28 +25,30 @@ bool BadFilesReport::Open(const char* target) {
 bool BadFilesReport::OpenInTemporaryFolder() {
   // Without a temporary folder there is nowhere else to go; the message
   // then names the path beside the target.
-  char folder[kPathBufferSize];
-  if (!fileSystem_.TempFolder(folder, sizeof folder)) return false;
-  const std::string base = std::string(folder) + kPathSeparator + "TEMP_BadFiles";
+  std::string base;
+  if (!fileSystem_.TempFolder(&base)) return false;
+  base += kPathSeparator;
+  base += "TEMP_BadFiles";
 
   // Earlier fallback reports are never overwritten: the run takes the first
   // name that no file has (TEMP_BadFiles.txt, then TEMP_BadFiles-0.txt, ...).
   // Other people can write here, so a link at a name is never written
   // through: it counts as taken, and so does a name taken between the look
   // and the exclusive creation. A real folder of that name counts as free,
-  // and the report cannot be created.
-  path_.Format("%s.%s", base.c_str(), "txt");
-  for (unsigned number = 0;; ++number) {
-    const char* candidate = path_.Text();
-    const EntryKind kind = fileSystem_.LookupEntry(candidate);
-    if (kind != EntryKind::File && !fileSystem_.IsLink(candidate)) {
+  // and the report cannot be created. Every number gives a name of its own,
+  // so the search ends at the first free one or after the last number.
+  std::string candidate = base + ".txt";
+  for (uint32_t number = 0;; ++number) {
+    path_.AssignText(candidate.c_str());
+    const EntryKind kind = fileSystem_.LookupEntry(candidate.c_str());
+    if (kind != EntryKind::File && !fileSystem_.IsLink(candidate.c_str())) {
       if (kind == EntryKind::Folder) return false;
-      file_ = fileSystem_.OpenForWriting(candidate, true);
+      file_ = fileSystem_.OpenForWriting(candidate.c_str(), true);
       if (file_) return true;
-      if (!fileSystem_.NameInUse(candidate)) return false;  // not a name clash: the folder refuses
+      if (!fileSystem_.NameInUse(candidate.c_str())) return false;  // not a name clash: the folder refuses
     }
     if (number == UINT32_MAX) return false;  // every name taken
-    path_.Format("%s-%u.%s", base.c_str(), number, "txt");
+    candidate = base + "-" + std::to_string(number) + ".txt";
   }
 }
 
@@ -72,9 +78,10 @@ bool BadFilesReport::Flush() {
   return !failed_;
 }
 
+// The file stays known after closing, so that Remove deletes this very
+// report and never a file that has taken its name since.
 void BadFilesReport::Close() {
   if (file_) file_->Close();
-  file_.reset();
 }
 
 void BadFilesReport::Show(Shell& shell, ConsoleStyle& console) {
@@ -83,4 +90,6 @@ void BadFilesReport::Show(Shell& shell, ConsoleStyle& console) {
   console.Print(" Report: %s\n", path_.Text());
 }
 
-void BadFilesReport::Remove() { fileSystem_.RemoveFile(path_.Text()); }
+void BadFilesReport::Remove() {
+  if (file_) file_->Remove();
+}

@@ -22,11 +22,12 @@ int RunDriver::Run(int argc, char** argv) {
 
   const bool targetTaken = TakeTarget(argc, argv);
   bool isFolder = false;
-  if (targetTaken && fileSystem_.ReadAttributes(target_, &isFolder) && isFolder) {
+  const char* target = target_.c_str();
+  if (targetTaken && fileSystem_.ReadAttributes(target, &isFolder) && isFolder) {
     if (!ListFolder()) return End(kExitOk);
-  } else if (targetTaken && FileExists(fileSystem_, target_)) {
+  } else if (targetTaken && FileExists(fileSystem_, target)) {
     console_.Print(" Checking file:\n");
-    finder_.AddFile(target_);
+    finder_.AddFile(target);
   } else {
     console_.SetColour(ConsoleStyle::kLightRed);
     // A target that could not be taken is shown as given: the argument, or
@@ -36,7 +37,7 @@ int RunDriver::Run(int argc, char** argv) {
   }
 
   BadFilesReport report(fileSystem_);
-  if (!report.Open(target_)) {
+  if (!report.Open(target)) {
     console_.SetColour(ConsoleStyle::kLightRed);
     console_.Print("Couldn't open '%s' - aborting\n", report.Path());
     return End(kExitAborted);
@@ -56,35 +57,41 @@ int RunDriver::Run(int argc, char** argv) {
 }
 
 // The first argument, or the current folder without one. An argument too
-// long for the path buffer is refused rather than cut to another path.
+// long for the platform's paths is refused rather than cut to another path,
+// and so is an empty one: it names nothing (an unset shell variable), and
+// taken as the root it would search the whole machine.
 bool RunDriver::TakeTarget(int argc, char** argv) {
   if (argc >= 2) {
-    if (strlen(argv[1]) >= sizeof target_) return false;
-    strcpy(target_, argv[1]);
-  } else if (!fileSystem_.CurrentFolder(target_, sizeof target_)) {
+    if (argv[1][0] == '\0' || strlen(argv[1]) > kLongestTarget) return false;
+    target_ = argv[1];
+  } else if (!fileSystem_.CurrentFolder(&target_)) {
     return false;
   }
-  NormalizePath(target_);
+  NormalizePath(&target_[0]);
+  target_.resize(strlen(target_.c_str()));
   return true;
 }
 
 // The root folder normalises to the empty text; it is shown as the root.
 const char* RunDriver::ShownTarget() const {
   static const char kRoot[] = {kPathSeparator, '\0'};
-  return target_[0] == '\0' ? kRoot : target_;
+  return target_.empty() ? kRoot : target_.c_str();
 }
 
 bool RunDriver::ListFolder() {
-  if (fileSystem_.IsDriveRoot(target_))
+  const char* target = target_.c_str();
+  if (fileSystem_.IsDriveRoot(target))
     console_.Print(" Locating all .wv files on drive %s ", ShownTarget());
   else
     console_.Print(" Locating all .wv files below '%s': ", ShownTarget());
-  if (IsRecycleBinPath(fileSystem_, target_) || IsVolumeInfoPath(fileSystem_, target_)) {
+  // The target is refused on the same grounds as a folder met in the search,
+  // so /proc given by name is no more searched than /proc met below "/".
+  if (IsSystemPath(fileSystem_, target)) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print("\n .. system path, skipping.\n");
     return false;
   }
-  finder_.Search(SortOrder::ByPath, false, target_, "*.wv");
+  finder_.Search(SortOrder::ByPath, false, target, "*.wv");
   console_.Print("\n");
   if (finder_.Count() == 0) {
     console_.SetColour(ConsoleStyle::kDarkYellow);

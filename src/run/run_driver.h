@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "discovery/file_finder.h"
 #include "platform/path_style.h"
 #include "run/run_services.h"
@@ -50,7 +52,7 @@ class RunDriver {
   ClockSource& clockSource_;
   ElapsedClock runClock_;
   MenuStore& menuStore_;
-  char target_[kPathBufferSize] = {};
+  std::string target_;
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;
   int badCount_ = 0;

@@ -13,7 +13,6 @@
 // Lengths stay below 2^31 so that the capacity (length + 1, doubled while
 // too small) always fits in 32 bits.
 static const uint32_t kMaxLength = 0x7FFFFFFEu;
-static const size_t kFormatBufferSize = 2048;
 
 static uint32_t CheckedLength(size_t length) {
   if (length > kMaxLength) throw std::bad_alloc();
@@ -181,16 +180,18 @@ void SharedString::ToUpper() {
   UpperCaseInPlace(rep->text, length);
 }
 
-SharedString& SharedString::Format(const char* format, ...) {
-  char buffer[kFormatBufferSize];
-  buffer[0] = '\0';
+bool SharedString::Format(const char* format, ...) {
+  char buffer[kFormatLimit + 1];
   va_list values;
   va_start(values, format);
-  std::vsnprintf(buffer, sizeof buffer, format, values);
+  const int needed = std::vsnprintf(buffer, sizeof buffer, format, values);
   va_end(values);
-  // Longer output is cut here; some runtimes leave a full buffer unterminated.
-  buffer[sizeof buffer - 1] = '\0';
-  return AssignText(buffer);
+  if (needed < 0 || static_cast<size_t>(needed) > kFormatLimit) {
+    Clear();
+    return false;
+  }
+  AssignText(buffer);
+  return true;
 }
 
 void SharedString::SplitPath(const SharedString& source, SharedString& folder, SharedString& name) {

@@ -67,10 +67,12 @@ class SharedString {
   // Upper-cases by the code page's case mapping; a shared buffer is left to
   // the other holders.
   void ToUpper();
-  // printf-style. The result is formatted in a 2048-byte buffer: the callers
-  // format short paths, so longer output is simply cut to its first 2047
-  // bytes.
-  SharedString& Format(const char* format, ...) SHARED_STRING_PRINTF_LIKE(2, 3);
+  // printf-style, formatted in a buffer of kFormatLimit + 1 bytes. Output
+  // longer than kFormatLimit bytes is refused, never cut: a cut path names
+  // another file. On refusal (or an encoding error) the string is left empty
+  // and the answer is false. Texts of any length are built by appending.
+  static constexpr uint32_t kFormatLimit = 2047;
+  [[nodiscard]] bool Format(const char* format, ...) SHARED_STRING_PRINTF_LIKE(2, 3);
 
   // Splits source at its last path separator (read as characters of the code
   // page): folder gets what is in front of it, name what follows; the

@@ -20,15 +20,25 @@ namespace {
 
 }  // namespace
 
-DeepFolder::DeepFolder(const std::string& top, int levels, size_t nameLength) : path_(top) {
+std::vector<std::string> DeepFolder::Names(int levels, size_t nameLength) {
+  std::vector<std::string> names;
+  for (int level = 0; level < levels; ++level) {
+    names.push_back("level" + std::to_string(level) + "-");
+    names.back().resize(nameLength, 'x');
+  }
+  return names;
+}
+
+DeepFolder::DeepFolder(const std::string& top, int levels, size_t nameLength)
+    : DeepFolder(top, Names(levels, nameLength)) {}
+
+DeepFolder::DeepFolder(const std::string& top, const std::vector<std::string>& names) : path_(top) {
   int folder = open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) Fail("cannot open " + top);
-  for (int level = 0; level < levels; ++level) {
-    std::string name = "level" + std::to_string(level) + "-";
-    name.resize(nameLength, 'x');
-    if (mkdirat(folder, name.c_str(), 0755) != 0) Fail("cannot make folder level " + std::to_string(level), folder);
+  for (const std::string& name : names) {
+    if (mkdirat(folder, name.c_str(), 0755) != 0 && errno != EEXIST) Fail("cannot make folder " + name, folder);
     const int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (next < 0) Fail("cannot open folder level " + std::to_string(level), folder);
+    if (next < 0) Fail("cannot open folder " + name, folder);
     close(folder);
     folder = next;
     path_ += "/" + name;
@@ -42,4 +52,23 @@ DeepFolder::~DeepFolder() {
 
 void DeepFolder::MoveIn(const std::string& from, const std::string& name) const {
   if (renameat(AT_FDCWD, from.c_str(), deepest_, name.c_str()) != 0) Fail("cannot move " + from + " deep down");
+}
+
+void DeepFolder::Write(const std::string& name, const std::string& contents) const {
+  const int file = openat(deepest_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) Fail("cannot write " + name);
+  if (write(file, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+    Fail("cannot write all of " + name, file);
+  close(file);
+}
+
+std::string DeepFolder::Read(const std::string& name) const {
+  const int file = openat(deepest_, name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) Fail("cannot read " + name);
+  std::string contents;
+  char chunk[4096];
+  ssize_t got;
+  while ((got = read(file, chunk, sizeof chunk)) > 0) contents.append(chunk, static_cast<size_t>(got));
+  close(file);
+  return contents;
 }

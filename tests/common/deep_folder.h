@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // A chain of nested folders whose path passes PATH_MAX, for tests of files
 // that only a program reaching them through their folder can open. No call
@@ -10,6 +11,8 @@ class DeepFolder {
  public:
   // levels folders below `top`, each named with nameLength characters.
   DeepFolder(const std::string& top, int levels, size_t nameLength);
+  // Folders below `top` with these names, each inside the one before.
+  DeepFolder(const std::string& top, const std::vector<std::string>& names);
   ~DeepFolder();
   DeepFolder(const DeepFolder&) = delete;
   DeepFolder& operator=(const DeepFolder&) = delete;
@@ -21,7 +24,13 @@ class DeepFolder {
   // into the deepest folder under this name.
   void MoveIn(const std::string& from, const std::string& name) const;
 
+  // A file of the deepest folder, written or read whole.
+  void Write(const std::string& name, const std::string& contents) const;
+  std::string Read(const std::string& name) const;
+
  private:
+  static std::vector<std::string> Names(int levels, size_t nameLength);
+
   std::string path_;
   int deepest_ = -1;
 };

@@ -1,15 +1,14 @@
 #include "common/fake_file_system.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "platform/absolute_path.h"
-#include "platform/path_style.h"
 
 class FakeWritableFile : public WritableFile {
  public:
-  FakeWritableFile(FakeFileSystem& fileSystem, const std::string& key) : fileSystem(fileSystem), key(key) {
+  FakeWritableFile(FakeFileSystem& fileSystem, const std::string& key, uint64_t sequence)
+      : fileSystem(fileSystem), key(key), sequence(sequence) {
     ++fileSystem.openFiles;
   }
   ~FakeWritableFile() override { Close(); }
@@ -44,6 +43,18 @@ class FakeWritableFile : public WritableFile {
     return true;
   }
 
+  // Only the very file this object made: not one that took its name since.
+  bool Remove() override {
+    auto found = fileSystem.entries.find(key);
+    if (found == fileSystem.entries.end() || found->second.kind != EntryKind::File ||
+        found->second.sequence != sequence)
+      return false;
+    const FakeFileSystem::Entry* parent = fileSystem.Find(FakeFileSystem::ParentOf(key));
+    if (parent != nullptr && parent->readOnly) return false;
+    fileSystem.entries.erase(found);
+    return true;
+  }
+
  private:
   std::string* Contents() {
     auto found = fileSystem.entries.find(key);
@@ -52,6 +63,7 @@ class FakeWritableFile : public WritableFile {
 
   FakeFileSystem& fileSystem;
   std::string key;
+  uint64_t sequence;
   bool open = true;
   bool failed = false;
 };
@@ -63,8 +75,8 @@ FakeFileSystem::FakeFileSystem() {
 }
 
 std::string FakeFileSystem::Key(const char* path) const {
-  char absolute[kPathBufferSize];
-  if (!AbsolutePathAsText(currentFolder.c_str(), path, absolute, sizeof absolute)) return std::string();
+  std::string absolute;
+  if (!AbsolutePathAsText(hasCurrentFolder ? currentFolder.c_str() : nullptr, path, &absolute)) return std::string();
   return absolute;
 }
 
@@ -98,8 +110,13 @@ void FakeFileSystem::AddFile(const char* path, const std::string& contents) {
 }
 
 void FakeFileSystem::SetCurrentFolder(const char* path) {
-  // Kept as given (when absolute) so that a test can set one too long for a path buffer.
-  currentFolder = (path != nullptr && path[0] == '/') ? std::string(path) : Key(path);
+  hasCurrentFolder = path != nullptr;
+  if (hasCurrentFolder) currentFolder = Key(path);
+}
+
+void FakeFileSystem::ReplaceFile(const char* path, const std::string& contents) {
+  entries.erase(Key(path));
+  AddFile(path, contents);
 }
 
 void FakeFileSystem::SetTempFolder(const char* path) {
@@ -142,14 +159,14 @@ EntryKind FakeFileSystem::LookupEntry(const char* path) {
   return entry == nullptr ? EntryKind::Missing : entry->kind;
 }
 
-bool FakeFileSystem::CurrentFolder(char* buffer, size_t size) {
-  if (buffer == nullptr || currentFolder.size() + 1 > size) return false;
-  std::memcpy(buffer, currentFolder.c_str(), currentFolder.size() + 1);
+bool FakeFileSystem::CurrentFolder(std::string* folder) {
+  if (!hasCurrentFolder) return false;
+  *folder = currentFolder;
   return true;
 }
 
-bool FakeFileSystem::FullPath(const char* path, char* buffer, size_t size) {
-  return AbsolutePathAsText(currentFolder.c_str(), path, buffer, size);
+bool FakeFileSystem::FullPath(const char* path, std::string* absolute) {
+  return AbsolutePathAsText(hasCurrentFolder ? currentFolder.c_str() : nullptr, path, absolute);
 }
 
 size_t FakeFileSystem::DrivePrefixLength(const char* absolutePath) { return mounts.DrivePrefixLength(absolutePath); }
@@ -163,9 +180,9 @@ bool FakeFileSystem::IsDriveRoot(const char* path) {
   return !key.empty() && mounts.IsMountPoint(key.c_str());
 }
 
-bool FakeFileSystem::TempFolder(char* buffer, size_t size) {
-  if (!hasTempFolder || buffer == nullptr || tempFolder.size() + 1 > size) return false;
-  std::memcpy(buffer, tempFolder.c_str(), tempFolder.size() + 1);
+bool FakeFileSystem::TempFolder(std::string* folder) {
+  if (!hasTempFolder) return false;
+  *folder = tempFolder;
   return true;
 }
 
@@ -177,23 +194,14 @@ std::unique_ptr<WritableFile> FakeFileSystem::OpenForWriting(const char* path, b
   if (parent == nullptr || parent->kind != EntryKind::Folder || parent->readOnly) return nullptr;
   const Entry* existing = Find(key);
   if (existing != nullptr && (exclusive || existing->kind == EntryKind::Folder)) return nullptr;
+  // Emptying a file keeps it the same file; a new name makes a new one.
+  if (existing == nullptr) entries[key].sequence = nextSequence++;
   Entry& entry = entries[key];
   entry.kind = EntryKind::File;
   entry.contents.clear();
   entry.committed.clear();
   ++opens;
-  return std::unique_ptr<WritableFile>(new FakeWritableFile(*this, key));
-}
-
-bool FakeFileSystem::RemoveFile(const char* path) {
-  if (path == nullptr || path[0] == '\0') return false;
-  std::string key = Key(path);
-  auto found = entries.find(key);
-  if (found == entries.end() || found->second.kind != EntryKind::File) return false;
-  const Entry* parent = Find(ParentOf(key));
-  if (parent != nullptr && parent->readOnly) return false;
-  entries.erase(found);
-  return true;
+  return std::unique_ptr<WritableFile>(new FakeWritableFile(*this, key, entry.sequence));
 }
 
 void FakeFileSystem::MakeUnlistable(const char* folder) { FailListingsAfter(folder, 0); }

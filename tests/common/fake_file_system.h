@@ -19,8 +19,10 @@ class FakeFileSystem : public FileSystem {
   // Setting up. Missing parent folders are created along the way.
   void AddFolder(const char* path);
   void AddFile(const char* path, const std::string& contents = std::string());
-  void SetCurrentFolder(const char* path);  // an absolute path is kept as given
+  void SetCurrentFolder(const char* path);  // nullptr: the current folder cannot be read
   void SetTempFolder(const char* path);  // nullptr: no temporary folder
+  // Another file takes the name of an existing one (removed, then made anew).
+  void ReplaceFile(const char* path, const std::string& contents);
   void AddMount(const char* mountPoint, const char* type = "ext4");
   // Files cannot be created or removed directly inside a read-only folder.
   void MakeReadOnly(const char* folder);
@@ -43,14 +45,13 @@ class FakeFileSystem : public FileSystem {
   // FileSystem
   bool ReadAttributes(const char* path, bool* isFolder) override;
   EntryKind LookupEntry(const char* path) override;
-  bool CurrentFolder(char* buffer, size_t size) override;
-  bool FullPath(const char* path, char* buffer, size_t size) override;
+  bool CurrentFolder(std::string* folder) override;
+  bool FullPath(const char* path, std::string* absolute) override;
   size_t DrivePrefixLength(const char* absolutePath) override;
   bool IsOnPseudoFileSystem(const char* absolutePath) override;
   bool IsDriveRoot(const char* path) override;
-  bool TempFolder(char* buffer, size_t size) override;
+  bool TempFolder(std::string* folder) override;
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
-  bool RemoveFile(const char* path) override;
   // Entries in the order they were added, after "." and "..".
   std::unique_ptr<FolderListing> OpenListing(const char* folder) override;
 
@@ -66,13 +67,15 @@ class FakeFileSystem : public FileSystem {
     uint64_t sequence = 0;  // order of creation: the listing order
   };
 
-  // The absolute form of path, the key of its entry; empty when it does not fit.
+  // The absolute form of path, the key of its entry; empty for a relative
+  // path when the current folder cannot be read.
   std::string Key(const char* path) const;
   static std::string ParentOf(const std::string& key);
   const Entry* Find(const std::string& key) const;
 
   std::map<std::string, Entry> entries;
   std::string currentFolder = "/";
+  bool hasCurrentFolder = true;
   std::string tempFolder = "/tmp";
   bool hasTempFolder = true;
   MountTable mounts;

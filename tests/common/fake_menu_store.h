@@ -75,8 +75,6 @@ class FakeMenuStore : public MenuStore {
   }
 
   bool CommandFor(const char* path, SharedString& command) override {
-    if (!pathRegistrable) return false;
-    command.Format("\"%s\" \"%%1\"", path);
-    return true;
+    return pathRegistrable && command.Format("\"%s\" \"%%1\"", path);
   }
 };

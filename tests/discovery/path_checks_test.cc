@@ -230,13 +230,16 @@ TEST_F(SystemFolderTest, VolumeInfoIsTheFirstFolderBelowTheMountPoint) {
   EXPECT_FALSE(IsRecycleBinPath(fileSystem, "/media/win/System Volume Information"));
 }
 
-TEST_F(SystemFolderTest, AbsoluteFormTooLongForThePathBufferAnswersFalse) {
+// However long the path, or its absolute form, the whole of it is tested.
+TEST_F(SystemFolderTest, PathsLongerThanAPathBufferAreTestedWhole) {
   std::string path = "/media/win/RECYCLED/" + std::string(kPathBufferSize, 'a');
-  EXPECT_FALSE(IsRecycleBinPath(fileSystem, path.c_str()));
+  EXPECT_TRUE(IsRecycleBinPath(fileSystem, path.c_str()));
   // A short relative path below a long current folder.
   fileSystem.SetCurrentFolder(("/media/win/RECYCLED/" + std::string(kPathBufferSize - 30, 'b')).c_str());
   EXPECT_TRUE(IsRecycleBinPath(fileSystem, "x"));
-  EXPECT_FALSE(IsRecycleBinPath(fileSystem, "x/0123456789"));
+  EXPECT_TRUE(IsRecycleBinPath(fileSystem, "x/0123456789"));
+  fileSystem.SetCurrentFolder(nullptr);  // a relative path that cannot be made absolute
+  EXPECT_FALSE(IsRecycleBinPath(fileSystem, "x"));
 }
 
 TEST_F(SystemFolderTest, PseudoFileSystemsAreSystemFolders) {

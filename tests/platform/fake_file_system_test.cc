@@ -38,19 +38,33 @@ TEST(FakeFileSystem, OpeningFollowsTheRulesOfARealDisk) {
   EXPECT_EQ(nullptr, fileSystem.OpenForWriting("/cdrom/BadFiles.txt", false));
   EXPECT_EQ(nullptr, fileSystem.OpenForWriting("/music/BadFiles.txt/inside", false));
 
-  EXPECT_TRUE(fileSystem.RemoveFile("/music/BadFiles.txt"));
-  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry("/music/BadFiles.txt"));
-  EXPECT_FALSE(fileSystem.RemoveFile("/music/folder.txt"));
+}
+
+TEST(FakeFileSystem, RemoveDeletesOnlyTheFileItCreated) {
+  FakeFileSystem fileSystem;
+  std::unique_ptr<WritableFile> file = fileSystem.OpenForWriting("/tmp/report.txt", true);
+  ASSERT_NE(nullptr, file);
+  file->Close();
+  fileSystem.ReplaceFile("/tmp/report.txt", "another file");
+  EXPECT_FALSE(file->Remove());
+  EXPECT_EQ("another file", fileSystem.Contents("/tmp/report.txt"));
+
+  file = fileSystem.OpenForWriting("/tmp/own.txt", true);
+  ASSERT_NE(nullptr, file);
+  file->Close();
+  EXPECT_TRUE(file->Remove());
+  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry("/tmp/own.txt"));
+  EXPECT_FALSE(file->Remove());
 }
 
 TEST(FakeFileSystem, TempFolderAndDriveRoots) {
   FakeFileSystem fileSystem;
-  char buffer[64];
-  ASSERT_TRUE(fileSystem.TempFolder(buffer, sizeof buffer));
-  EXPECT_STREQ("/tmp", buffer);
-  EXPECT_EQ(EntryKind::Folder, fileSystem.LookupEntry(buffer));
+  std::string folder;
+  ASSERT_TRUE(fileSystem.TempFolder(&folder));
+  EXPECT_EQ("/tmp", folder);
+  EXPECT_EQ(EntryKind::Folder, fileSystem.LookupEntry(folder.c_str()));
   fileSystem.SetTempFolder(nullptr);
-  EXPECT_FALSE(fileSystem.TempFolder(buffer, sizeof buffer));
+  EXPECT_FALSE(fileSystem.TempFolder(&folder));
 
   fileSystem.AddMount("/media/win");
   EXPECT_TRUE(fileSystem.IsDriveRoot(""));

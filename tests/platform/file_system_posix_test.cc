@@ -1,7 +1,9 @@
+#include "common/deep_folder.h"
 #include "common/scratch_folder.h"
 #include "platform/file_system.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,38 +60,38 @@ TEST(AbsolutePathAsText, ResolvesDotsAndSlashesAsText) {
       {"/home/u/", "a", "/home/u/a"},
   };
   for (const Case& c : cases) {
-    char buffer[64];
-    ASSERT_TRUE(AbsolutePathAsText(c.currentFolder, c.path, buffer, sizeof buffer)) << c.path;
-    EXPECT_STREQ(c.expected, buffer) << c.currentFolder << " + " << c.path;
+    std::string absolute;
+    ASSERT_TRUE(AbsolutePathAsText(c.currentFolder, c.path, &absolute)) << c.path;
+    EXPECT_EQ(c.expected, absolute) << c.currentFolder << " + " << c.path;
   }
 }
 
-TEST(AbsolutePathAsText, FailsWhenTheResultDoesNotFit) {
-  char buffer[8];
-  EXPECT_TRUE(AbsolutePathAsText("/", "abcdef", buffer, 8));  // "/abcdef" and its zero
-  EXPECT_STREQ("/abcdef", buffer);
-  EXPECT_FALSE(AbsolutePathAsText("/", "abcdefg", buffer, 8));
-  // Only the result counts, not the text it was made from.
-  EXPECT_TRUE(AbsolutePathAsText("/a/b/c/d/e/f", "../../../../..", buffer, 8));
-  EXPECT_STREQ("/a", buffer);
+TEST(AbsolutePathAsText, HoldsResultsOfAnyLengthWhole) {
+  const std::string name(250, 'n');
+  std::string folder;
+  for (int i = 0; i < 40; ++i) folder += "/" + name;  // 10,040 bytes, far past PATH_MAX
+  std::string absolute;
+  ASSERT_TRUE(AbsolutePathAsText(folder.c_str(), "x/../y", &absolute));
+  EXPECT_EQ(folder + "/y", absolute);
+  EXPECT_FALSE(AbsolutePathAsText(nullptr, "relative", &absolute));
+  EXPECT_TRUE(AbsolutePathAsText(nullptr, "/absolute", &absolute));
 }
 
 TEST_F(PosixFileSystemTest, FullPathResolvesRelativePathsAgainstTheCurrentFolder) {
   char currentFolder[4096];
   ASSERT_NE(nullptr, getcwd(currentFolder, sizeof currentFolder));
-  char buffer[4096];
-  ASSERT_TRUE(fileSystem.FullPath("x/../y", buffer, sizeof buffer));
-  EXPECT_EQ(std::string(std::strcmp(currentFolder, "/") == 0 ? "" : currentFolder) + "/y", buffer);
-  EXPECT_FALSE(fileSystem.FullPath("y", buffer, std::strlen(currentFolder) + 2));
+  std::string absolute;
+  ASSERT_TRUE(fileSystem.FullPath("x/../y", &absolute));
+  EXPECT_EQ(std::string(std::strcmp(currentFolder, "/") == 0 ? "" : currentFolder) + "/y", absolute);
 }
 
 TEST_F(PosixFileSystemTest, FullPathFollowsNoLinks) {
   ASSERT_EQ(0, mkdir(At("deep").c_str(), 0755));
   ASSERT_EQ(0, mkdir(At("deep/er").c_str(), 0755));
   ASSERT_EQ(0, symlink(At("deep/er").c_str(), At("link").c_str()));
-  char buffer[4096];
-  ASSERT_TRUE(fileSystem.FullPath((root + "/link/..").c_str(), buffer, sizeof buffer));
-  EXPECT_EQ(root, buffer);  // not .../deep, where the link leads
+  std::string absolute;
+  ASSERT_TRUE(fileSystem.FullPath((root + "/link/..").c_str(), &absolute));
+  EXPECT_EQ(root, absolute);  // not .../deep, where the link leads
 }
 
 // ---- Lookups ----------------------------------------------------------------------
@@ -128,12 +131,12 @@ TEST_F(PosixFileSystemTest, LookupFollowsLinks) {
   EXPECT_FALSE(fileSystem.ReadAttributes(At("dangling").c_str(), &isFolder));
 }
 
-TEST_F(PosixFileSystemTest, CurrentFolderFailsWhenItDoesNotFit) {
-  char buffer[4096];
-  ASSERT_TRUE(fileSystem.CurrentFolder(buffer, sizeof buffer));
-  size_t length = std::strlen(buffer);
-  EXPECT_TRUE(fileSystem.CurrentFolder(buffer, length + 1));
-  EXPECT_FALSE(fileSystem.CurrentFolder(buffer, length));
+TEST_F(PosixFileSystemTest, CurrentFolderIsHadWhole) {
+  char expected[4096];
+  ASSERT_NE(nullptr, getcwd(expected, sizeof expected));
+  std::string folder;
+  ASSERT_TRUE(fileSystem.CurrentFolder(&folder));
+  EXPECT_EQ(expected, folder);
 }
 
 TEST(PosixTempFolder, ComesFromTmpdirWithoutTrailingSlashElseTmp) {
@@ -152,13 +155,16 @@ TEST(PosixTempFolder, ComesFromTmpdirWithoutTrailingSlashElseTmp) {
     } else {
       unsetenv("TMPDIR");
     }
-    char buffer[64];
-    EXPECT_TRUE(SystemFileSystem().TempFolder(buffer, sizeof buffer));
-    EXPECT_STREQ(c.expected, buffer) << (c.tmpdir ? c.tmpdir : "(unset)");
+    std::string folder;
+    EXPECT_TRUE(SystemFileSystem().TempFolder(&folder));
+    EXPECT_EQ(c.expected, folder) << (c.tmpdir ? c.tmpdir : "(unset)");
   }
-  setenv("TMPDIR", "/var/scratch", 1);
-  char small[12];
-  EXPECT_FALSE(SystemFileSystem().TempFolder(small, sizeof small));
+  // However long: a folder cut short would be another folder.
+  const std::string deep = "/" + std::string(5000, 't');
+  setenv("TMPDIR", (deep + "/").c_str(), 1);
+  std::string folder;
+  EXPECT_TRUE(SystemFileSystem().TempFolder(&folder));
+  EXPECT_EQ(deep, folder);
   if (saved != nullptr) {
     setenv("TMPDIR", savedValue.c_str(), 1);
   } else {
@@ -222,9 +228,73 @@ TEST_F(PosixFileSystemTest, OpenForWritingFailsInAMissingFolder) {
   EXPECT_EQ(nullptr, fileSystem.OpenForWriting(At("no-such-folder/BadFiles.txt").c_str(), false));
 }
 
-TEST_F(PosixFileSystemTest, RemoveFileUnlinks) {
-  Put(At("gone"), "x");
-  EXPECT_TRUE(fileSystem.RemoveFile(At("gone").c_str()));
-  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry(At("gone").c_str()));
-  EXPECT_FALSE(fileSystem.RemoveFile(At("gone").c_str()));
+// Removing the report removes the file the run made and nothing else: not a
+// file that took its name since, nor a link planted there.
+TEST_F(PosixFileSystemTest, RemoveDeletesOnlyTheFileItCreated) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> meanwhile;
+    bool removed;
+  } cases[] = {
+      {"untouched", [](const std::string&) {}, true},
+      {"replaced by another file",
+       [](const std::string& path) {
+         unlink(path.c_str());
+         Put(path, "someone else's");
+       },
+       false},
+      {"replaced by a link",
+       [this](const std::string& path) {
+         unlink(path.c_str());
+         Put(At("victim"), "someone else's");
+         ASSERT_EQ(0, symlink(At("victim").c_str(), path.c_str()));
+       },
+       false},
+      {"gone already", [](const std::string& path) { unlink(path.c_str()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = At("report.txt");
+    std::unique_ptr<WritableFile> file = fileSystem.OpenForWriting(path.c_str(), true);
+    ASSERT_NE(nullptr, file);
+    EXPECT_TRUE(file->Close());
+    c.meanwhile(path);
+    EXPECT_EQ(c.removed, file->Remove());
+    // What took the name is still there, and so is what a link leads to.
+    if (!c.removed && fileSystem.NameInUse(path.c_str())) {
+      EXPECT_EQ("someone else's", Read(path));
+    }
+    unlink(path.c_str());
+    unlink(At("victim").c_str());
+  }
+}
+
+// Paths past PATH_MAX are looked up, created and removed through their
+// folder, never cut to a shorter path that names something else.
+TEST_F(PosixFileSystemTest, PathsBeyondPathMaxAreReachedWhole) {
+  DeepFolder deep(root, 20, 250);
+  ASSERT_GT(deep.Path().size(), static_cast<size_t>(PATH_MAX));
+  const std::string report = deep.Path() + "/BadFiles.txt";
+  EXPECT_EQ(EntryKind::Folder, fileSystem.LookupEntry(deep.Path().c_str()));
+  bool isFolder = false;
+  EXPECT_TRUE(fileSystem.ReadAttributes(deep.Path().c_str(), &isFolder));
+  EXPECT_TRUE(isFolder);
+  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry(report.c_str()));
+  EXPECT_FALSE(fileSystem.NameInUse(report.c_str()));
+
+  std::unique_ptr<WritableFile> file = fileSystem.OpenForWriting(report.c_str(), true);
+  ASSERT_NE(nullptr, file);
+  EXPECT_TRUE(file->Write("entry\r\n", 7));
+  EXPECT_TRUE(file->Commit());
+  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(EntryKind::File, fileSystem.LookupEntry(report.c_str()));
+  EXPECT_TRUE(fileSystem.NameInUse(report.c_str()));
+  EXPECT_FALSE(fileSystem.IsLink(report.c_str()));
+  EXPECT_EQ(nullptr, fileSystem.OpenForWriting(report.c_str(), true));  // taken now
+  EXPECT_EQ("entry\r\n", deep.Read("BadFiles.txt"));
+
+  EXPECT_TRUE(file->Remove());
+  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry(report.c_str()));
+  // Nothing was made at any shorter form of the path.
+  EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry(report.substr(0, PATH_MAX - 1).c_str()));
 }

@@ -105,4 +105,45 @@ TEST(BadFilesReport, RemoveDeletesAndShowNamesTheReport) {
   EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
 }
 
+TEST(BadFilesReport, RemoveLeavesAFileThatTookTheNameSince) {
+  FakeFileSystem disk;
+  disk.AddFolder("/music");
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open("/music"));
+  report.Close();
+  disk.ReplaceFile("/music/BadFiles.txt", "someone else's");
+  report.Remove();
+  EXPECT_EQ(disk.Contents("/music/BadFiles.txt"), "someone else's");
+}
+
+// Paths past any formatting buffer: every name is whole, so each number is a
+// name of its own and the search ends at the first free one.
+TEST(BadFilesReport, LongPathsAreJoinedWhole) {
+  for (size_t length : {2030u, 2034u, 2035u, 2047u, 2048u, 4090u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::string folder = "/" + std::string(length - 1, 'f');
+    FakeFileSystem disk;
+    disk.AddFolder(folder.c_str());
+    BadFilesReport beside(disk);
+    ASSERT_TRUE(beside.Open(folder.c_str()));
+    EXPECT_EQ(folder + "/BadFiles.txt", beside.Path());
+    EXPECT_EQ(disk.LookupEntry((folder + "/BadFiles.txt").c_str()), EntryKind::File);
+  }
+  for (size_t length : {2030u, 2034u, 2035u, 2047u, 4090u, 5000u}) {
+    SCOPED_TRACE(length);
+    const std::string temp = "/" + std::string(length - 1, 't');
+    FakeFileSystem disk;
+    disk.AddFolder("/music");
+    disk.MakeReadOnly("/music");
+    disk.SetTempFolder(temp.c_str());
+    disk.AddFile((temp + "/TEMP_BadFiles.txt").c_str(), "kept");
+    disk.AddFile((temp + "/TEMP_BadFiles-0.txt").c_str(), "kept");
+    BadFilesReport report(disk);
+    ASSERT_TRUE(report.Open("/music"));
+    EXPECT_EQ(temp + "/TEMP_BadFiles-1.txt", report.Path());
+    EXPECT_EQ(disk.Contents((temp + "/TEMP_BadFiles.txt").c_str()), "kept");
+    EXPECT_EQ(disk.Contents((temp + "/TEMP_BadFiles-0.txt").c_str()), "kept");
+  }
+}
+
 }  // namespace

@@ -145,18 +145,24 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
   disk.AddFolder("/media/win/RECYCLED/S-1-5");
   disk.AddMount("/media/win", "vfat");
   disk.AddFolder("/empty");
+  disk.AddFile("/proc/1/a.wv");
+  disk.AddMount("/proc", "proc");
   struct Case {
     std::vector<std::string> args;
     int exitStatus;
     const char* log;
   } cases[] = {
       {{"/nowhere/x.wv"}, 911, "{12}Invalid path '/nowhere/x.wv'\n{7}"},
-      {{std::string(kPathBufferSize, 'a')}, 911,
-       nullptr},  // too long for the buffer: refused, not cut to another path
+      // An unset shell variable: nothing is named, so nothing is searched
+      // (taken as the root it would search the whole machine).
+      {{""}, 911, "{12}Invalid path ''\n{7}"},
       {{"/empty/"}, 0,
        " Locating all .wv files below '/empty': \n{6} .. none found, aborting.\n{7}"},
       {{"/media/win/RECYCLED/S-1-5"}, 0,
        " Locating all .wv files below '/media/win/RECYCLED/S-1-5': {6}\n .. system path, skipping.\n{7}"},
+      // A pseudo file system named as the target is refused like one met in a search.
+      {{"/proc"}, 0, " Locating all .wv files on drive /proc {6}\n .. system path, skipping.\n{7}"},
+      {{"/proc/1"}, 0, " Locating all .wv files below '/proc/1': {6}\n .. system path, skipping.\n{7}"},
       {{"/media/win"}, 0, " Locating all .wv files on drive /media/win \n{6} .. none found, aborting.\n{7}"},
   };
   for (const Case& c : cases) {
@@ -185,9 +191,20 @@ TEST_F(RunDriverTest, RootIsADriveShownAsTheSeparator) {
 }
 
 TEST_F(RunDriverTest, UnreadableCurrentFolderIsAnInvalidPath) {
-  disk.SetCurrentFolder(("/" + std::string(kPathBufferSize, 'x')).c_str());  // too long for the buffer
+  disk.SetCurrentFolder(nullptr);
   EXPECT_EQ(Run({}), 911);
   EXPECT_EQ(PlainLog(), "Invalid path ''\n");
+}
+
+// A target longer than any path buffer is taken whole, and so is the report
+// beside it: no shorter form of either is ever used.
+TEST_F(RunDriverTest, LongTargetIsTakenWholeAndSoIsItsReport) {
+  const std::string target = "/music/" + std::string(3000, 'd') + "/" + std::string(3000, 'e');
+  disk.AddFile((target + "/bad.wv").c_str());
+  decoder.crcErrors = 1;
+  EXPECT_EQ(Run({target}), 0);
+  EXPECT_NE(PlainLog().find(" Locating all .wv files below '" + target + "': \n"), std::string::npos);
+  EXPECT_EQ(disk.Contents((target + "/BadFiles.txt").c_str()), target + "/bad.wv\r\n# file has 1 bad block.\r\n");
 }
 
 TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {

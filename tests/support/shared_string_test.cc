@@ -292,22 +292,25 @@ TEST(SharedStringTest, SplitPathIntoItsOwnSource) {
   EXPECT_STREQ("b.wv", other.Text());
 }
 
-TEST(SharedStringTest, FormatKeeps2047BytesAndCutsLongerOutput) {
-  std::string fill(2047, 'x');
-  SharedString s;
-  s.Format("%s", fill.c_str());
-  EXPECT_EQ(2047u, s.Length());
-  EXPECT_EQ(fill, s.Text());
-
-  std::string tooLong(3000, 'y');
-  s.Format("%s", tooLong.c_str());
-  EXPECT_EQ(2047u, s.Length());
-  EXPECT_EQ(tooLong.substr(0, 2047), s.Text());
+// A cut path names another file, so output beyond the limit is refused and
+// leaves nothing behind that a careless caller could use.
+TEST(SharedStringTest, FormatKeeps2047BytesAndRefusesLongerOutput) {
+  struct Case {
+    size_t length;
+    bool whole;
+  } cases[] = {{0, true}, {2046, true}, {2047, true}, {2048, false}, {2049, false}, {5000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string text(c.length, 'x');
+    SharedString s("an earlier text");
+    EXPECT_EQ(c.whole, s.Format("%s", text.c_str()));
+    EXPECT_EQ(c.whole ? text : std::string(), s.Text());
+  }
 }
 
 TEST(SharedStringTest, FormatMayUseTheOwnText) {
   SharedString s("/tmp");
-  s.Format("%s/%s-%u.%s", s.Text(), "TEMP_BadFiles", 2u, "txt");
+  EXPECT_TRUE(s.Format("%s/%s-%u.%s", s.Text(), "TEMP_BadFiles", 2u, "txt"));
   EXPECT_STREQ("/tmp/TEMP_BadFiles-2.txt", s.Text());
 }
 
@@ -324,7 +327,7 @@ TEST(SharedStringTest, OutOfMemoryLeaksNothing) {
       copy.AppendText("/more");
       copy.ToUpper();
       SharedString folder = SharedString::FolderPart(built);
-      built.Format("%s-%d", folder.Text(), allowed);
+      if (!built.Format("%s-%d", folder.Text(), allowed)) break;
       for (int i = 0; i < 20; ++i) folder.AppendChar('x');
       copy.AssignText(copy.Text());
       completed = true;
