@@ -62,11 +62,12 @@ int RunDriver::Run(int argc, char** argv) {
 // taken as the root it would search the whole machine.
 bool RunDriver::TakeTarget(int argc, char** argv) {
   if (argc >= 2) {
-    if (argv[1][0] == '\0' || strlen(argv[1]) > kLongestTarget) return false;
+    if (argv[1][0] == '\0') return false;
     target_ = argv[1];
   } else if (!fileSystem_.CurrentFolder(&target_)) {
     return false;
   }
+  if (target_.size() > kLongestTarget) return false;
   NormalizePath(&target_[0]);
   target_.resize(strlen(target_.c_str()));
   return true;

@@ -1,4 +1,5 @@
 #include "common/deep_folder.h"
+#include "common/tree_snapshot.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -63,12 +64,11 @@ void DeepFolder::Write(const std::string& name, const std::string& contents) con
 }
 
 std::string DeepFolder::Read(const std::string& name) const {
-  const int file = openat(deepest_, name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) Fail("cannot read " + name);
   std::string contents;
-  char chunk[4096];
-  ssize_t got;
-  while ((got = read(file, chunk, sizeof chunk)) > 0) contents.append(chunk, static_cast<size_t>(got));
-  close(file);
+  if (!ReadFileAt(deepest_, name.c_str(), &contents)) Fail("cannot read " + name);
   return contents;
+}
+
+void DeepFolder::MakeCurrent() const {
+  if (fchdir(deepest_) != 0) Fail("cannot enter the deepest folder");
 }

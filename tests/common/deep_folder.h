@@ -24,6 +24,10 @@ class DeepFolder {
   // into the deepest folder under this name.
   void MoveIn(const std::string& from, const std::string& name) const;
 
+  // Makes the deepest folder this process's current folder (which a path
+  // that long cannot do).
+  void MakeCurrent() const;
+
   // A file of the deepest folder, written or read whole.
   void Write(const std::string& name, const std::string& contents) const;
   std::string Read(const std::string& name) const;
