@@ -28,15 +28,14 @@ static bool SameIgnoringAsciiCase(const std::string& a, const char* b) {
 }
 
 // The component right after the drive prefix, up to the next separator; empty
-// when there is none or it does not fit a path buffer.
+// when there is none.
 static std::string ModelComponent(FileSystem& fileSystem, const std::string& path) {
   if (path.empty()) return std::string();
   size_t prefix = fileSystem.DrivePrefixLength(path.c_str());
   if (prefix > path.size()) prefix = path.size();
   size_t end = path.find_first_of(kPathSeparators, prefix);
   if (end == std::string::npos) end = path.size();
-  std::string component = path.substr(prefix, end - prefix);
-  return component.size() < kPathBufferSize ? component : std::string();
+  return path.substr(prefix, end - prefix);
 }
 
 // What a well-formed absolute path looks like: a leading '/', no empty, "."
@@ -58,11 +57,11 @@ static bool IsCleanAbsolute(const std::string& path) {
 
 static void CheckComponent(FileSystem& fileSystem, const std::string& path) {
   std::unique_ptr<char[]> text = ExactCopy(path);
-  std::unique_ptr<char[]> component(new char[kPathBufferSize]);
-  bool found = FirstPathComponent(fileSystem, text.get(), component.get());
+  std::string component;
+  bool found = FirstPathComponent(fileSystem, text.get(), &component);
   std::string expected = ModelComponent(fileSystem, path);
   FUZZ_CHECK(found == !expected.empty(), "FirstPathComponent found or not");
-  if (found) FUZZ_CHECK(expected == component.get(), "FirstPathComponent text");
+  if (found) FUZZ_CHECK(expected == component, "FirstPathComponent text");
 }
 
 static void CheckSystemTests(FileSystem& fileSystem, const std::string& path) {

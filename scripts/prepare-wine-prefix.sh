@@ -5,7 +5,8 @@
 # tests then reuse it.
 set -euo pipefail
 prefix="$(realpath -m "${1:?usage: prepare-wine-prefix.sh PREFIX}")"
-export WINEPREFIX="$prefix" WINEDEBUG=-all
+# The tests run Wine in this locale, which hands every name over intact.
+export WINEPREFIX="$prefix" WINEDEBUG=-all LC_ALL=C.UTF-8
 # No Mono or Gecko: a console program needs neither, and there is nothing to
 # download them from.
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,9 +1,9 @@
 #include "desktop/explorer_menu_installer.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/menu_store.h"
-#include "platform/path_style.h"
 #include "support/shared_string.h"
 
 const char ExplorerMenuInstaller::kTitle[] = "Sonaudit:";
@@ -27,17 +27,16 @@ const char ExplorerMenuInstaller::kUpdatedText[] =
 void ExplorerMenuInstaller::Install(MenuStore& store) {
   if (!store.Open()) return;
 
-  char programPath[kPathBufferSize];
+  std::string programPath;
   SharedString command;
-  if (store.ProgramPath(programPath, sizeof programPath) && store.CommandFor(programPath, command)) {
+  if (store.ProgramPath(&programPath) && store.CommandFor(programPath.c_str(), command)) {
     // A failed read leaves the text empty, which counts as no previous value.
     SharedString stored;
     store.ReadDefault(stored);
     // Byte for byte: a command that differs only in case is rewritten too.
-    if (std::strcmp(stored.Text(), command.Text()) != 0) {
-      store.WriteDefault(command.Text());
+    // A refused write is no news to tell: it is tried again at the next start.
+    if (std::strcmp(stored.Text(), command.Text()) != 0 && store.WriteDefault(command.Text()))
       store.ShowNotice(kTitle, stored.Length() == 0 ? kCreatedText : kUpdatedText);
-    }
   }
   store.Close();
 }

@@ -16,10 +16,8 @@ namespace {
 // prefix comes first.
 int CompareIgnoringCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    const unsigned char x = FoldAsciiCase(static_cast<unsigned char>(*a));
+    const unsigned char y = FoldAsciiCase(static_cast<unsigned char>(*b));
     if (x != y || x == '\0') return static_cast<int>(x) - static_cast<int>(y);
   }
 }

@@ -1,11 +1,10 @@
 #include "discovery/mask_match.h"
 
+#include "platform/text.h"
+
 namespace {
 
-unsigned char Folded(char c) {
-  const unsigned char byte = static_cast<unsigned char>(c);
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
+unsigned char Folded(char c) { return FoldAsciiCase(static_cast<unsigned char>(c)); }
 
 }  // namespace
 

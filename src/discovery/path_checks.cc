@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/path_scan.h"
 #include "platform/path_style.h"
+#include "platform/text.h"
 
 void NormalizePathWith(char* text, const char* charactersToRemove, const char* separators) {
   if (text == nullptr) return;
@@ -22,7 +22,7 @@ bool FileExists(FileSystem& fileSystem, const char* path) {
   return path != nullptr && fileSystem.LookupEntry(path) == EntryKind::File;
 }
 
-bool FirstPathComponent(FileSystem& fileSystem, const char* path, char* component) {
+bool FirstPathComponent(FileSystem& fileSystem, const char* path, std::string* component) {
   if (path == nullptr || path[0] == '\0') return false;
   size_t length = std::strlen(path);
   size_t prefix = fileSystem.DrivePrefixLength(path);
@@ -30,24 +30,16 @@ bool FirstPathComponent(FileSystem& fileSystem, const char* path, char* componen
   const char* start = path + prefix;
   const char* end = FirstPathSeparator(start);
   if (end == nullptr) end = path + length;
-  size_t componentLength = static_cast<size_t>(end - start);
-  if (componentLength == 0 || componentLength >= kPathBufferSize) return false;
-  std::memcpy(component, start, componentLength);
-  component[componentLength] = '\0';
+  if (end == start) return false;
+  component->assign(start, end);
   return true;
 }
 
 // Compares ignoring the case of A to Z only, by unsigned byte values, so that
 // no code page's case rules can make two different names meet.
 static bool SameNameIgnoringAsciiCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == '\0') return true;
-  }
+  const size_t length = std::strlen(a);
+  return length == std::strlen(b) && SameTextIgnoringCase(a, b, length);
 }
 
 // Whether the first folder below the drive root of path's absolute form bears
@@ -55,10 +47,10 @@ static bool SameNameIgnoringAsciiCase(const char* a, const char* b) {
 static bool FirstFolderIsOneOf(FileSystem& fileSystem, const char* path, const char* const* names) {
   std::string absolute;
   if (path == nullptr || !fileSystem.FullPath(path, &absolute)) return false;
-  char component[kPathBufferSize];
-  if (!FirstPathComponent(fileSystem, absolute.c_str(), component)) return false;
+  std::string component;
+  if (!FirstPathComponent(fileSystem, absolute.c_str(), &component)) return false;
   for (; *names != nullptr; ++names) {
-    if (SameNameIgnoringAsciiCase(component, *names)) return true;
+    if (SameNameIgnoringAsciiCase(component.c_str(), *names)) return true;
   }
   return false;
 }

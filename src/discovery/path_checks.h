@@ -1,9 +1,10 @@
 #pragma once
+#include <string>
+
 #include "platform/file_system.h"
 
 // Small tests on path texts, shared by the run driver, the report and the
-// file finder. Paths are zero-terminated bytes; buffers hold kPathBufferSize
-// bytes (platform/path_style.h).
+// file finder. Paths are zero-terminated UTF-8 texts of any length.
 
 // Cleans the scan target in place: removes every character that cannot stand
 // in a name on this platform (kCharactersNotInNames; none on Linux), then the
@@ -21,11 +22,9 @@ bool FileExists(FileSystem& fileSystem, const char* path);
 
 // The first component of path after its drive prefix (FileSystem::
 // DrivePrefixLength: "C:\" on Windows, the mount point and its '/' on Linux),
-// copied into component (kPathBufferSize bytes). False when there is none:
-// an empty path, a drive root itself, a path that starts with a separator
-// right after its prefix (a network path), or a component too long for the
-// buffer.
-bool FirstPathComponent(FileSystem& fileSystem, const char* path, char* component);
+// whole. False when there is none: an empty path, a drive root itself, or a
+// path that starts with a separator right after its prefix (a network path).
+bool FirstPathComponent(FileSystem& fileSystem, const char* path, std::string* component);
 
 // Whether path (absolute or relative) is, or lies inside, the recycle bin at
 // the top of its drive: a first component "RECYCLED" or "Recycler", in any

@@ -8,10 +8,15 @@
 
 #include <cstdio>
 
-// Standard output through the runtime's stream (text mode: "\n" leaves as
-// CR LF, as from any Windows console program); colours as console text
-// attributes on the output handle. When standard output is a file or a pipe
-// SetConsoleTextAttribute fails and the bytes stay the plain text.
+#include "platform/wide_text_win32.h"
+
+// Standard output. The program's text is UTF-8: at a console it is written
+// as UTF-16 with WriteConsoleW, so that every name shows as it is whatever
+// the code page; redirected to a file or a pipe it goes through the
+// runtime's stream as UTF-8 bytes (text mode: "\n" leaves as CR LF, as from
+// any Windows console program). Colours are console text attributes on the
+// output handle; on a file or a pipe SetConsoleTextAttribute fails and the
+// bytes stay the plain text.
 class Win32Console : public Console {
  public:
   Win32Console() : output(GetStdHandle(STD_OUTPUT_HANDLE)) {
@@ -22,8 +27,14 @@ class Win32Console : public Console {
   // On a console each piece of text shows as soon as it is written (the
   // spinner's step must be seen while its chunk decodes).
   void Write(const char* text, size_t length) override {
-    fwrite(text, 1, length, stdout);
-    if (isConsole) fflush(stdout);
+    if (!isConsole) {
+      fwrite(text, 1, length, stdout);
+      return;
+    }
+    // Each write is whole formatted text, so no character is split here.
+    const std::wstring wide = WideForDisplay(text, length);
+    DWORD written = 0;
+    WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   }
 
   void SetTextAttribute(int attribute) override {
@@ -36,7 +47,7 @@ class Win32Console : public Console {
 
   void PrepareWindow(const char* title, int iconResource) override {
     if (!SetConsoleOutputCP(GetACP())) GetLastError();  // nothing to report
-    SetConsoleTitleA(title);
+    SetConsoleTitleW(WideFromUtf8(title).c_str());
     HWND window = GetForegroundWindow();
     if (window == nullptr) return;
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconResource));

@@ -10,24 +10,7 @@
 
 #include "platform/folder_listing_win32.h"
 #include "platform/path_style.h"
-
-// A text from a call that fills a buffer and answers with the length it wrote
-// (terminator not counted), or with the room it needs when the buffer is too
-// small: asked again with that room, so that the text is had whole.
-template <typename Call>
-static bool WholeText(Call call, std::string* text) {
-  std::string room(MAX_PATH, '\0');
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const DWORD length = call(static_cast<DWORD>(room.size()), &room[0]);
-    if (length == 0) return false;
-    if (length < room.size()) {
-      text->assign(room.c_str(), length);
-      return true;
-    }
-    room.assign(length, '\0');  // the text may grow between the calls: try again
-  }
-  return false;
-}
+#include "platform/wide_text_win32.h"
 
 static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -55,7 +38,7 @@ static bool IsPlainDiskFile(HANDLE handle, FileIdentity* identity) {
 // removing the report never deletes a file that has taken its name since.
 class Win32WritableFile : public WritableFile {
  public:
-  Win32WritableFile(HANDLE handle, const char* path, const FileIdentity& identity)
+  Win32WritableFile(HANDLE handle, const std::wstring& path, const FileIdentity& identity)
       : handle(handle), path(path), identity(identity) {}
   ~Win32WritableFile() override { Close(); }
 
@@ -84,7 +67,7 @@ class Win32WritableFile : public WritableFile {
   bool Remove() override {
     // The name is opened as what it is (a link stays a link) only to ask
     // which file it holds.
-    HANDLE named = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+    HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) return false;
@@ -92,12 +75,12 @@ class Win32WritableFile : public WritableFile {
     const bool same = IsPlainDiskFile(named, &now) && now.volume == identity.volume &&
                       now.indexHigh == identity.indexHigh && now.indexLow == identity.indexLow;
     CloseHandle(named);
-    return same && DeleteFileA(path.c_str()) != 0;
+    return same && DeleteFileW(path.c_str()) != 0;
   }
 
  private:
   HANDLE handle;
-  std::string path;
+  std::wstring path;
   FileIdentity identity;
 };
 
@@ -105,7 +88,7 @@ class Win32FileSystem : public FileSystem {
  public:
   bool ReadAttributes(const char* path, bool* isFolder) override {
     if (path == nullptr) return false;
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (isFolder != nullptr) *isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return true;
@@ -113,8 +96,8 @@ class Win32FileSystem : public FileSystem {
 
   EntryKind LookupEntry(const char* path) override {
     if (path == nullptr) return EntryKind::Missing;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(path, &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(WideFromUtf8(path).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return EntryKind::Missing;
     FindClose(search);
     return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
@@ -123,13 +106,23 @@ class Win32FileSystem : public FileSystem {
   bool CurrentFolder(std::string* folder) override {
     // The result is the length without the terminator, or the room needed
     // (terminator included) when the buffer is too small.
-    return WholeText([](DWORD size, char* buffer) { return GetCurrentDirectoryA(size, buffer); }, folder);
+    std::wstring wide;
+    if (!WholeWideText([](DWORD size, wchar_t* buffer) { return GetCurrentDirectoryW(size, buffer); }, &wide))
+      return false;
+    *folder = Utf8FromWide(wide.c_str());
+    return true;
   }
 
   bool FullPath(const char* path, std::string* absolute) override {
     if (path == nullptr) return false;
-    return WholeText([path](DWORD size, char* buffer) { return GetFullPathNameA(path, size, buffer, nullptr); },
-                     absolute);
+    const std::wstring relative = WideFromUtf8(path);
+    std::wstring wide;
+    if (!WholeWideText(
+            [&relative](DWORD size, wchar_t* buffer) { return GetFullPathNameW(relative.c_str(), size, buffer, nullptr); },
+            &wide))
+      return false;
+    *absolute = Utf8FromWide(wide.c_str());
+    return true;
   }
 
   // "C:\": the letter, the colon and the separator after them; "C:" alone
@@ -152,7 +145,9 @@ class Win32FileSystem : public FileSystem {
   }
 
   bool TempFolder(std::string* folder) override {
-    if (!WholeText([](DWORD size, char* buffer) { return GetTempPathA(size, buffer); }, folder)) return false;
+    std::wstring wide;
+    if (!WholeWideText([](DWORD size, wchar_t* buffer) { return GetTempPathW(size, buffer); }, &wide)) return false;
+    *folder = Utf8FromWide(wide.c_str());
     // The folder comes with a trailing backslash; the report joins its own.
     if (!folder->empty() && (folder->back() == '\\' || folder->back() == '/')) folder->pop_back();
     return true;
@@ -163,9 +158,10 @@ class Win32FileSystem : public FileSystem {
     // A link at the name is refused before the open, and the open itself
     // takes a link planted in the meantime as what it is (the link, not its
     // target), so the report never writes through one.
-    DWORD attributes = GetFileAttributesA(path);
+    const std::wstring wide = WideFromUtf8(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return nullptr;
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     FileIdentity identity;
@@ -173,17 +169,17 @@ class Win32FileSystem : public FileSystem {
       CloseHandle(handle);
       return nullptr;
     }
-    return std::unique_ptr<WritableFile>(new Win32WritableFile(handle, path, identity));
+    return std::unique_ptr<WritableFile>(new Win32WritableFile(handle, wide, identity));
   }
 
-  // GetFileAttributesA reports a link itself, not what it leads to, and finds
+  // GetFileAttributesW reports a link itself, not what it leads to, and finds
   // a broken one too.
   bool NameInUse(const char* path) override {
-    return path != nullptr && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    return path != nullptr && GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   bool IsLink(const char* path) override {
-    const DWORD attributes = path != nullptr ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = path != nullptr ? GetFileAttributesW(WideFromUtf8(path).c_str()) : INVALID_FILE_ATTRIBUTES;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
 

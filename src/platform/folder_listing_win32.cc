@@ -7,23 +7,26 @@
 
 #include <string>
 
+#include "platform/wide_text_win32.h"
+
 static uint64_t Combined(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
-// FindFirstFileA already holds the first entry when the listing opens; Next
-// hands it out before it asks FindNextFileA for more.
+// FindFirstFileW already holds the first entry when the listing opens; Next
+// hands it out before it asks FindNextFileW for more. Names come as UTF-8.
 class Win32FolderListing : public FolderListing {
  public:
-  Win32FolderListing(const char* folder, HANDLE search, const WIN32_FIND_DATAA& first)
+  Win32FolderListing(const std::wstring& folder, HANDLE search, const WIN32_FIND_DATAW& first)
       : folder(folder), search(search), current(first) {}
   ~Win32FolderListing() override { FindClose(search); }
 
   bool Next(FolderEntry* entry) override {
     if (firstPending) {
       firstPending = false;
-    } else if (!FindNextFileA(search, &current)) {
+    } else if (!FindNextFileW(search, &current)) {
       return false;
     }
-    entry->name = current.cFileName;
+    name = Utf8FromWide(current.cFileName);
+    entry->name = name.c_str();
     entry->isFolder = (current.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return true;
   }
@@ -44,9 +47,9 @@ class Win32FolderListing : public FolderListing {
   FolderIdentity Identity() override {
     FolderIdentity identity;
     // "C:" alone names the current folder of drive C; its root is "C:\".
-    const std::string path = folder.size() == 2 && folder[1] == ':' ? folder + "\\" : folder;
+    const std::wstring path = folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
     const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, sharing, nullptr, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, sharing, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return identity;
     BY_HANDLE_FILE_INFORMATION information;
@@ -60,16 +63,18 @@ class Win32FolderListing : public FolderListing {
   }
 
  private:
-  std::string folder;
+  std::wstring folder;
   HANDLE search;
-  WIN32_FIND_DATAA current;
+  WIN32_FIND_DATAW current;
+  std::string name;  // the current entry's name, as handed out
   bool firstPending = true;
 };
 
 std::unique_ptr<FolderListing> OpenWin32Listing(const char* folder) {
-  const std::string pattern = std::string(folder) + "\\*";
-  WIN32_FIND_DATAA first;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &first);
+  const std::wstring wide = WideFromUtf8(folder);
+  const std::wstring pattern = wide + L"\\*";
+  WIN32_FIND_DATAW first;
+  HANDLE search = FindFirstFileW(pattern.c_str(), &first);
   if (search == INVALID_HANDLE_VALUE) return nullptr;
-  return std::unique_ptr<FolderListing>(new Win32FolderListing(folder, search, first));
+  return std::unique_ptr<FolderListing>(new Win32FolderListing(wide, search, first));
 }

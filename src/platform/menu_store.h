@@ -1,11 +1,12 @@
 #pragma once
-#include <cstddef>
+#include <string>
 
 class SharedString;
 
 // Where the desktop keeps the folder context-menu command that runs this
 // program, and how the desktop is told when it changes. On Windows the
-// default value of HKEY_CLASSES_ROOT\Folder\shell\Sonaudit\command and a
+// default value of the per-user key
+// HKEY_CURRENT_USER\Software\Classes\Folder\shell\Sonaudit\command and a
 // message box (RegistryKey); on Linux a KDE service-menu file and standard
 // error (ServiceMenu). A fake for the tests.
 //
@@ -26,9 +27,8 @@ class MenuStore {
   // too long to be ours.
   virtual bool ReadDefault(SharedString& value) = 0;
 
-  // Stores the command. Whether that worked is not reported: a failed write
-  // shows as a differing command at the next start.
-  virtual void WriteDefault(const char* text) = 0;
+  // Stores the command. True when it was stored: only then is the user told.
+  virtual bool WriteDefault(const char* text) = 0;
 
   // Closes the store; when that fails it stays open and the destructor tries
   // again.
@@ -37,9 +37,9 @@ class MenuStore {
   // Tells the user, and waits for them where the desktop does (a modal box).
   virtual void ShowNotice(const char* title, const char* text) = 0;
 
-  // The full path of the program's own file. False when it cannot be had
-  // whole in size bytes.
-  virtual bool ProgramPath(char* buffer, size_t size) = 0;
+  // The full path of the program's own file, whole. False when it cannot be
+  // had whole.
+  virtual bool ProgramPath(std::string* path) = 0;
 
   // The command that runs the program at programPath on the folder clicked,
   // in this store's syntax. False when the path cannot be written into such a

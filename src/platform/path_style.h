@@ -12,8 +12,9 @@ constexpr char kPathSeparators[] = "\\/";
 // quoting of a path that ends in a backslash ("C:\Music\").
 constexpr char kCharactersNotInNames[] = "\n\r\"*<>?|";
 constexpr size_t kPathBufferSize = 260;
-// The longest target the program takes: what a path buffer holds.
-constexpr size_t kLongestTarget = kPathBufferSize - 1;
+// The longest target the program takes, in UTF-16 units (PathCharacterCount):
+// what a Windows path holds.
+constexpr size_t kLongestTarget = 259;
 #else
 constexpr char kPathSeparator = '/';
 constexpr char kPathSeparators[] = "/";

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/wide_text_win32.h"
+
 RegistryKey::RegistryKey(HKEY root, const char* subkeyPath) : root(root), subkeyPath(subkeyPath) {}
 
 RegistryKey::~RegistryKey() { Close(); }
@@ -9,8 +11,8 @@ RegistryKey::~RegistryKey() { Close(); }
 bool RegistryKey::Open() {
   if (open) return true;
   DWORD disposition = 0;
-  open = RegCreateKeyExA(root, subkeyPath.Text(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                         nullptr, &handle, &disposition) == ERROR_SUCCESS;
+  open = RegCreateKeyExW(root, WideFromUtf8(subkeyPath.Text()).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                         KEY_READ | KEY_WRITE, nullptr, &handle, &disposition) == ERROR_SUCCESS;
   if (!open) handle = nullptr;
   return open;
 }
@@ -19,21 +21,23 @@ bool RegistryKey::ReadDefault(SharedString& value) {
   if (!open) return false;
   // One byte more than is asked for, and zeroed: the text ends even when the
   // stored value has no terminator of its own.
-  char buffer[kLongestValue + 1] = {};
+  wchar_t buffer[kLongestValue + 1] = {};
   DWORD type = 0;
-  DWORD size = kLongestValue;
-  if (RegQueryValueExA(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+  DWORD size = kLongestValue * sizeof(wchar_t);
+  if (RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
     return false;  // absent, or too long for the buffer
   if (type != REG_SZ) return false;
-  value.AssignText(buffer);
+  value.AssignText(Utf8FromWide(buffer).c_str());
   return true;
 }
 
-void RegistryKey::WriteDefault(const char* text) {
-  if (!open || text == nullptr) return;
-  const size_t size = std::strlen(text) + 1;
-  if (size > kLongestWrite) return;
-  RegSetValueExA(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), static_cast<DWORD>(size));
+bool RegistryKey::WriteDefault(const char* text) {
+  if (!open || text == nullptr) return false;
+  const std::wstring wide = WideFromUtf8(text);
+  const size_t units = wide.size() + 1;
+  if (wide.empty() || units > kLongestWrite) return false;
+  return RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                        static_cast<DWORD>(units * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 void RegistryKey::Close() {
@@ -45,15 +49,20 @@ void RegistryKey::Close() {
 }
 
 void RegistryKey::ShowNotice(const char* title, const char* text) {
-  MessageBoxA(nullptr, text, title, MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(),
+              MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
 }
 
-bool RegistryKey::ProgramPath(char* buffer, size_t size) {
-  if (buffer == nullptr || size == 0) return false;
+bool RegistryKey::ProgramPath(std::string* path) {
   // A path that fills the buffer was cut short (and before Vista is not even
-  // terminated): registering it would name another file.
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, static_cast<DWORD>(size));
-  return length > 0 && length < size;
+  // terminated): registering it would name another file. A path of up to 259
+  // characters fits, and so does the command made of it (kLongestValue).
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  buffer[length] = L'\0';
+  *path = Utf8FromWide(buffer);
+  return !path->empty();
 }
 
 bool RegistryKey::CommandFor(const char* programPath, SharedString& command) {
@@ -61,7 +70,11 @@ bool RegistryKey::CommandFor(const char* programPath, SharedString& command) {
   return command.Format("\"%s\" \"%%1\"", programPath);
 }
 
+// Per user: the shell merges these classes into HKEY_CLASSES_ROOT, and a
+// program without administrator rights may write them. A write below
+// HKEY_CLASSES_ROOT itself lands in the machine's half and is refused to such
+// a program, which since Vista is almost every program.
 MenuStore& SystemMenuStore() {
-  static RegistryKey key(HKEY_CLASSES_ROOT, "Folder\\shell\\Sonaudit\\command");
+  static RegistryKey key(HKEY_CURRENT_USER, "Software\\Classes\\Folder\\shell\\Sonaudit\\command");
   return key;
 }

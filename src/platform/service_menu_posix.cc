@@ -148,9 +148,9 @@ bool ServiceMenu::ReadDefault(SharedString& value) {
   return true;
 }
 
-void ServiceMenu::WriteDefault(const char* text) {
+bool ServiceMenu::WriteDefault(const char* text) {
   // A line break would end the Exec line and add lines of its own.
-  if (folder < 0 || text == nullptr || std::strpbrk(text, "\r\n") != nullptr) return;
+  if (folder < 0 || text == nullptr || std::strpbrk(text, "\r\n") != nullptr) return false;
   const std::string content = FileText(text);
 
   // The temporary name does not end in ".desktop", so no file manager takes
@@ -162,16 +162,18 @@ void ServiceMenu::WriteDefault(const char* text) {
                   attempt);
     descriptor =
         ::openat(folder, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (descriptor < 0 && errno != EEXIST) return;
+    if (descriptor < 0 && errno != EEXIST) return false;
   }
-  if (descriptor < 0) return;
+  if (descriptor < 0) return false;
 
   // The run bit is what makes Dolphin trust a service menu in the user's own
   // folder; fchmod sets it whatever the umask.
   bool written = WriteAll(descriptor, content.data(), content.size()) && ::fchmod(descriptor, 0755) == 0 &&
                  ::fsync(descriptor) == 0;
   if (::close(descriptor) != 0) written = false;
-  if (!written || ::renameat(folder, temporaryName, folder, kFileName) != 0) ::unlinkat(folder, temporaryName, 0);
+  if (written && ::renameat(folder, temporaryName, folder, kFileName) == 0) return true;
+  ::unlinkat(folder, temporaryName, 0);
+  return false;
 }
 
 void ServiceMenu::Close() {
@@ -187,17 +189,24 @@ void ServiceMenu::ShowNotice(const char* title, const char* text) {
   WriteAll(STDERR_FILENO, notice.data(), notice.size());
 }
 
-bool ServiceMenu::ProgramPath(char* buffer, size_t size) {
-  if (buffer == nullptr || size < 2) return false;
-  const ssize_t length = ::readlink("/proc/self/exe", buffer, size - 1);
-  if (length <= 0 || static_cast<size_t>(length) >= size - 1) return false;  // none, or perhaps cut short
-  buffer[length] = '\0';
+bool ServiceMenu::ProgramPath(std::string* path) {
+  // readlink fills what room it has without saying whether it had to cut:
+  // only a result shorter than the room is whole.
+  std::string room(4096, '\0');
+  ssize_t length;
+  while ((length = ::readlink("/proc/self/exe", &room[0], room.size())) >= static_cast<ssize_t>(room.size()))
+    room.resize(room.size() * 2);
+  if (length <= 0) return false;
+  room.resize(static_cast<size_t>(length));
   // A program file deleted or replaced since it started is shown with
   // " (deleted)" after its name; register only a path that still names it.
   struct stat named;
   struct stat running;
-  return ::stat(buffer, &named) == 0 && ::stat("/proc/self/exe", &running) == 0 &&
-         named.st_dev == running.st_dev && named.st_ino == running.st_ino;
+  if (::stat(room.c_str(), &named) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
+      named.st_dev != running.st_dev || named.st_ino != running.st_ino)
+    return false;
+  *path = room;
+  return true;
 }
 
 bool ServiceMenu::CommandFor(const char* programPath, SharedString& command) {

@@ -33,13 +33,13 @@ class ServiceMenu : public MenuStore {
   // Writes the whole file anew with this Exec line, under a temporary name in
   // the same folder and then renamed over the old one, so that a reader never
   // sees half a file and a link planted at the name is replaced, not followed.
-  void WriteDefault(const char* text) override;
+  bool WriteDefault(const char* text) override;
   void Close() override;
 
   void ShowNotice(const char* title, const char* text) override;
   // The running program's file (/proc/self/exe), only while that path still
   // names it.
-  bool ProgramPath(char* buffer, size_t size) override;
+  bool ProgramPath(std::string* path) override;
   // "x-terminal-emulator -e <path> %f" where Debian's terminal alternative is
   // on PATH, else "<path> %f", the path quoted for an Exec line.
   bool CommandFor(const char* programPath, SharedString& command) override;

@@ -4,14 +4,16 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/wide_text_win32.h"
+
 namespace {
 
 class Win32Shell : public Shell {
  public:
-  // The result of ShellExecuteA is not consulted: a report that cannot be
+  // The result of ShellExecuteW is not consulted: a report that cannot be
   // shown stays on disk where the run left it.
   bool OpenDocument(const char* path) override {
-    ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(nullptr, L"open", WideFromUtf8(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return true;
   }
 };

@@ -1,24 +1,38 @@
 #pragma once
 #include <cstddef>
 
-// Text services of the system's multibyte (ANSI) code page. On Windows a
-// double-byte character may have a second byte with the value of a backslash
-// or of a letter, so these never work byte by byte there; on Linux the text is
-// UTF-8, where every byte below 0x80 is a character of its own.
+// Text services for the program's texts, which are UTF-8 on every platform:
+// every byte of a character beyond ASCII is 0x80 or above, so a byte-wise
+// search for a separator and an ASCII-only case fold never touch part of a
+// longer character.
 
-// The last kPathSeparator (path_style.h) of a zero-terminated text, read as
-// characters of the code page; nullptr when there is none (or text is null).
+// A-Z as a-z; every other byte as it is. The one case fold of the program:
+// no code page's rules can make two different names meet.
+inline unsigned char FoldAsciiCase(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// The last kPathSeparator (path_style.h) of a zero-terminated text; nullptr
+// when there is none (or text is null).
 const char* LastPathSeparator(const char* text);
 
-// Upper-cases length bytes in place by the code page's case mapping. The byte
-// count does not change.
+// The first of the platform's path separators (kPathSeparators) in a
+// zero-terminated text; nullptr when there is none (or text is null).
+const char* FirstPathSeparator(const char* text);
+
+// Upper-cases the ASCII letters of length bytes in place.
 void UpperCaseInPlace(char* text, size_t length);
 
-// Whether length bytes of a and of b are the same text when case is ignored,
-// by the same case mapping as UpperCaseInPlace.
+// Whether length bytes of a and of b are the same text when the case of
+// ASCII letters is ignored.
 bool SameTextIgnoringCase(const char* a, const char* b, size_t length);
 
 // Whether two folder texts of length bytes name the same folder as far as
 // text can tell: ignoring case on Windows, whose names do; byte for byte on
 // Linux, where Disc and disc are two folders.
 bool SameFolderText(const char* a, const char* b, size_t length);
+
+// How long a path is in the platform's own measure of its path limit: UTF-16
+// units on Windows (a 259-character Japanese path is some 780 bytes of
+// UTF-8), bytes elsewhere.
+size_t PathCharacterCount(const char* text);

@@ -1,4 +1,8 @@
+#include <string>
+#include <vector>
+
 #include "desktop/console_style.h"
+#include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -8,9 +12,13 @@
 #include "run/wavpack_decoder.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(&argument[0]);
+  pointers.push_back(nullptr);
   ConsoleStyle console(SystemConsole());
   WavpackDecoder decoder;
   RunDriver driver(RunServices{SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(),
                                 SystemMenuStore()});
-  return driver.Run(argc, argv);
+  return driver.Run(static_cast<int>(arguments.size()), pointers.data());
 }

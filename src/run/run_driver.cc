@@ -56,8 +56,9 @@ int RunDriver::Run(int argc, char** argv) {
   return End(kExitOk);
 }
 
-// The first argument, or the current folder without one. An argument too
-// long for the platform's paths is refused rather than cut to another path,
+// The first argument, or the current folder without one. A target too long
+// for the platform's paths (counted in its own characters) is refused rather
+// than cut to another path,
 // and so is an empty one: it names nothing (an unset shell variable), and
 // taken as the root it would search the whole machine.
 bool RunDriver::TakeTarget(int argc, char** argv) {
@@ -67,7 +68,7 @@ bool RunDriver::TakeTarget(int argc, char** argv) {
   } else if (!fileSystem_.CurrentFolder(&target_)) {
     return false;
   }
-  if (target_.size() > kLongestTarget) return false;
+  if (PathCharacterCount(target_.c_str()) > kLongestTarget) return false;
   NormalizePath(&target_[0]);
   target_.resize(strlen(target_.c_str()));
   return true;

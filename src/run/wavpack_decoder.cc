@@ -22,8 +22,11 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
   if (name[0] == '-') name = std::string(".") + kPathSeparator + name;
   // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
-  // with it each sample is one byte of the DSD bitstream.
-  context_ = WavpackOpenFileInput(name.c_str(), errorText, OPEN_WVC | OPEN_ALT_TYPES | OPEN_DSD_NATIVE, 0);
+  // with it each sample is one byte of the DSD bitstream. OPEN_FILE_UTF8:
+  // the name is UTF-8, which the library's Windows build opens as a wide
+  // name (the file and its correction file) instead of in the ANSI code page.
+  const int flags = OPEN_WVC | OPEN_ALT_TYPES | OPEN_DSD_NATIVE | OPEN_FILE_UTF8;
+  context_ = WavpackOpenFileInput(name.c_str(), errorText, flags, 0);
   return context_ != nullptr;
 }
 

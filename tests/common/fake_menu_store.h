@@ -52,12 +52,13 @@ class FakeMenuStore : public MenuStore {
     return true;
   }
 
-  void WriteDefault(const char* text) override {
-    if (!open) return;
+  bool WriteDefault(const char* text) override {
+    if (!open) return false;
     writes.push_back(text);
-    if (writesFail) return;
+    if (writesFail) return false;
     kind = Kind::Text;
     value = text;
+    return true;
   }
 
   void Close() override {
@@ -68,9 +69,9 @@ class FakeMenuStore : public MenuStore {
 
   void ShowNotice(const char* title, const char* text) override { notices.push_back({title, text}); }
 
-  bool ProgramPath(char* buffer, size_t size) override {
-    if (!programPathKnown || programPath.size() + 1 > size) return false;
-    std::memcpy(buffer, programPath.c_str(), programPath.size() + 1);
+  bool ProgramPath(std::string* path) override {
+    if (!programPathKnown) return false;
+    *path = programPath;
     return true;
   }
 

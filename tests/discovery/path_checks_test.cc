@@ -151,27 +151,25 @@ TEST(FirstPathComponent, StartsAfterTheMountPointThatHoldsThePath) {
       {"relative/x", "relative"},
   };
   for (const Case& c : cases) {
-    char component[kPathBufferSize] = "untouched";
-    bool found = FirstPathComponent(fileSystem, c.path, component);
+    std::string component = "untouched";
+    bool found = FirstPathComponent(fileSystem, c.path, &component);
     if (c.component == nullptr) {
       EXPECT_FALSE(found) << c.path << " gave " << component;
     } else {
       EXPECT_TRUE(found) << c.path;
-      EXPECT_STREQ(c.component, component) << c.path;
+      EXPECT_EQ(c.component, component) << c.path;
     }
   }
-  char component[kPathBufferSize];
-  EXPECT_FALSE(FirstPathComponent(fileSystem, nullptr, component));
+  std::string component;
+  EXPECT_FALSE(FirstPathComponent(fileSystem, nullptr, &component));
 }
 
-TEST(FirstPathComponent, RefusesAComponentTooLongForTheBuffer) {
+TEST(FirstPathComponent, IsTakenWholeHoweverLong) {
   FakeFileSystem fileSystem;
-  std::string path = "/" + std::string(kPathBufferSize, 'a');
-  char component[kPathBufferSize];
-  EXPECT_FALSE(FirstPathComponent(fileSystem, path.c_str(), component));
-  path = "/" + std::string(kPathBufferSize - 1, 'a');
-  EXPECT_TRUE(FirstPathComponent(fileSystem, path.c_str(), component));
-  EXPECT_EQ(kPathBufferSize - 1, std::strlen(component));
+  const std::string name(5000, 'a');
+  std::string component;
+  EXPECT_TRUE(FirstPathComponent(fileSystem, ("/" + name + "/b").c_str(), &component));
+  EXPECT_EQ(name, component);
 }
 
 // ---- System folders ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 // Linux build. Never the real user's registry or home.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 #include "common/wavpack_fixture.h"
@@ -14,7 +15,9 @@ namespace {
 
 const char kCreated[] = "I've created an Explorer shell extension for you.";
 const char kUpdated[] = "I've updated the Explorer shell extension.";
-const char kKey[] = "HKCR\\Folder\\shell\\Sonaudit\\command";
+// Per user: a program without administrator rights may write there, and the
+// shell merges it into HKEY_CLASSES_ROOT.
+const char kKey[] = "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit\\command";
 
 std::string TrimmedLine(const std::string& text) {
   std::string line = text;
@@ -32,14 +35,64 @@ std::string StoredCommand() {
   return TrimmedLine(out.substr(type, out.find('\n', type) - type));
 }
 
+// UTF-16 little-endian text (what `reg export` writes) as UTF-8.
+std::string Utf8FromUtf16(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    uint32_t unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+      const uint32_t low = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    if (unit == 0xFEFF) continue;  // the byte-order mark
+    if (unit < 0x80) {
+      text += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      text += static_cast<char>(0xC0 | unit >> 6);
+      text += static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (unit < 0x10000) {
+      text += static_cast<char>(0xE0 | unit >> 12);
+      text += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | unit >> 18);
+      text += static_cast<char>(0x80 | (unit >> 12 & 0x3F));
+      text += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+      text += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return text;
+}
+
+// `reg query` prints through the console's code page, which turns every
+// other character into '?'; `reg export` writes the value whole.
+std::string ExportedCommandKey(const std::string& exportFile) {
+  RunInWinePrefix({"wine", "reg", "export", kKey, PathForProgram(exportFile), "/y"});
+  return Utf8FromUtf16(ReadWholeFile(exportFile));
+}
+
+// Escaped as a .reg file writes a string: each '\' and '"' after a '\'.
+std::string RegFileString(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '\\' || c == '"') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+// Every run of the program under test registers the same command, so the
+// cases that change the value run in this one test, one after the other.
 TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
   RunSandbox sandbox;
   const std::string expected =
       "REG_SZ    \"" + PathForProgram(ProgramUnderTest().command.back()) + "\" \"%1\"";
 
-  RunInWinePrefix({"wine", "reg", "delete", "HKCR\\Folder\\shell\\Sonaudit", "/f"});
-  EXPECT_EQ(StoredCommand(), "");
+  // Tests that run beside this one may register the command again at once,
+  // so the deletion itself is not looked at.
+  RunInWinePrefix({"wine", "reg", "delete", "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit", "/f"});
   EXPECT_EQ(sandbox.Run({PathForProgram(sandbox.Files())}).exitStatus, 0);
   EXPECT_EQ(StoredCommand(), expected);
 
@@ -50,6 +103,25 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_EXPAND_SZ", "/d", expected.substr(10), "/f"});
   sandbox.Run({PathForProgram(sandbox.Files())});
   EXPECT_EQ(StoredCommand(), expected);
+
+  // A copy in a folder named in other scripts registers a command that names
+  // it whole: the ANSI code page would have turned those letters into '?',
+  // and the menu would start nothing. Runs of the tests beside this one
+  // register their own program again; a value they overwrote is made anew.
+  const std::string folder = sandbox.Root() + "/Programme — プログラム 🎵";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  const std::string copy = folder + "/sonaudit.exe";
+  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
+  chmod(copy.c_str(), 0755);
+  const std::string wanted = "@=\"" + RegFileString("\"" + PathForProgram(copy) + "\" \"%1\"") + "\"";
+  std::string exported;
+  for (int attempt = 0; attempt < 5 && exported.find(wanted) == std::string::npos; ++attempt) {
+    const ProgramResult result =
+        RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
+    EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+    exported = ExportedCommandKey(sandbox.Root() + "/command.reg");
+  }
+  EXPECT_NE(exported.find(wanted), std::string::npos) << exported;
 }
 
 TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {

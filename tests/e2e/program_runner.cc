@@ -52,6 +52,9 @@ static bool InWinePrefix(ProgramRun* run) {
   }
   run->environment.push_back("WINEPREFIX=" + prefix);
   run->environment.push_back("WINEDEBUG=-all");
+  // Wine converts names and arguments through the Unix locale: a UTF-8 one
+  // hands every name over intact (and gives the Western code page 1252).
+  run->environment.push_back("LC_ALL=C.UTF-8");
   // A wine start that finds no server running starts one, and Wine's own
   // services (explorer, plugplay, rpcss, ...) with it, which takes many
   // seconds; those inherit that program's output pipes and hold them open
@@ -120,6 +123,12 @@ static void DropCarriageReturns(std::string* text) {
     (*text)[kept++] = (*text)[i];
   }
   text->resize(kept);
+}
+
+ProgramRun ForProgramUnderTest(const ProgramRun& run) {
+  ProgramRun ready = run;
+  if (ProgramUnderTest().windows) InWinePrefix(&ready);
+  return ready;
 }
 
 ProgramResult RunProgram(const ProgramRun& run) {

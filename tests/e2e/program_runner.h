@@ -64,6 +64,11 @@ ProgramResult RunProgram(const ProgramRun& run);
 // Runs any command the same way (used for the path converter).
 ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramRun& run);
 
+// The run with what the program under test needs around it: for the Windows
+// build, the test's Wine prefix and locale. For a test that starts the
+// program (or a copy of it) its own way.
+ProgramRun ForProgramUnderTest(const ProgramRun& run);
+
 // Runs a command (such as {"wine", "reg", "query", ...}) in the Wine prefix
 // of the Windows build under test.
 ProgramResult RunInWinePrefix(const std::vector<std::string>& command);

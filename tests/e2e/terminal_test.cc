@@ -115,7 +115,7 @@ class TerminalSession {
     // Everything the child needs is made before the fork.
     std::vector<std::string> arguments = ProgramUnderTest().command;
     arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
-    std::vector<std::string> environment = Environment(run);
+    std::vector<std::string> environment = Environment(ForProgramUnderTest(run));
     std::vector<char*> argv = PointersTo(arguments);
     std::vector<char*> envp = PointersTo(environment);
     const int errorOut = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -130,7 +130,7 @@ class TerminalSession {
       if (input >= 0) dup2(input, STDIN_FILENO);
       if (output >= 0) dup2(output, STDOUT_FILENO);
       dup2(errorOut, STDERR_FILENO);
-      execve(argv[0], argv.data(), envp.data());
+      execvpe(argv[0], argv.data(), envp.data());  // "wine" is found on PATH
       _exit(127);
     }
     for (int fd : {errorOut, input, output})
@@ -559,6 +559,31 @@ TEST_F(TerminalTest, InputFromElsewhereEndsWithoutWaiting) {
   EXPECT_NE(shown.find("\x1b[92mOK \n"), std::string::npos);
   EXPECT_NE(shown.find(kPrompt), std::string::npos);
   ExpectSettingsRestored();
+}
+
+// The Windows console window: the program writes its text there with the
+// wide console calls, so names in any script show whole whatever the code
+// page. Wine shows its console on the terminal it runs in, in UTF-8. (Its
+// console turns each half of a character beyond the Basic Multilingual
+// Plane, such as an emoji, into U+FFFD, so none is used here.)
+TEST(WindowsConsole, ShowsNamesInAnyScript) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Windows console; the Linux build writes its UTF-8 as it is";
+  RunSandbox sandbox;
+  const std::string folder = sandbox.Files() + "/Künstler 日本の音楽";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  FixtureShape shape;
+  shape.frames = 4410;
+  WriteWavpackFixture(folder + "/日本語の歌 Ελληνικά.wv", shape);
+
+  TerminalSession session;
+  ASSERT_TRUE(session.Start(sandbox.RunSettings({PathForProgram(sandbox.Files())}), TerminalSetup(),
+                            sandbox.Root() + "/stderr.txt"));
+  // The key wait at the end is left to the session's end, which kills it.
+  ASSERT_TRUE(session.AwaitOutput("Press any key", kRunSeconds)) << session.Received();
+  const std::string& shown = session.Received();
+  EXPECT_NE(shown.find("Künstler 日本の音楽:"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("日本語の歌 Ελληνικά.wv"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("OK "), std::string::npos) << shown;
 }
 
 }  // namespace

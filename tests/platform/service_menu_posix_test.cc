@@ -219,7 +219,7 @@ TEST_F(ServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommandBack) {
   EXPECT_FALSE(menu.ReadDefault(stored));  // nothing there yet
   EXPECT_STREQ("untouched", stored.Text());
 
-  menu.WriteDefault("\"/opt/sonaudit\" %f");
+  EXPECT_TRUE(menu.WriteDefault("\"/opt/sonaudit\" %f"));
   EXPECT_EQ(
       "[Desktop Entry]\n"
       "Type=Service\n"
@@ -261,8 +261,8 @@ TEST_F(ServiceMenuTest, TheRunBitIsSetWhateverTheUmask) {
 TEST_F(ServiceMenuTest, ALineBreakIsNeverWrittenIntoTheFile) {
   ServiceMenu menu;
   ASSERT_TRUE(menu.Open());
-  menu.WriteDefault("\"/opt/sonaudit\" %f\nExec=/bin/sh");
-  menu.WriteDefault("\"/opt/sonaudit\" %f\rExec=/bin/sh");
+  EXPECT_FALSE(menu.WriteDefault("\"/opt/sonaudit\" %f\nExec=/bin/sh"));
+  EXPECT_FALSE(menu.WriteDefault("\"/opt/sonaudit\" %f\rExec=/bin/sh"));
   EXPECT_EQ(0u, ModeOf(MenuFile()));
 }
 
@@ -479,14 +479,13 @@ TEST_F(ServiceMenuTest, GLibsLauncherRunsTheProgramAtEachHostilePath) {
 
 TEST(ServiceMenuProgramPath, IsTheRunningProgramWhole) {
   ServiceMenu menu;
-  char path[4096];
-  ASSERT_TRUE(menu.ProgramPath(path, sizeof path));
+  std::string path;
+  ASSERT_TRUE(menu.ProgramPath(&path));
   char expected[4096];
   const ssize_t length = readlink("/proc/self/exe", expected, sizeof expected - 1);
   ASSERT_GT(length, 0);
   expected[length] = '\0';
-  EXPECT_STREQ(expected, path);
-  EXPECT_FALSE(menu.ProgramPath(path, static_cast<size_t>(length)));  // would be cut short
+  EXPECT_EQ(expected, path);
 }
 
 // ---- The whole step against the real store -----------------------------------------
@@ -494,11 +493,11 @@ TEST(ServiceMenuProgramPath, IsTheRunningProgramWhole) {
 TEST_F(ServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
   ScopedVariable path("PATH", "/nonexistent");  // no terminal: the command is the program alone
   EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kCreatedText, Install());
-  char program[4096];
+  std::string program;
   ServiceMenu menu;
-  ASSERT_TRUE(menu.ProgramPath(program, sizeof program));
+  ASSERT_TRUE(menu.ProgramPath(&program));
   SharedString expected;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor(program, false, expected));
+  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), false, expected));
   EXPECT_EQ(ServiceMenu::FileText(expected.Text()), Read(MenuFile()));
 
   EXPECT_EQ("", Install());

@@ -105,15 +105,22 @@ TEST(ExplorerMenuInstaller, AStoreThatCannotBeOpenedCostsNothing) {
   EXPECT_EQ(0, store.closes);
 }
 
-TEST(ExplorerMenuInstaller, AFailedWriteIsStillToldAndTriedAgainNextStart) {
+// A refused write (no rights to the key) is not news: telling the user "I've
+// created" at every start would report a failure as success. It is tried
+// again at the next start, and told once it is stored.
+TEST(ExplorerMenuInstaller, ARefusedWriteIsNotToldAndTriedAgainNextStart) {
   FakeMenuStore store;
   store.writesFail = true;
   ExplorerMenuInstaller::Install(store);
   ExplorerMenuInstaller::Install(store);
-
   EXPECT_EQ(2u, store.writes.size());
-  ASSERT_EQ(2u, store.notices.size());
-  EXPECT_EQ(kCreated, store.notices[1].text);
+  EXPECT_TRUE(store.notices.empty());
+
+  store.writesFail = false;
+  ExplorerMenuInstaller::Install(store);
+  EXPECT_EQ(3u, store.writes.size());
+  ASSERT_EQ(1u, store.notices.size());
+  EXPECT_EQ(kCreated, store.notices[0].text);
 }
 
 TEST(ExplorerMenuInstaller, NoUsablePathRegistersNothingAndClosesTheStore) {

@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The command line as UTF-8, the program's name first. On Windows it is read
+// from the wide command line (GetCommandLineW), because the argv the runtime
+// hands to main has already lost every character the ANSI code page cannot
+// hold; elsewhere it is argv as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
