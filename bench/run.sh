@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark: what a check costs beyond decoding, against the library's own
-# verifier, our MD5 against OpenSSL's, the search against find(1), and the
-# peak memory of a run. Prints one table; every ratio in it is measured in
+# verifier, with our static libwavpack against Debian's shared one, our MD5
+# against OpenSSL's, the search against find(1), and the peak memory of a run. Prints one table; every ratio in it is measured in
 # this run, side by side, alternating the commands over the rounds (median).
 #
 #   bench/run.sh [BUILD_FOLDER]      (default: build-bench; ROUNDS=7)
@@ -18,11 +18,16 @@ rounds="${ROUNDS:-7}"
 
 "$root/scripts/install-deps.sh" >&2
 
-echo "== Building (Release) in $build" >&2
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSONAUDIT_BENCH=ON -DSONAUDIT_TESTS=OFF >/dev/null
+"$root/scripts/build-wavpack.sh" linux >&2
+echo "== Building (Release) in $build, and against Debian's shared libwavpack in $build-system" >&2
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSONAUDIT_BENCH=ON -DSONAUDIT_TESTS=OFF \
+  -DWAVPACK_ROOT="$root/build-deps/wavpack-linux" >/dev/null
 cmake --build "$build" --target sonaudit decode_only bench_wav md5_bench finder_only -j2 >/dev/null
+cmake -S "$root" -B "$build-system" -DCMAKE_BUILD_TYPE=Release -DSONAUDIT_TESTS=OFF -DSONAUDIT_SYSTEM_WAVPACK=ON >/dev/null
+cmake --build "$build-system" --target sonaudit -j2 >/dev/null
 
 sonaudit="$build/sonaudit"
+sonauditSystem="$build-system/sonaudit"
 decodeOnly="$build/bench/decode_only"
 finder="$build/bench/finder_only"
 
@@ -67,8 +72,10 @@ PY
 # failure would look like a fast check. This also warms the page cache.
 for name in "${timedFiles[@]}"; do
   file="$work/$name.wv"
-  verdict="$("$sonaudit" "$file" </dev/null)" || true
-  [[ "$verdict" == *"File checks out"* ]] || { echo "sonaudit does not pass $file" >&2; exit 1; }
+  for program in "$sonaudit" "$sonauditSystem"; do
+    verdict="$("$program" "$file" </dev/null)" || true
+    [[ "$verdict" == *"File checks out"* ]] || { echo "$program does not pass $file" >&2; exit 1; }
+  done
   "$decodeOnly" "$file" >/dev/null
   wvunpack -q -v -m "$file" >/dev/null 2>&1 </dev/null
 done
@@ -80,6 +87,7 @@ listed="$(find "$work/tree" -name '*.wv' | wc -l)"
 RunCommand() {  # command, input
   case "$1" in
     sonaudit) "$sonaudit" "$2" </dev/null >/dev/null ;;
+    sonaudit_system) "$sonauditSystem" "$2" </dev/null >/dev/null ;;
     decode_only) "$decodeOnly" "$2" </dev/null >/dev/null ;;
     wvunpack) wvunpack -q -v -m "$2" </dev/null >/dev/null 2>&1 ;;
     finder_only) "$finder" "$2" >/dev/null ;;
@@ -106,7 +114,7 @@ TIMEFORMAT='%3R %3U %3S'
 loadBefore="$(cut -d' ' -f1 /proc/loadavg)"
 echo "== Timing: $rounds rounds" >&2
 for name in "${timedFiles[@]}"; do
-  TimeSideBySide "$work/$name.wv" sonaudit decode_only wvunpack
+  TimeSideBySide "$work/$name.wv" sonaudit decode_only wvunpack sonaudit_system
 done
 RunCommand finder_only "$work/tree"  # warms the folder caches for both
 RunCommand find "$work/tree"
@@ -168,6 +176,11 @@ for name in "${timedFiles[@]}"; do
 done
 for name in "${timedFiles[@]}"; do
   TimeRow "check / \`wvunpack -v -m\`, $name" "$name.wv" sonaudit wvunpack "<= 1.0"
+done
+# The static library with the legacy decoder, built from Debian's source,
+# must cost nothing against Debian's own shared build of it.
+for name in "${timedFiles[@]}"; do
+  TimeRow "check, static legacy libwavpack / Debian's shared, $name" "$name.wv" sonaudit sonaudit_system "<= 1.0"
 done
 # CSV columns: name, iterations, real_time, cpu_time, time_unit, bytes_per_second, ...
 read -r ours theirs < <(awk -F, '/^"BM_Md5Context_median"/ { o = $6 } /^"BM_OpenSslMd5_median"/ { t = $6 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Windows program, BUILD/sonaudit.exe (default: build-win/): first
-# libwavpack for Windows (once), then the program, cross-compiled with
-# mingw-w64 and linked statically, so that the .exe needs no DLL beside it.
+# libwavpack for Windows with its legacy decoder (once, into
+# build-deps/wavpack-windows), then the program, cross-compiled with mingw-w64
+# and linked statically, so that the .exe needs no DLL beside it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build-win}")"
 
 "$here/scripts/install-deps.sh"
-"$here/scripts/build-wavpack-windows.sh" "$build/wavpack"
+"$here/scripts/build-wavpack.sh" windows
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DWAVPACK_ROOT="$build/wavpack"
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DWAVPACK_ROOT="$here/build-deps/wavpack-windows"
 cmake --build "$build" --target sonaudit -j"$(nproc)"
 
 # Every DLL the .exe imports must come with Windows itself.

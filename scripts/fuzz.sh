@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/) with clang into build-fuzz and runs
 # each one: first the inputs kept in fuzz/regressions/<target>/, once each,
-# then FUZZ_SECONDS seconds (default 20) of fuzzing that starts from the seeds
-# in fuzz/corpus/<target>/. Exits nonzero when any target crashes or fails a
+# then FUZZ_SECONDS seconds (default 20; three times that, or
+# FUZZ_CHECK_FILE_SECONDS, for the whole-file check) of fuzzing that starts
+# from the seeds in fuzz/corpus/<target>/ (and, for the whole-file check, the
+# shared corpus of real WavPack files beside the repository). Exits nonzero when any target crashes or fails a
 # check; the input that did it is left in build-fuzz/fuzz-artifacts/<target>/
 # (copy it to fuzz/regressions/<target>/ to keep it).
 #
@@ -12,7 +14,10 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${FUZZ_SECONDS:-20}"
 build="$here/build-fuzz"
-targets=(fuzz_normalize_path fuzz_split_path fuzz_system_folders fuzz_shared_string fuzz_md5 fuzz_mask)
+targets=(fuzz_normalize_path fuzz_split_path fuzz_system_folders fuzz_shared_string fuzz_md5 fuzz_mask fuzz_check_file)
+# Real files made by other people seed the whole-file check, when the shared
+# corpus lies beside the repository.
+shared_corpus="$here/../shared/corpus"
 
 sudo=""
 [ "$(id -u)" = 0 ] || sudo=sudo
@@ -36,9 +41,12 @@ install_missing clang
 clang_major="$(clang -dumpversion | cut -d. -f1)"
 install_missing "libclang-rt-$clang_major-dev" cmake make pkg-config libwavpack-dev libssl-dev
 
+echo "== libwavpack with its legacy decoder, instrumented for the fuzzer"
+"$here/scripts/build-wavpack.sh" fuzz
+
 echo "== Fuzz build (clang $clang_major)"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSONAUDIT_FUZZ=ON -DSONAUDIT_TESTS=OFF -DSONAUDIT_BENCH=OFF >/dev/null
+  -DSONAUDIT_FUZZ=ON -DSONAUDIT_TESTS=OFF -DSONAUDIT_BENCH=OFF -DWAVPACK_ROOT="$here/build-deps/wavpack-fuzz" >/dev/null
 cmake --build "$build" --target fuzz_all -j2
 
 failed=()
@@ -49,6 +57,14 @@ for target in "${targets[@]}"; do
   log="$build/fuzz-logs/$target.log"
   mkdir -p "$artifacts" "$work" "$(dirname "$log")"
   options=(-artifact_prefix="$artifacts/" -max_len=8192 -timeout=10 -rss_limit_mb=2048)
+  seeds=()
+  [ -d "$here/fuzz/corpus/$target" ] && seeds+=("$here/fuzz/corpus/$target")
+  target_seconds="$seconds"
+  if [ "$target" = fuzz_check_file ]; then
+    options[1]=-max_len=65536  # whole WavPack files
+    [ -d "$shared_corpus" ] && seeds+=("$shared_corpus")
+    target_seconds="${FUZZ_CHECK_FILE_SECONDS:-$((seconds * 3))}"  # the library's decoders are the most to cover
+  fi
 
   regressions=()
   if [ -d "$here/fuzz/regressions/$target" ]; then
@@ -65,12 +81,12 @@ for target in "${targets[@]}"; do
     echo "$target: ${#regressions[@]} regression input(s) pass"
   fi
 
-  if "$program" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-      "$work" "$here/fuzz/corpus/$target" >"$log" 2>&1; then
+  if "$program" "${options[@]}" -max_total_time="$target_seconds" -print_final_stats=1 \
+      "$work" "${seeds[@]}" >"$log" 2>&1; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
     speed="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)"
     coverage="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)"
-    echo "$target: ${runs:-?} runs in ${seconds} s (${speed:-?}/s), ${coverage:-?} edges covered, no crash"
+    echo "$target: ${runs:-?} runs in ${target_seconds} s (${speed:-?}/s), ${coverage:-?} edges covered, no crash"
   else
     echo "$target: CRASH (log: $log)"
     tail -n 60 "$log"

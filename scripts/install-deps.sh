@@ -3,26 +3,38 @@
 # (and needs no network) when everything is already there.
 set -euo pipefail
 
+# What fetching and building Debian's wavpack source needs (the static
+# libwavpack with its legacy decoder, scripts/build-wavpack.sh).
+source_packages=(
+  build-essential                    # the compiler and make
+  dpkg-dev xz-utils                  # apt-get source: unpacking the source package
+)
 packages=(
-  build-essential cmake pkg-config   # the compiler and the build
-  libwavpack-dev                     # the WavPack library the program decodes with
+  "${source_packages[@]}"
+  cmake pkg-config                   # the build
+  libwavpack-dev                     # Debian's libwavpack, for a plain build without the script's library
   wavpack                            # wavpack/wvunpack: test sources and the reference verifier
   libgtest-dev googletest            # the tests
   libssl-dev                         # an independent MD5 for the tests and the benchmark
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled
-  dpkg-dev                           # apt-get source wavpack, for the Windows libwavpack
 )
 # Installed without their recommendations: wine's pull in graphics, sound and
 # fonts that a console program under test never uses. A 64-bit .exe needs
 # wine64 (the loader) and wine (the `wine` command, which picks wine64 when
 # there is no 32-bit wine).
 lean_packages=(wine wine64)
-if [ "${1:-}" = "--runtime" ]; then
-  packages=(build-essential cmake pkg-config libwavpack-dev)
-  lean_packages=()
-fi
+case "${1:-}" in
+  --runtime)  # building the Linux program with the script's libwavpack
+    packages=("${source_packages[@]}" cmake)
+    lean_packages=()
+    ;;
+  --source)  # fetching and building the wavpack source only
+    packages=("${source_packages[@]}")
+    lean_packages=()
+    ;;
+esac
 
 missing_of() {
   for package in "$@"; do

@@ -20,8 +20,12 @@ stage() {
 stage "Dependencies"
 "$here/scripts/install-deps.sh"
 
+stage "libwavpack with the legacy decoder, from Debian's source package"
+"$here/scripts/build-wavpack.sh" linux
+
 stage "Linux build"
-cmake -S "$here" -B "$here/build" -DSONAUDIT_TESTS=ON -DSONAUDIT_WINDOWS_PROGRAM="$windows_program"
+cmake -S "$here" -B "$here/build" -DSONAUDIT_TESTS=ON -DSONAUDIT_WINDOWS_PROGRAM="$windows_program" \
+  -DWAVPACK_ROOT="$here/build-deps/wavpack-linux"
 cmake --build "$here/build" -j"$jobs"
 
 # A failure in one set of tests does not keep the other from running.

@@ -12,6 +12,17 @@ WavpackDecoder::~WavpackDecoder() { Close(); }
 bool WavpackDecoder::Open(const char* path, char* errorText) {
   Close();
   errorText[0] = '\0';
+  // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
+  // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
+  // with it each sample is one byte of the DSD bitstream. OPEN_FILE_UTF8:
+  // the name is UTF-8, which the library's Windows build opens as a wide
+  // name (the file and its correction file) instead of in the ANSI code page.
+  const int flags = OPEN_WVC | OPEN_ALT_TYPES | OPEN_DSD_NATIVE | OPEN_FILE_UTF8;
+  context_ = OpenContext(path, errorText, flags);
+  return context_ != nullptr;
+}
+
+WavpackContext* WavpackDecoder::OpenContext(const char* path, char* errorText, int flags) {
   // The library opens the file and its correction file by name, both within
   // this one call and never again, so a file whose path is too long to open
   // by name needs its reachable form only until the call returns.
@@ -20,14 +31,7 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
   // relative path such as -rf.wv is handed over as ./-rf.wv.
   std::string name = reachable.Text();
   if (name[0] == '-') name = std::string(".") + kPathSeparator + name;
-  // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
-  // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
-  // with it each sample is one byte of the DSD bitstream. OPEN_FILE_UTF8:
-  // the name is UTF-8, which the library's Windows build opens as a wide
-  // name (the file and its correction file) instead of in the ANSI code page.
-  const int flags = OPEN_WVC | OPEN_ALT_TYPES | OPEN_DSD_NATIVE | OPEN_FILE_UTF8;
-  context_ = WavpackOpenFileInput(name.c_str(), errorText, flags, 0);
-  return context_ != nullptr;
+  return WavpackOpenFileInput(name.c_str(), errorText, flags, 0);
 }
 
 AudioFormat WavpackDecoder::Format() {

@@ -19,6 +19,12 @@ class WavpackDecoder : public AudioDecoder {
   void Close() override;
   const char* LibraryVersion() override;
 
+ protected:
+  // Opens the file at path with these OPEN_* flags; nullptr, with the
+  // library's message in errorText, when it cannot. By name here; the fuzz
+  // target opens bytes in memory instead.
+  virtual WavpackContext* OpenContext(const char* path, char* errorText, int flags);
+
  private:
   WavpackContext* context_ = nullptr;
 };

@@ -24,10 +24,17 @@ static bool OnlyMd5Lines(const std::string& text) {
   return true;
 }
 
+// The wvunpack built with the legacy decoder from the library's own source,
+// when there is one: Debian's refuses WavPack 1 to 3 files.
+static std::string Wvunpack() {
+  const std::string legacy = SONAUDIT_LEGACY_WVUNPACK;
+  return legacy.empty() ? "wvunpack" : legacy;
+}
+
 ReferenceVerdict AskWvunpack(const std::string& wvPath, int timeoutSeconds) {
   ProgramRun run;
   run.timeoutSeconds = timeoutSeconds;
-  const ProgramResult result = RunCommand({"wvunpack", "-q", "-v", "-m", wvPath}, run);
+  const ProgramResult result = RunCommand({Wvunpack(), "-q", "-v", "-m", wvPath}, run);
   ReferenceVerdict verdict;
   verdict.answered = !result.timedOut && result.exitStatus >= 0;
   verdict.damaged = result.exitStatus != 0 || !OnlyMd5Lines(result.out) || !OnlyMd5Lines(result.err);

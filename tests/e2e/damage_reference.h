@@ -5,7 +5,8 @@
 // The two ways the damage test looks at a file besides the program: what
 // WavPack's own verifier says, and what the library decodes from it.
 
-// wvunpack -q -v -m decodes the file (with its correction file when one lies
+// wvunpack -q -v -m (the legacy-enabled one built beside the library when
+// there is one) decodes the file (with its correction file when one lies
 // beside it), checks every block's CRC, the frame count and the stored MD5.
 struct ReferenceVerdict {
   bool answered = false;  // it ran to its end within the time allowed

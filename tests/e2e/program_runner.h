@@ -18,6 +18,14 @@ struct ProgramCommand {
 
 const ProgramCommand& ProgramUnderTest();
 
+// Whether the program under test decodes WavPack 1 to 3 files: the Windows
+// build always links the library with the legacy decoder; the Linux build
+// does when it was built with the script's library.
+bool ProgramDecodesLegacyFiles();
+
+// The message of a library without the legacy decoder for such a file.
+extern const char* const kLegacyRefusal;
+
 // A path of this machine as the program under test sees it.
 std::string PathForProgram(const std::string& hostPath);
 

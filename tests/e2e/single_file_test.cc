@@ -362,10 +362,12 @@ TEST(SingleFileTarget, ReportTakesTheNextFreeName) {
 }
 
 // Files made by other encoders: every one is intact except the one the
-// library cannot open; the DSD file is the only one with a stored sum.
+// library cannot open; the DSD file is the only one with a stored sum. The
+// WavPack 3 files check out where the library decodes them.
 struct CorpusFile {
   const char* name;
   const char* openError;  // empty: the file checks out
+  bool legacy = false;    // a WavPack 1 to 3 file
 };
 
 const CorpusFile kCorpus[] = {
@@ -382,6 +384,8 @@ const CorpusFile kCorpus[] = {
     {"taglib_no_length.wv", ""},
     {"taglib_non_standard_rate.wv", ""},
     {"taglib_tagged.wv", ""},
+    {"symphonia_v3_ramp_mono_high.wv", "", true},
+    {"symphonia_v3_silence_stereo_fast.wv", "", true},
 };
 
 class CorpusCheck : public testing::TestWithParam<CorpusFile> {};
@@ -394,7 +398,7 @@ TEST_P(CorpusCheck, Verdict) {
   ProgramResult result = sandbox.Run({target});
 
   Verdict verdict;
-  verdict.openError = GetParam().openError;
+  verdict.openError = GetParam().legacy && !ProgramDecodesLegacyFiles() ? kLegacyRefusal : GetParam().openError;
   EXPECT_EQ(ExpectedLog(target, verdict, PathForProgram(sandbox.ReportPath())), ComparableLog(result.out));
   EXPECT_EQ(0, result.exitStatus);
   if (verdict.Bad()) {

@@ -36,6 +36,7 @@ constexpr double kRunSeconds = 60;
 constexpr double kExitSeconds = 10;
 
 const char kPrompt[] = "Press any key to exit. ";
+const char kOldFile[] = "symphonia_v3_ramp_mono_high.wv";  // WavPack 3.97, in the shared corpus
 
 double SecondsNow() {
   timespec now;
@@ -547,6 +548,22 @@ TEST_F(TerminalTest, OutputToAFileKeepsColoursAndBellsOutOfIt) {
   ExpectSettingsRestored();
 }
 
+// A file from WavPack 1 to 3 is named in colour 6 (dark yellow) and checks
+// out by its frame count and CRC: these versions store no MD5.
+TEST_F(TerminalTest, AnOldFileIsNamedInDarkYellow) {
+  if (!ProgramDecodesLegacyFiles()) GTEST_SKIP() << "the library was built without its legacy decoder";
+  const std::string old = sandbox_.FilePath("old.wv");
+  WriteWholeFile(old, ReadWholeFile(std::string(SONAUDIT_CORPUS) + "/" + kOldFile));
+  TerminalSetup setup;
+  setup.inputFromTerminal = false;
+  ASSERT_TRUE(Start(old, setup));
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << session_.HowItEnded();
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  const std::string shown = session_.Shown();
+  EXPECT_NE(shown.find("\x1b[33mold.wv  "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x1b[92mOK \n"), std::string::npos) << shown;
+}
+
 // Colours on the terminal, but no key can come from /dev/null: no wait.
 TEST_F(TerminalTest, InputFromElsewhereEndsWithoutWaiting) {
   TerminalSetup setup;
@@ -574,6 +591,9 @@ TEST(WindowsConsole, ShowsNamesInAnyScript) {
   FixtureShape shape;
   shape.frames = 4410;
   WriteWavpackFixture(folder + "/日本語の歌 Ελληνικά.wv", shape);
+  // A WavPack 3 file is named in colour 6, dark yellow, which Wine's console
+  // shows as the terminal's yellow.
+  WriteWholeFile(sandbox.FilePath("old.wv"), ReadWholeFile(std::string(SONAUDIT_CORPUS) + "/" + kOldFile));
 
   TerminalSession session;
   ASSERT_TRUE(session.Start(sandbox.RunSettings({PathForProgram(sandbox.Files())}), TerminalSetup(),
@@ -584,6 +604,7 @@ TEST(WindowsConsole, ShowsNamesInAnyScript) {
   EXPECT_NE(shown.find("Künstler 日本の音楽:"), std::string::npos) << shown;
   EXPECT_NE(shown.find("日本語の歌 Ελληνικά.wv"), std::string::npos) << shown;
   EXPECT_NE(shown.find("OK "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x1b[33mold.wv  "), std::string::npos) << shown;
 }
 
 }  // namespace

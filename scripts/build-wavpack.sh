@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds a static libwavpack with its legacy decoder (WavPack 1 to 3 files),
+# from Debian's own `wavpack` source package, for one of:
+#   linux    the Linux program; also a legacy-enabled wvunpack, the tests'
+#            reference verifier for old files
+#   windows  the Windows program, cross-compiled with mingw-w64
+#   fuzz     the fuzz target: clang, with AddressSanitizer, UndefinedBehavior-
+#            Sanitizer and libFuzzer's coverage, so the fuzzer sees into it
+# into PREFIX (default: build-deps/wavpack-KIND), so that
+#   PREFIX/lib/libwavpack.a and PREFIX/include/wavpack/wavpack.h
+# exist, and PREFIX/bin/wvunpack for linux. Does nothing when PREFIX already
+# has the library.
+#   scripts/build-wavpack.sh KIND [PREFIX]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+kind="${1:?usage: build-wavpack.sh linux|windows|fuzz [PREFIX]}"
+prefix="$(realpath -m "${2:-$here/build-deps/wavpack-$kind}")"
+
+if [ -f "$prefix/lib/libwavpack.a" ] && [ -f "$prefix/include/wavpack/wavpack.h" ]; then
+  echo "libwavpack ($kind, legacy decoder on) is already in $prefix"
+  exit 0
+fi
+
+source_folder="$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")"
+
+# --enable-legacy: the decoder of format versions below 4, which Debian's
+# own build leaves out. Otherwise the features of Debian's build (which
+# passes only --disable-rpath): the assembly, DSD, the same optimisation.
+options=(--quiet --prefix="$prefix" --disable-shared --enable-static --enable-legacy
+         --disable-rpath --disable-dependency-tracking)
+environment=()
+case "$kind" in
+  linux)
+    ;;
+  windows)
+    options+=(--host=x86_64-w64-mingw32 --disable-apps)
+    ;;
+  fuzz)  # clang and its sanitizer runtimes: scripts/fuzz.sh installs them
+    # All of UndefinedBehaviorSanitizer but shift-base: the legacy decoder
+    # shifts negative values left on purpose (unpack3.c, the sample limits of
+    # every WavPack 3 file), which stops every run at its first seed and hides
+    # whatever lies deeper.
+    flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=shift-base"
+    flags+=" -fno-sanitize-recover=all"
+    # Without the assembly every decoding step is C the sanitizers can see.
+    options+=(--disable-apps --disable-asm)
+    environment=(CC=clang "CFLAGS=$flags" "LDFLAGS=-fsanitize=address,undefined")
+    ;;
+  *)
+    echo "build-wavpack.sh: unknown kind '$kind' (linux, windows or fuzz)" >&2
+    exit 2
+    ;;
+esac
+
+# A copy of the source for each kind, built in place.
+work="$here/build-deps/wavpack-build-$kind"
+rm -rf "$work"
+cp -a "$source_folder" "$work"
+cd "$work"
+env "${environment[@]}" ./configure "${options[@]}"
+make --silent -j"$(nproc)" >/dev/null
+make --silent install >/dev/null
+test -f "$prefix/lib/libwavpack.a" && test -f "$prefix/include/wavpack/wavpack.h"
+echo "libwavpack ($kind, legacy decoder on) installed in $prefix"
