@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-class Md5Context;
+struct Md5Context;
 
 // Digests DSD audio as a DSF file holds it: blocks of 4,096 bytes per
 // channel, channel after channel, the final block padded with zero bytes.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/audio_source_files.h"
+#include "common/shared_corpus.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 
@@ -99,7 +100,7 @@ static SourceShape Dsd(SourceContainer container, int channels) {
   return shape;
 }
 
-static std::string CorpusFolder() { return SONAUDIT_CORPUS; }
+static std::string CorpusFolder() { return SharedCorpusFolder(); }
 
 // "taglib_no-length.wv" -> "Corpus_taglib_no_length".
 static std::string CorpusSourceName(const std::string& fileName) {

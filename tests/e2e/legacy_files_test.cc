@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/shared_corpus.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
@@ -76,11 +77,10 @@ TEST(LegacyFiles, DamagedOldFilesGetTheReasonsOfTheLegacyVerifier) {
   const std::string reference = SONAUDIT_LEGACY_WVUNPACK;
   if (!ProgramDecodesLegacyFiles() || reference.empty())
     GTEST_SKIP() << "the program or the reference verifier lacks the legacy decoder (scripts/build-wavpack.sh)";
-  char corpus[PATH_MAX];
-  ASSERT_NE(nullptr, realpath(SONAUDIT_CORPUS, corpus));
+  REQUIRE_SHARED_CORPUS();
   int bad = 0;
   for (const char* name : kOldFiles) {
-    const std::string bytes = ReadWholeFile(std::string(corpus) + "/" + name);
+    const std::string bytes = ReadWholeFile(SharedCorpusFolder() + "/" + name);
     ASSERT_FALSE(bytes.empty()) << name;
     for (const Damage& damage : kDamage) {
       SCOPED_TRACE(std::string(name) + ", " + damage.name);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/shared_corpus.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/pipe_feeder.h"
 #include "e2e/run_sandbox.h"
@@ -388,13 +389,19 @@ const CorpusFile kCorpus[] = {
     {"symphonia_v3_silence_stereo_fast.wv", "", true},
 };
 
+// The cases of real files are listed whether or not the corpus is there; so
+// that none is passed over unseen where it is required, this one says so.
+TEST(SharedCorpus, LiesBesideTheRepository) {
+  REQUIRE_SHARED_CORPUS();
+  EXPECT_FALSE(SharedCorpusFolder().empty());
+}
+
 class CorpusCheck : public testing::TestWithParam<CorpusFile> {};
 
 TEST_P(CorpusCheck, Verdict) {
-  char corpus[PATH_MAX];
-  ASSERT_NE(nullptr, realpath(SONAUDIT_CORPUS, corpus));
+  REQUIRE_SHARED_CORPUS();
   RunSandbox sandbox;
-  std::string target = PathForProgram(std::string(corpus) + "/" + GetParam().name);
+  std::string target = PathForProgram(SharedCorpusFolder() + "/" + GetParam().name);
   ProgramResult result = sandbox.Run({target});
 
   Verdict verdict;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/shared_corpus.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/console_transcript.h"
 #include "e2e/program_runner.h"
@@ -552,8 +553,9 @@ TEST_F(TerminalTest, OutputToAFileKeepsColoursAndBellsOutOfIt) {
 // out by its frame count and CRC: these versions store no MD5.
 TEST_F(TerminalTest, AnOldFileIsNamedInDarkYellow) {
   if (!ProgramDecodesLegacyFiles()) GTEST_SKIP() << "the library was built without its legacy decoder";
+  REQUIRE_SHARED_CORPUS();
   const std::string old = sandbox_.FilePath("old.wv");
-  WriteWholeFile(old, ReadWholeFile(std::string(SONAUDIT_CORPUS) + "/" + kOldFile));
+  WriteWholeFile(old, ReadWholeFile(SharedCorpusFolder() + "/" + kOldFile));
   TerminalSetup setup;
   setup.inputFromTerminal = false;
   ASSERT_TRUE(Start(old, setup));
@@ -593,7 +595,8 @@ TEST(WindowsConsole, ShowsNamesInAnyScript) {
   WriteWavpackFixture(folder + "/日本語の歌 Ελληνικά.wv", shape);
   // A WavPack 3 file is named in colour 6, dark yellow, which Wine's console
   // shows as the terminal's yellow.
-  WriteWholeFile(sandbox.FilePath("old.wv"), ReadWholeFile(std::string(SONAUDIT_CORPUS) + "/" + kOldFile));
+  REQUIRE_SHARED_CORPUS();
+  WriteWholeFile(sandbox.FilePath("old.wv"), ReadWholeFile(SharedCorpusFolder() + "/" + kOldFile));
 
   TerminalSession session;
   ASSERT_TRUE(session.Start(sandbox.RunSettings({PathForProgram(sandbox.Files())}), TerminalSetup(),
