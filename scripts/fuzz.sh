@@ -19,27 +19,11 @@ targets=(fuzz_normalize_path fuzz_split_path fuzz_system_folders fuzz_shared_str
 # corpus lies beside the repository.
 shared_corpus="$here/../shared/corpus"
 
-sudo=""
-[ "$(id -u)" = 0 ] || sudo=sudo
-updated=no
-install_missing() {
-  local missing=()
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  if [ "$updated" = no ]; then
-    $sudo apt-get update -qq
-    updated=yes
-  fi
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-}
-
 # clang itself, then libFuzzer and the sanitizer runtimes of that clang's
 # version (libclang-rt-14-dev on Debian 12), then what the project needs.
-install_missing clang
+"$here/scripts/install-packages.sh" clang
 clang_major="$(clang -dumpversion | cut -d. -f1)"
-install_missing "libclang-rt-$clang_major-dev" cmake make pkg-config libwavpack-dev libssl-dev
+"$here/scripts/install-packages.sh" "libclang-rt-$clang_major-dev" cmake make pkg-config libwavpack-dev libssl-dev
 
 echo "== libwavpack with its legacy decoder, instrumented for the fuzzer"
 "$here/scripts/build-wavpack.sh" fuzz

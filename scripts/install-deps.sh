@@ -36,21 +36,8 @@ case "${1:-}" in
     ;;
 esac
 
-missing_of() {
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' || echo "$package"
-  done
-}
-missing=($(missing_of "${packages[@]}"))
-missing_lean=($(missing_of "${lean_packages[@]}"))
-if [ $((${#missing[@]} + ${#missing_lean[@]})) -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  if [ ${#missing[@]} -gt 0 ]; then
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
-  fi
-  if [ ${#missing_lean[@]} -gt 0 ]; then
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing_lean[@]}"
-  fi
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install-packages.sh" "${packages[@]}"
+if [ ${#lean_packages[@]} -gt 0 ]; then
+  "$here/scripts/install-packages.sh" --no-recommends "${lean_packages[@]}"
 fi

@@ -96,7 +96,7 @@ class PosixFileSystem : public FileSystem {
  public:
   bool ReadAttributes(const char* path, bool* isFolder) override {
     struct stat status;
-    if (!StatAnyLength(path, &status, true)) return false;
+    if (!StatAnyLength(path, &status, /*followLink=*/true)) return false;
     if (isFolder != nullptr) *isFolder = S_ISDIR(status.st_mode);
     return true;
   }
@@ -104,7 +104,7 @@ class PosixFileSystem : public FileSystem {
   EntryKind LookupEntry(const char* path) override {
     // stat follows links: a link to a file is a file, a link to a folder a folder.
     struct stat status;
-    if (!StatAnyLength(path, &status, true)) return EntryKind::Missing;
+    if (!StatAnyLength(path, &status, /*followLink=*/true)) return EntryKind::Missing;
     return S_ISDIR(status.st_mode) ? EntryKind::Folder : EntryKind::File;
   }
 
@@ -156,12 +156,12 @@ class PosixFileSystem : public FileSystem {
 
   bool NameInUse(const char* path) override {
     struct stat status;
-    return StatAnyLength(path, &status, false);
+    return StatAnyLength(path, &status, /*followLink=*/false);
   }
 
   bool IsLink(const char* path) override {
     struct stat status;
-    return StatAnyLength(path, &status, false) && S_ISLNK(status.st_mode);
+    return StatAnyLength(path, &status, /*followLink=*/false) && S_ISLNK(status.st_mode);
   }
 
   std::unique_ptr<FolderListing> OpenListing(const char* folder) override {

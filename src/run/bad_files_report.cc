@@ -15,7 +15,7 @@ bool BadFilesReport::Open(const char* target) {
   path_.AssignText(target);
   path_.AppendChar(kPathSeparator);
   path_.AppendText("BadFiles.txt");
-  file_ = fileSystem_.OpenForWriting(path_.Text(), false);
+  file_ = fileSystem_.OpenForWriting(path_.Text(), /*exclusive=*/false);
   if (file_) return true;
   // Beside a single file, in a read-only folder or through a planted link
   // the report cannot be created: the temporary folder takes it.
@@ -43,7 +43,7 @@ bool BadFilesReport::OpenInTemporaryFolder() {
     const EntryKind kind = fileSystem_.LookupEntry(candidate.c_str());
     if (kind != EntryKind::File && !fileSystem_.IsLink(candidate.c_str())) {
       if (kind == EntryKind::Folder) return false;
-      file_ = fileSystem_.OpenForWriting(candidate.c_str(), true);
+      file_ = fileSystem_.OpenForWriting(candidate.c_str(), /*exclusive=*/true);
       if (file_) return true;
       if (!fileSystem_.NameInUse(candidate.c_str())) return false;  // not a name clash: the folder refuses
     }

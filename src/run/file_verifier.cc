@@ -110,7 +110,7 @@ void FileVerifier::DigestAgain(const char* path, const AudioFormat& format, Find
   again.countKnown = findings.countKnown;
   again.totalFrames = findings.totalFrames;
   if (decoder_.Open(path, errorText_)) {
-    Decode(format, true, again);
+    Decode(format, /*checkMd5=*/true, again);
   } else {
     again.md5Unreadable = true;
   }

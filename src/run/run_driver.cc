@@ -93,7 +93,7 @@ bool RunDriver::ListFolder() {
     console_.Print("\n .. system path, skipping.\n");
     return false;
   }
-  finder_.Search(SortOrder::ByPath, false, target, "*.wv");
+  finder_.Search(SortOrder::ByPath, /*uppercase=*/false, target, "*.wv");
   console_.Print("\n");
   if (finder_.Count() == 0) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
