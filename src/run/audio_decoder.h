@@ -1,10 +1,18 @@
 #pragma once
 #include <cstdint>
 
-// The figures of an opened file that the check needs.
+// The figures of an opened file that the check needs, in the program's own
+// terms: only the decoder knows the library's.
 struct AudioFormat {
-  int mode = 0;           // MODE_* bits
-  int qualifyMode = 0;    // QMODE_* bits: the layout the source file had
+  bool lossless = false;   // decodes to exactly the source's audio
+  bool storesSum = false;  // the file says it carries an MD5 sum of the audio
+  // The byte layout of the source file the sum covers.
+  bool bigEndian = false;      // most significant byte first (AIFF, some CAF)
+  bool signedBytes = false;    // one-byte samples were signed (AIFF, some CAF)
+  bool unsignedWords = false;  // samples of two bytes or more were unsigned
+  bool dsd = false;            // DSD audio: each sample one byte of the bitstream
+  bool dsdLsbFirst = false;    // that bitstream stored least significant bit first
+  bool dsdInBlocks = false;    // held in 4,096-byte blocks per channel (DSF)
   int bitsPerSample = 0;
   int bytesPerSample = 0;
   int channels = 0;

@@ -1,13 +1,14 @@
 #include "run/file_verifier.h"
 
-#include <wavpack/wavpack.h>
-
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "desktop/console_style.h"
 #include "run/bad_files_report.h"
 #include "run/sample_layout.h"
+#include "support/formatted_text.h"
 #include "support/number_text.h"
 
 namespace {
@@ -19,9 +20,38 @@ void WriteDigestLine(char* line, const char* prefix, const unsigned char* digest
   for (int i = 0; i < 16; ++i) snprintf(line + 6 + 2 * i, 3, "%02x", digest[i]);
 }
 
+// The words of every verdict, one table for the console and the report: a
+// reason is shown after two tabs and kept in the report after "# ".
+const char kNoChannels[] = "file reports %i audio channels.\n";
+const char kSmaller[] = "file smaller than expected  ";
+const char kSmallerCounts[] = "(%s < %s frames).\n";
+const char kLarger[] = "file larger than expected  ";
+const char kLargerCounts[] = "(%s > %s frames).\n";
+const char kBadBlocks[] = "file has %i bad block%s.\n";
+const char kSumUnreadable[] = "Couldn't read MD5 hash.\n";
+const char kSumMismatch[] = "Data didn't match stored MD5 hash.\n";
+// A file the library cannot open: on the console after its name, in the
+// report as its whole entry.
+const char kOpenFailed[] = " couldn't open! ";
+const char kOpenFailedMessage[] = "(\"%s\")\n";
+const char kOpenFailedEntry[] = "%s\n# couldn't open (\"%s\").\n";
+
+// A reason of one line: two tabs, the words in light red.
+FileVerifier::ReasonPiece Line(const std::string& words) {
+  return {"\t\t", false, ConsoleStyle::kLightRed, words, "# "};
+}
+
+std::string FormattedText(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  std::string text = FormatTextV(format, values);
+  va_end(values);
+  return text;
+}
+
 // Lossy files, and files without a stored sum, are judged by frame count and
 // CRC errors alone.
-bool CarriesComparableSum(int mode) { return (mode & MODE_MD5) && (mode & MODE_LOSSLESS); }
+bool CarriesComparableSum(const AudioFormat& format) { return format.storesSum && format.lossless; }
 
 }  // namespace
 
@@ -59,13 +89,12 @@ int FileVerifier::FormatVersion() { return decoder_.Format().version; }
 
 FileOutcome FileVerifier::ReportOpenFailure(const char* path, BadFilesReport& report) {
   console_.SetColour(ConsoleStyle::kLightRed);
-  console_.Print(" couldn't open! ");
+  console_.Print("%s", kOpenFailed);
   console_.SetColour(ConsoleStyle::kRed);
-  console_.Print("(\"%s\")\n", errorText_);
+  console_.Print(kOpenFailedMessage, errorText_);
   console_.SoundAlarm();
   console_.SetColour(ConsoleStyle::kGrey);
-  if (!report.Write("%s\n# couldn't open (\"%s\").\n", path, errorText_) || !report.Flush())
-    return FileOutcome::ReportWriteFailed;
+  if (!report.Write(kOpenFailedEntry, path, errorText_) || !report.Flush()) return FileOutcome::ReportWriteFailed;
   return FileOutcome::Failed;
 }
 
@@ -73,7 +102,7 @@ FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
   const AudioFormat format = decoder_.Format();
   Findings findings;
   findings.channels = format.channels;
-  const bool checkMd5 = CarriesComparableSum(format.mode);
+  const bool checkMd5 = CarriesComparableSum(format);
   findings.countKnown = format.totalFrames >= 0;
   findings.totalFrames = findings.countKnown ? static_cast<uint64_t>(format.totalFrames) : 0;
 
@@ -86,7 +115,7 @@ FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
     // the flag of its sum; the library learns of the sum only at the end of
     // the file. The audio is then digested in a second pass, so that the
     // sum still proves what the file holds.
-    if (!checkMd5 && CarriesComparableSum(decoder_.Format().mode)) DigestAgain(path, format, findings);
+    if (!checkMd5 && CarriesComparableSum(decoder_.Format())) DigestAgain(path, format, findings);
   }
 
   const bool bad = findings.Bad();
@@ -159,69 +188,51 @@ void FileVerifier::Decode(const AudioFormat& format, bool checkMd5, Findings& fi
   findings.md5Mismatch = memcmp(computed, stored, 16) != 0;
 }
 
-bool FileVerifier::AlarmAfter(bool written) {
-  if (written) console_.SoundAlarm();
-  return written;
+// Every reason goes to the console and the report, each piece committed as
+// soon as it is written; the first failed write ends the file's check. The
+// alarm sounds once a whole reason is written.
+bool FileVerifier::Announce(const std::vector<ReasonPiece>& pieces, BadFilesReport& report) {
+  for (const ReasonPiece& piece : pieces) {
+    const bool indented = piece.indent[0] != '\0';
+    if (indented && !piece.indentInColour) console_.Print("%s", piece.indent);
+    if (piece.colour != kSameColour) console_.SetColour(piece.colour);
+    if (indented && piece.indentInColour) console_.Print("%s", piece.indent);
+    console_.Print("%s", piece.words.c_str());
+    if (!report.Write("%s%s", piece.reportMark, piece.words.c_str()) || !report.Flush()) return false;
+  }
+  console_.SoundAlarm();
+  return true;
 }
 
-// Every reason goes to the console and the report, each committed as soon as
-// it is written; the first failed write ends the file's check.
+// The reasons in the order the report gives them: channels (which end the
+// list), frame count, bad blocks, then the stored sum.
 bool FileVerifier::ReportReasons(const char* path, const Findings& findings, BadFilesReport& report) {
   if (findings.countKnown) console_.Print("   \n");
   if (!report.Write("%s\n", path)) return false;
 
-  if (!findings.ChannelsUsable()) {
-    console_.Print("\t\t");
-    console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("file reports %i audio channels.\n", findings.channels);
-    return AlarmAfter(report.Write("# file reports %i audio channels.\n", findings.channels) &&
-                      report.Flush());
-  }
+  if (!findings.ChannelsUsable())
+    return Announce({Line(FormattedText(kNoChannels, findings.channels))}, report);
 
   if (findings.countKnown && findings.decodedFrames != findings.totalFrames) {
     const bool smaller = findings.decodedFrames < findings.totalFrames;
-    const char* reason = smaller ? "file smaller than expected  " : "file larger than expected  ";
     const SharedString decoded = GroupedNumberText(static_cast<int64_t>(findings.decodedFrames));
     const SharedString declared = GroupedNumberText(static_cast<int64_t>(findings.totalFrames));
-    const char* counts = smaller ? "(%s < %s frames).\n" : "(%s > %s frames).\n";
-    console_.Print("\t\t");
-    console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("%s", reason);
-    if (!report.Write("# %s", reason) || !report.Flush()) return false;
-    console_.SetColour(ConsoleStyle::kRed);
-    console_.Print(counts, decoded.Text(), declared.Text());
-    if (!AlarmAfter(report.Write(counts, decoded.Text(), declared.Text()) && report.Flush()))
-      return false;
+    ReasonPiece counts = {"", false, ConsoleStyle::kRed,
+                          FormattedText(smaller ? kSmallerCounts : kLargerCounts, decoded.Text(), declared.Text()),
+                          ""};
+    if (!Announce({Line(smaller ? kSmaller : kLarger), counts}, report)) return false;
   }
 
-  if (findings.crcErrors != 0) {
-    const char* plural = findings.crcErrors == 1 ? "" : "s";
-    console_.Print("\t\t");
-    console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("file has %i bad block%s.\n", findings.crcErrors, plural);
-    if (!AlarmAfter(report.Write("# file has %i bad block%s.\n", findings.crcErrors, plural) &&
-                    report.Flush()))
-      return false;
-  }
+  if (findings.crcErrors != 0 &&
+      !Announce({Line(FormattedText(kBadBlocks, findings.crcErrors, findings.crcErrors == 1 ? "" : "s"))}, report))
+    return false;
 
-  if (findings.md5Unreadable) {
-    console_.Print("\t\t");
-    console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("Couldn't read MD5 hash.\n");
-    return AlarmAfter(report.Write("# Couldn't read MD5 hash.\n") && report.Flush());
-  }
+  if (findings.md5Unreadable) return Announce({Line(kSumUnreadable)}, report);
   if (findings.md5Mismatch) {
-    console_.SetColour(ConsoleStyle::kCyan);
-    console_.Print("\t\t ");
-    console_.Print("%s\n", findings.md5Line);
-    if (!report.Write("#  %s\n", findings.md5Line) || !report.Flush()) return false;
-    console_.Print("\t\t ");
-    console_.Print("%s\n", findings.dataLine);
-    if (!report.Write("#  %s\n", findings.dataLine) || !report.Flush()) return false;
-    console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("\t\t");
-    console_.Print("Data didn't match stored MD5 hash.\n");
-    return AlarmAfter(report.Write("# Data didn't match stored MD5 hash.\n") && report.Flush());
+    return Announce({{"\t\t ", true, ConsoleStyle::kCyan, std::string(findings.md5Line) + "\n", "#  "},
+                     {"\t\t ", true, kSameColour, std::string(findings.dataLine) + "\n", "#  "},
+                     {"\t\t", true, ConsoleStyle::kLightRed, kSumMismatch, "# "}},
+                    report);
   }
   return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "run/audio_decoder.h"
 #include "run/dsd_block_packer.h"
@@ -34,13 +36,27 @@ class FileVerifier {
 
   void Close() { decoder_.Close(); }
 
+  // One piece of a reason as it is shown and reported: the indent printed
+  // before the colour changes or after, the console colour (kSameColour:
+  // unchanged), the words, and what comes before them in the report.
+  static constexpr int kSameColour = -1;
+  struct ReasonPiece {
+    const char* indent;
+    bool indentInColour;
+    int colour;
+    std::string words;
+    const char* reportMark;
+  };
+
  private:
   struct Findings;
 
   void Decode(const AudioFormat& format, bool checkMd5, Findings& findings);
   void DigestAgain(const char* path, const AudioFormat& format, Findings& findings);
   bool ReportReasons(const char* path, const Findings& findings, BadFilesReport& report);
-  bool AlarmAfter(bool written);
+  // Shows and reports one reason, piece by piece, then sounds the alarm.
+  // False after a failed report write.
+  bool Announce(const std::vector<ReasonPiece>& pieces, BadFilesReport& report);
 
   AudioDecoder& decoder_;
   ConsoleStyle& console_;

@@ -1,19 +1,16 @@
 #include "run/sample_layout.h"
 
-#include <wavpack/wavpack.h>
-
 #include <cstring>
 
 #include "run/bit_reversal.h"
 
 SampleLayout DigestLayoutOf(const AudioFormat& format) {
   SampleLayout layout;
-  const int qualify = format.qualifyMode;
-  if (qualify & QMODE_DSD_AUDIO) {
+  if (format.dsd) {
     // DSD: each sample is one byte of the bitstream, digested as it is.
     layout.bytesPerSample = 1;
-    layout.reverseBits = (qualify & QMODE_DSD_LSB_FIRST) != 0;
-    layout.dsdBlocks = (qualify & QMODE_DSD_IN_BLOCKS) != 0;
+    layout.reverseBits = format.dsdLsbFirst;
+    layout.dsdBlocks = format.dsdInBlocks;
     return layout;
   }
   if (format.bitsPerSample == 32) {
@@ -23,13 +20,12 @@ SampleLayout DigestLayoutOf(const AudioFormat& format) {
     // file too, as the library's own verifier digests it); AIFF and some CAF
     // sources held it signed.
     layout.bytesPerSample = 1;
-    if (!(qualify & QMODE_SIGNED_BYTES)) layout.offset = 0x80;
+    if (!format.signedBytes) layout.offset = 0x80;
   } else {
     layout.bytesPerSample = format.bytesPerSample;
   }
-  if (layout.bytesPerSample >= 2 && (qualify & QMODE_UNSIGNED_WORDS))
-    layout.offset = 1u << (8 * layout.bytesPerSample - 1);
-  layout.mostSignificantFirst = (qualify & QMODE_BIG_ENDIAN) != 0;
+  if (layout.bytesPerSample >= 2 && format.unsignedWords) layout.offset = 1u << (8 * layout.bytesPerSample - 1);
+  layout.mostSignificantFirst = format.bigEndian;
   return layout;
 }
 

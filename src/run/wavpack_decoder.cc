@@ -36,8 +36,17 @@ WavpackContext* WavpackDecoder::OpenContext(const char* path, char* errorText, i
 
 AudioFormat WavpackDecoder::Format() {
   AudioFormat format;
-  format.mode = WavpackGetMode(context_);
-  format.qualifyMode = WavpackGetQualifyMode(context_);
+  // Only bit tests: the mode carries the qualify mode in its high bits too.
+  const int mode = WavpackGetMode(context_);
+  const int qualify = WavpackGetQualifyMode(context_);
+  format.lossless = (mode & MODE_LOSSLESS) != 0;
+  format.storesSum = (mode & MODE_MD5) != 0;
+  format.bigEndian = (qualify & QMODE_BIG_ENDIAN) != 0;
+  format.signedBytes = (qualify & QMODE_SIGNED_BYTES) != 0;
+  format.unsignedWords = (qualify & QMODE_UNSIGNED_WORDS) != 0;
+  format.dsd = (qualify & QMODE_DSD_AUDIO) != 0;
+  format.dsdLsbFirst = (qualify & QMODE_DSD_LSB_FIRST) != 0;
+  format.dsdInBlocks = (qualify & QMODE_DSD_IN_BLOCKS) != 0;
   format.bitsPerSample = WavpackGetBitsPerSample(context_);
   format.bytesPerSample = WavpackGetBytesPerSample(context_);
   format.channels = WavpackGetNumChannels(context_);

@@ -12,7 +12,9 @@
 class ScriptedDecoder : public AudioDecoder {
  public:
   AudioFormat format;
-  int modeAtEnd = -1;  // 0 or more: the mode Format() reports once decoding has ended
+  // Format() reports a stored sum once decoding has ended: a file that lost
+  // its first block, whose sum the library learns of only at the end.
+  bool storesSumAtEnd = false;
   bool opens = true;
   std::string openError = "not a valid WavPack file!";
   // Each Unpack call returns the next chunk's frame count; the samples it
@@ -39,7 +41,7 @@ class ScriptedDecoder : public AudioDecoder {
   }
   AudioFormat Format() override {
     AudioFormat reported = format;
-    if (ended_ && modeAtEnd >= 0) reported.mode = modeAtEnd;
+    if (ended_ && storesSumAtEnd) reported.storesSum = true;
     return reported;
   }
   uint32_t Unpack(int32_t* samples, uint32_t frames) override {

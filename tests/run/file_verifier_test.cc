@@ -1,7 +1,6 @@
 #include "run/file_verifier.h"
 
 #include <gtest/gtest.h>
-#include <wavpack/wavpack.h>
 
 #include <string>
 #include <vector>
@@ -23,7 +22,8 @@ class FileVerifierTest : public testing::Test {
   void SetUp() override {
     fileSystem.AddFolder("/music");
     ASSERT_TRUE(report.Open("/music"));
-    decoder.format.mode = MODE_LOSSLESS | MODE_MD5;
+    decoder.format.lossless = true;
+    decoder.format.storesSum = true;
     decoder.format.bitsPerSample = 16;
     decoder.format.bytesPerSample = 2;
     decoder.format.channels = 2;
@@ -82,7 +82,8 @@ TEST_F(FileVerifierTest, ChunksNeverOverfillTheSampleBuffer) {
   struct { int channels; uint32_t chunk; } cases[] = {{1, 174762}, {2, 87381}, {6, 29127}, {7, 24966}};
   for (const auto& c : cases) {
     decoder.format.channels = c.channels;
-    decoder.format.mode = 0;
+    decoder.format.lossless = false;
+    decoder.format.storesSum = false;
     decoder.format.totalFrames = 0;
     decoder.requestedFrames.clear();
     Check();
@@ -164,7 +165,8 @@ TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
 TEST_F(FileVerifierTest, LossyFileIsNotDigestedEvenWithAStoredSum) {
   // Hybrid files decoded without their correction file keep the MD5 flag.
   ScriptGoodFile({500});
-  decoder.format.mode = MODE_MD5 | MODE_HYBRID;
+  decoder.format.lossless = false;  // hybrid without its correction file
+  decoder.format.storesSum = true;
   decoder.storedMd5[3] ^= 1;
   EXPECT_EQ(Check(), FileOutcome::Passed);
 }
@@ -173,8 +175,9 @@ TEST_F(FileVerifierTest, SumFoundOnlyAtTheEndIsCheckedInASecondPass) {
   // A file that lost its first block opens without the flag of its sum; the
   // library learns of the sum at the end of the file.
   ScriptGoodFile({1000, 500});
-  decoder.format.mode = MODE_LOSSLESS;
-  decoder.modeAtEnd = MODE_LOSSLESS | MODE_MD5;
+  decoder.format.lossless = true;
+  decoder.format.storesSum = false;
+  decoder.storesSumAtEnd = true;
   EXPECT_EQ(Check(), FileOutcome::Passed);
   EXPECT_EQ(decoder.openCalls, 2);
 
@@ -198,7 +201,8 @@ TEST_F(FileVerifierTest, FrameCountsBeyondThirtyTwoBits) {
   // 5,000,000,000 frames: a 32-bit counter would wrap and call a perfect
   // file larger or smaller than declared.
   const uint64_t total = 5000000000ull;
-  decoder.format.mode = MODE_LOSSLESS;  // no sum: only the count matters here
+  decoder.format.lossless = true;  // no sum: only the count matters here
+  decoder.format.storesSum = false;
   decoder.format.totalFrames = static_cast<int64_t>(total);
   decoder.sampleSource.clear();
   decoder.chunkFrames.assign(total / 87381, 87381);

@@ -1,7 +1,6 @@
 #include "run/run_driver.h"
 
 #include <gtest/gtest.h>
-#include <wavpack/wavpack.h>
 
 #include <string>
 #include <vector>
@@ -22,7 +21,7 @@ class RunDriverTest : public testing::Test {
     ElapsedClock::ForgetCalibrationForTests();
     disk.AddFolder("/music");
     disk.AddFile("/music/a.wv");
-    decoder.format.mode = MODE_LOSSLESS;  // no stored sum: judged by count and CRC
+    decoder.format.lossless = true;  // no stored sum: judged by count and CRC
     decoder.format.bitsPerSample = 16;
     decoder.format.bytesPerSample = 2;
     decoder.format.channels = 2;

@@ -1,19 +1,34 @@
 #include "run/sample_layout.h"
 
 #include <gtest/gtest.h>
-#include <wavpack/wavpack.h>
 
 #include <string>
 #include <vector>
 
 namespace {
 
-AudioFormat FormatOf(int bits, int bytes, int qualifyMode = 0) {
+// The source layouts of a case, as bits to combine.
+enum Source {
+  kLittleEndian = 0,
+  kBigEndian = 1,
+  kSignedBytes = 2,
+  kUnsignedWords = 4,
+  kDsdMsbFirst = 8,
+  kDsdLsbFirst = 16,
+  kDsdInBlocks = 32,
+};
+
+AudioFormat FormatOf(int bits, int bytes, int source = kLittleEndian) {
   AudioFormat format;
   format.bitsPerSample = bits;
   format.bytesPerSample = bytes;
-  format.qualifyMode = qualifyMode;
   format.channels = 2;
+  format.bigEndian = source & kBigEndian;
+  format.signedBytes = source & kSignedBytes;
+  format.unsignedWords = source & kUnsignedWords;
+  format.dsd = source & (kDsdMsbFirst | kDsdLsbFirst);
+  format.dsdLsbFirst = source & kDsdLsbFirst;
+  format.dsdInBlocks = source & kDsdInBlocks;
   return format;
 }
 
@@ -26,7 +41,7 @@ struct PackCase {
   const char* name;
   int bits;
   int bytes;
-  int qualifyMode;
+  int source;
   std::vector<int32_t> samples;
   std::string expected;
 };
@@ -35,7 +50,7 @@ class PackSamplesTest : public testing::TestWithParam<PackCase> {};
 
 TEST_P(PackSamplesTest, WritesTheSourceLayoutInPlace) {
   const PackCase& c = GetParam();
-  EXPECT_EQ(Packed(c.samples, FormatOf(c.bits, c.bytes, c.qualifyMode)), c.expected);
+  EXPECT_EQ(Packed(c.samples, FormatOf(c.bits, c.bytes, c.source)), c.expected);
 }
 
 const PackCase kPackCases[] = {
@@ -48,18 +63,18 @@ const PackCase kPackCases[] = {
     {"Wav32", 32, 4, 0, {0x12345678}, std::string("\x78\x56\x34\x12", 4)},
     {"Float32", 32, 4, 0, {0x3f800000}, std::string("\x00\x00\x80\x3f", 4)},
     // Big-endian sources (AIFF, CAF): most significant byte first.
-    {"BigEndian16", 16, 2, QMODE_BIG_ENDIAN, {0x1234}, std::string("\x12\x34", 2)},
-    {"BigEndian24", 24, 3, QMODE_BIG_ENDIAN, {0x123456}, std::string("\x12\x34\x56", 3)},
-    {"BigEndian32", 32, 4, QMODE_BIG_ENDIAN, {0x12345678}, std::string("\x12\x34\x56\x78", 4)},
+    {"BigEndian16", 16, 2, kBigEndian, {0x1234}, std::string("\x12\x34", 2)},
+    {"BigEndian24", 24, 3, kBigEndian, {0x123456}, std::string("\x12\x34\x56", 3)},
+    {"BigEndian32", 32, 4, kBigEndian, {0x12345678}, std::string("\x12\x34\x56\x78", 4)},
     // Signed 8-bit sources keep their bytes; unsigned words gain the offset.
-    {"SignedBytes", 8, 1, QMODE_SIGNED_BYTES, {0, -128, 127}, std::string("\x00\x80\x7f", 3)},
-    {"SignedBytesBigEndian", 8, 1, QMODE_SIGNED_BYTES | QMODE_BIG_ENDIAN, {-1}, std::string("\xff", 1)},
-    {"UnsignedWords16", 16, 2, QMODE_UNSIGNED_WORDS, {0, -32768}, std::string("\x00\x80\x00\x00", 4)},
-    {"UnsignedWords24BigEndian", 24, 3, QMODE_UNSIGNED_WORDS | QMODE_BIG_ENDIAN, {0},
+    {"SignedBytes", 8, 1, kSignedBytes, {0, -128, 127}, std::string("\x00\x80\x7f", 3)},
+    {"SignedBytesBigEndian", 8, 1, kSignedBytes | kBigEndian, {-1}, std::string("\xff", 1)},
+    {"UnsignedWords16", 16, 2, kUnsignedWords, {0, -32768}, std::string("\x00\x80\x00\x00", 4)},
+    {"UnsignedWords24BigEndian", 24, 3, kUnsignedWords | kBigEndian, {0},
      std::string("\x80\x00\x00", 3)},
     // DSD: one byte of bitstream per sample, as it is, or bit-reversed.
-    {"DsdMsbFirst", 8, 1, QMODE_DSD_MSB_FIRST, {0x69, 0x01}, std::string("\x69\x01", 2)},
-    {"DsdLsbFirst", 8, 1, QMODE_DSD_LSB_FIRST, {0x01, 0x69, 0xf0}, std::string("\x80\x96\x0f", 3)},
+    {"DsdMsbFirst", 8, 1, kDsdMsbFirst, {0x69, 0x01}, std::string("\x69\x01", 2)},
+    {"DsdLsbFirst", 8, 1, kDsdLsbFirst, {0x01, 0x69, 0xf0}, std::string("\x80\x96\x0f", 3)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PackSamplesTest, testing::ValuesIn(kPackCases),
@@ -67,11 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PackSamplesTest, testing::ValuesIn(kPackCases)
 
 TEST(DigestLayoutOf, DsdFromDsfIsBlockedAndBitReversed) {
   const SampleLayout dsf =
-      DigestLayoutOf(FormatOf(8, 1, QMODE_DSD_LSB_FIRST | QMODE_DSD_IN_BLOCKS));
+      DigestLayoutOf(FormatOf(8, 1, kDsdLsbFirst | kDsdInBlocks));
   EXPECT_TRUE(dsf.dsdBlocks);
   EXPECT_TRUE(dsf.reverseBits);
   EXPECT_EQ(dsf.offset, 0u);
-  const SampleLayout dff = DigestLayoutOf(FormatOf(8, 1, QMODE_DSD_MSB_FIRST));
+  const SampleLayout dff = DigestLayoutOf(FormatOf(8, 1, kDsdMsbFirst));
   EXPECT_FALSE(dff.dsdBlocks);
   EXPECT_FALSE(dff.reverseBits);
   EXPECT_EQ(dff.offset, 0u);
