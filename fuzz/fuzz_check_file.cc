@@ -108,6 +108,10 @@ class SilentConsole : public Console {
   void Write(const char*, size_t) override {}
   void SetTextAttribute(int) override {}
   void Flush() override {}
+  void PrepareWindow(const char*, int) override {}
+  void DetectPlatform() override {}
+  void SoundAlarm() override {}
+  void WaitForKey() override {}
 };
 
 }  // namespace

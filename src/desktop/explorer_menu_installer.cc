@@ -1,10 +1,8 @@
 #include "desktop/explorer_menu_installer.h"
 
-#include <cstring>
 #include <string>
 
 #include "platform/menu_store.h"
-#include "support/shared_string.h"
 
 const char ExplorerMenuInstaller::kTitle[] = "Sonaudit:";
 
@@ -28,15 +26,15 @@ void ExplorerMenuInstaller::Install(MenuStore& store) {
   if (!store.Open()) return;
 
   std::string programPath;
-  SharedString command;
-  if (store.ProgramPath(&programPath) && store.CommandFor(programPath.c_str(), command)) {
+  std::string command;
+  if (store.ProgramPath(&programPath) && store.CommandFor(programPath.c_str(), &command)) {
     // A failed read leaves the text empty, which counts as no previous value.
-    SharedString stored;
-    store.ReadDefault(stored);
+    std::string stored;
+    store.ReadDefault(&stored);
     // Byte for byte: a command that differs only in case is rewritten too.
     // A refused write is no news to tell: it is tried again at the next start.
-    if (std::strcmp(stored.Text(), command.Text()) != 0 && store.WriteDefault(command.Text()))
-      store.ShowNotice(kTitle, stored.Length() == 0 ? kCreatedText : kUpdatedText);
+    if (stored != command && store.WriteDefault(command.c_str()))
+      store.ShowNotice(kTitle, stored.empty() ? kCreatedText : kUpdatedText);
   }
   store.Close();
 }

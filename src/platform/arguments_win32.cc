@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text.h"
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;

@@ -11,11 +11,6 @@ class ClockSource {
   virtual uint64_t CounterFrequency() = 0;
   virtual uint64_t Counter() = 0;
   virtual uint32_t TickCount() = 0;
-
-  // Lowers the program's scheduling priority, so that a long check does not
-  // crowd out the user's other work. (Timing and scheduling settings live
-  // together here.)
-  virtual void LowerPriority() = 0;
 };
 
 ClockSource& SystemClockSource();

@@ -1,6 +1,5 @@
 #include "platform/clock.h"
 
-#include <sys/resource.h>
 #include <time.h>
 
 namespace {
@@ -16,8 +15,6 @@ class PosixClockSource : public ClockSource {
   uint64_t CounterFrequency() override { return 1000000000u; }
   uint64_t Counter() override { return MonotonicNanoseconds(); }
   uint32_t TickCount() override { return static_cast<uint32_t>(MonotonicNanoseconds() / 1000000u); }
-  // Two steps below normal, as the lowest thread priority is on Windows.
-  void LowerPriority() override { setpriority(PRIO_PROCESS, 0, getpriority(PRIO_PROCESS, 0) + 2); }
 };
 
 }  // namespace

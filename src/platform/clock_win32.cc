@@ -21,7 +21,6 @@ class Win32ClockSource : public ClockSource {
     return static_cast<uint64_t>(counter.QuadPart);
   }
   uint32_t TickCount() override { return GetTickCount(); }
-  void LowerPriority() override { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
 };
 
 // Raises the system timer resolution to 1 ms for the life of the process:

@@ -20,21 +20,19 @@ class Console {
 
   // The window around the log: output code page, title and icon (Windows);
   // the title of a terminal (Linux).
-  virtual void PrepareWindow(const char* title, int iconResource) {
-    (void)title;
-    (void)iconResource;
-  }
+  virtual void PrepareWindow(const char* title, int iconResource) = 0;
 
-  // Learns which alarm the system sounds (Windows 9x or the NT family).
-  virtual void DetectPlatform() {}
+  // Learns which alarm the system sounds (Windows 9x or the NT family);
+  // nothing to learn on Linux.
+  virtual void DetectPlatform() = 0;
 
   // The alarm after a failure: speaker beeps on Windows, the terminal's
   // bell on Linux, never into the log itself.
-  virtual void SoundAlarm() {}
+  virtual void SoundAlarm() = 0;
 
   // Waits for a key, but only where one can come: at an interactive console
   // or terminal. With input redirected it returns at once.
-  virtual void WaitForKey() {}
+  virtual void WaitForKey() = 0;
 };
 
 // The console of the platform the program was built for (standard output).

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text.h"
+
+namespace {
 
 // Standard output. The program's text is UTF-8: at a console it is written
 // as UTF-16 with WriteConsoleW, so that every name shows as it is whatever
@@ -91,6 +93,8 @@ class Win32Console : public Console {
   bool isConsole = false;
   bool windows9x = false;
 };
+
+}  // namespace
 
 Console& SystemConsole() {
   static Win32Console console;

@@ -68,21 +68,15 @@ class FileSystem {
 
   // Whether anything at all has this name, a link (even a broken one)
   // included, without following it.
-  virtual bool NameInUse(const char* path) { return LookupEntry(path) != EntryKind::Missing; }
+  virtual bool NameInUse(const char* path) = 0;
 
   // Whether the name itself is a link (a symbolic link, a junction).
-  virtual bool IsLink(const char* path) {
-    (void)path;
-    return false;
-  }
+  virtual bool IsLink(const char* path) = 0;
 
   // A listing of every entry of a folder (no trailing separator; the empty
   // text is the Linux root, "C:" a whole drive). nullptr when the folder
   // cannot be listed.
-  virtual std::unique_ptr<FolderListing> OpenListing(const char* folder) {
-    (void)folder;
-    return nullptr;
-  }
+  virtual std::unique_ptr<FolderListing> OpenListing(const char* folder) = 0;
 };
 
 // The file system of the platform the program was built for.

@@ -8,17 +8,19 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/absolute_path.h"
-#include "platform/folder_listing_posix.h"
-#include "platform/long_folder_posix.h"
-#include "platform/mount_table.h"
-#include "platform/write_all_posix.h"
+#include "platform/posix/absolute_path.h"
+#include "platform/posix/folder_listing.h"
+#include "platform/posix/long_folder.h"
+#include "platform/posix/mount_table.h"
+#include "platform/posix/write_all.h"
+
+namespace {
 
 // The root normalises to the empty text, which stands for "/" in every lookup.
-static const char* RootIfEmpty(const char* path) { return (path != nullptr && path[0] == '\0') ? "/" : path; }
+const char* RootIfEmpty(const char* path) { return (path != nullptr && path[0] == '\0') ? "/" : path; }
 
 // stat (following a link) or lstat, for a path of any length.
-static bool StatAnyLength(const char* path, struct stat* status, bool followLink) {
+bool StatAnyLength(const char* path, struct stat* status, bool followLink) {
   if (path == nullptr) return false;
   const NameInFolder entry(RootIfEmpty(path));
   return ::fstatat(entry.Folder(), entry.Name(), status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
@@ -168,6 +170,8 @@ class PosixFileSystem : public FileSystem {
     return folder != nullptr ? OpenPosixListing(folder) : nullptr;
   }
 };
+
+}  // namespace
 
 FileSystem& SystemFileSystem() {
   static PosixFileSystem fileSystem;

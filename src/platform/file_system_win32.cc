@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/folder_listing_win32.h"
+#include "platform/win32/folder_listing.h"
 #include "platform/path_style.h"
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text.h"
 
-static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Which file a handle holds: the volume and the file's index on it.
 struct FileIdentity {
@@ -23,7 +25,7 @@ struct FileIdentity {
 
 // A file that is an ordinary file on a disk: not a reparse point (a symbolic
 // link or junction planted at the name), not a folder, not a pipe or device.
-static bool IsPlainDiskFile(HANDLE handle, FileIdentity* identity) {
+bool IsPlainDiskFile(HANDLE handle, FileIdentity* identity) {
   if (GetFileType(handle) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION information;
   if (!GetFileInformationByHandle(handle, &information)) return false;
@@ -187,6 +189,8 @@ class Win32FileSystem : public FileSystem {
     return folder != nullptr ? OpenWin32Listing(folder) : nullptr;
   }
 };
+
+}  // namespace
 
 FileSystem& SystemFileSystem() {
   static Win32FileSystem fileSystem;

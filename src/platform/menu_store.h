@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 
-class SharedString;
 
 // Where the desktop keeps the folder context-menu command that runs this
 // program, and how the desktop is told when it changes. On Windows the
@@ -25,7 +24,7 @@ class MenuStore {
   // The stored command. False, leaving value untouched, when the store is not
   // open or holds no usable command: none at all, one of another kind, or one
   // too long to be ours.
-  virtual bool ReadDefault(SharedString& value) = 0;
+  virtual bool ReadDefault(std::string* value) = 0;
 
   // Stores the command. True when it was stored: only then is the user told.
   virtual bool WriteDefault(const char* text) = 0;
@@ -44,7 +43,7 @@ class MenuStore {
   // The command that runs the program at programPath on the folder clicked,
   // in this store's syntax. False when the path cannot be written into such a
   // command without changing what it runs: then nothing is registered.
-  virtual bool CommandFor(const char* programPath, SharedString& command) = 0;
+  virtual bool CommandFor(const char* programPath, std::string* command) = 0;
 };
 
 // The store of the platform the program was built for. It lives until the

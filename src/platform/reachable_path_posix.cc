@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "platform/long_folder_posix.h"
+#include "platform/posix/long_folder.h"
 
 ReachablePath::ReachablePath(const char* path) : text_(path) {
   if (text_.size() < PATH_MAX) return;

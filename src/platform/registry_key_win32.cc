@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text.h"
 
 RegistryKey::RegistryKey(HKEY root, const char* subkeyPath) : root(root), subkeyPath(subkeyPath) {}
 
@@ -11,13 +11,13 @@ RegistryKey::~RegistryKey() { Close(); }
 bool RegistryKey::Open() {
   if (open) return true;
   DWORD disposition = 0;
-  open = RegCreateKeyExW(root, WideFromUtf8(subkeyPath.Text()).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+  open = RegCreateKeyExW(root, WideFromUtf8(subkeyPath.c_str()).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                          KEY_READ | KEY_WRITE, nullptr, &handle, &disposition) == ERROR_SUCCESS;
   if (!open) handle = nullptr;
   return open;
 }
 
-bool RegistryKey::ReadDefault(SharedString& value) {
+bool RegistryKey::ReadDefault(std::string* value) {
   if (!open) return false;
   // One byte more than is asked for, and zeroed: the text ends even when the
   // stored value has no terminator of its own.
@@ -27,7 +27,7 @@ bool RegistryKey::ReadDefault(SharedString& value) {
   if (RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
     return false;  // absent, or too long for the buffer
   if (type != REG_SZ) return false;
-  value.AssignText(Utf8FromWide(buffer).c_str());
+  *value = Utf8FromWide(buffer);
   return true;
 }
 
@@ -65,9 +65,9 @@ bool RegistryKey::ProgramPath(std::string* path) {
   return !path->empty();
 }
 
-bool RegistryKey::CommandFor(const char* programPath, SharedString& command) {
-  // A command too long to build whole is not registered at all.
-  return command.Format("\"%s\" \"%%1\"", programPath);
+bool RegistryKey::CommandFor(const char* programPath, std::string* command) {
+  *command = std::string("\"") + programPath + "\" \"%1\"";
+  return true;
 }
 
 // Per user: the shell merges these classes into HKEY_CLASSES_ROOT, and a

@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include "platform/menu_store.h"
-#include "support/shared_string.h"
 
 // The folder menu's store on Windows: one registry key and its default value,
 // plus the message box and the program's own path that go with it. Texts are
@@ -34,7 +33,7 @@ class RegistryKey : public MenuStore {
   // and writing.
   bool Open() override;
   // The default value, when it is a REG_SZ of at most kLongestValue units.
-  bool ReadDefault(SharedString& value) override;
+  bool ReadDefault(std::string* value) override;
   // Stores text as the default value, a REG_SZ; true when the registry took it.
   bool WriteDefault(const char* text) override;
   void Close() override;
@@ -44,11 +43,11 @@ class RegistryKey : public MenuStore {
   bool ProgramPath(std::string* path) override;
   // The path in quotes, a space and the shell's %1 in quotes. A Windows path
   // cannot hold a '"', so this never fails.
-  bool CommandFor(const char* programPath, SharedString& command) override;
+  bool CommandFor(const char* programPath, std::string* command) override;
 
  private:
   bool open = false;
   HKEY root;
-  SharedString subkeyPath;
+  std::string subkeyPath;
   HKEY handle = nullptr;
 };

@@ -1,5 +1,5 @@
 #include "platform/service_menu_posix.h"
-#include "platform/write_all_posix.h"
+#include "platform/posix/write_all.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,6 @@
 
 #include <cstring>
 
-#include "support/shared_string.h"
 
 namespace {
 
@@ -117,7 +116,7 @@ bool ServiceMenu::Open() {
   return true;
 }
 
-bool ServiceMenu::ReadDefault(SharedString& value) {
+bool ServiceMenu::ReadDefault(std::string* value) {
   if (folder < 0) return false;
   // O_NONBLOCK: a FIFO planted at the name must not hold the start up.
   const int descriptor = ::openat(folder, kFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -144,7 +143,7 @@ bool ServiceMenu::ReadDefault(SharedString& value) {
 
   std::string execLine;
   if (!usable || !FindExecLine(file, execLine)) return false;
-  value.AssignText(execLine.c_str());
+  *value = execLine;
   return true;
 }
 
@@ -209,7 +208,7 @@ bool ServiceMenu::ProgramPath(std::string* path) {
   return true;
 }
 
-bool ServiceMenu::CommandFor(const char* programPath, SharedString& command) {
+bool ServiceMenu::CommandFor(const char* programPath, std::string* command) {
   return ExecLineFor(programPath, IsOnSearchPath("x-terminal-emulator"), command);
 }
 
@@ -220,33 +219,33 @@ bool ServiceMenu::CommandFor(const char* programPath, SharedString& command) {
 // the folder clicked). The path is written for those three steps in reverse
 // order and always in quotes, so that none of its characters can end the
 // argument, start another one, or be taken for a field code.
-bool ServiceMenu::ExecLineFor(const char* programPath, bool inTerminal, SharedString& command) {
+bool ServiceMenu::ExecLineFor(const char* programPath, bool inTerminal, std::string* command) {
   if (programPath == nullptr || programPath[0] != '/' || !IsPlainUtf8(programPath)) return false;
-  command.Clear();
+  command->clear();
   // Debian's terminal alternative runs "-e program arguments..." as they are,
   // without a shell. Without it the program runs in the background: it still
   // checks the folder and opens the report when files failed.
-  if (inTerminal) command.AppendText("x-terminal-emulator -e ");
-  command.AppendChar('"');
+  if (inTerminal) command->append("x-terminal-emulator -e ");
+  command->push_back('"');
   for (const char* p = programPath; *p != '\0'; ++p) {
     switch (*p) {
       case '"':
       case '`':
       case '$':
-        command.AppendText("\\\\");  // one backslash for the quoting, doubled for the string
-        command.AppendChar(*p);
+        command->append("\\\\");  // one backslash for the quoting, doubled for the string
+        command->push_back(*p);
         break;
       case '\\':
-        command.AppendText("\\\\\\\\");  // "\\" for the quoting, each of them doubled for the string
+        command->append("\\\\\\\\");  // "\\" for the quoting, each of them doubled for the string
         break;
       case '%':
-        command.AppendText("%%");
+        command->append("%%");
         break;
       default:
-        command.AppendChar(*p);
+        command->push_back(*p);
     }
   }
-  command.AppendText("\" %f");
+  command->append("\" %f");
   return true;
 }
 

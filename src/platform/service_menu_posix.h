@@ -29,7 +29,7 @@ class ServiceMenu : public MenuStore {
   bool Open() override;
   // The Exec line of the Sonaudit action, when the file is a regular file
   // (never a link) with its run bit, without which the menu is not offered.
-  bool ReadDefault(SharedString& value) override;
+  bool ReadDefault(std::string* value) override;
   // Writes the whole file anew with this Exec line, under a temporary name in
   // the same folder and then renamed over the old one, so that a reader never
   // sees half a file and a link planted at the name is replaced, not followed.
@@ -42,12 +42,12 @@ class ServiceMenu : public MenuStore {
   bool ProgramPath(std::string* path) override;
   // "x-terminal-emulator -e <path> %f" where Debian's terminal alternative is
   // on PATH, else "<path> %f", the path quoted for an Exec line.
-  bool CommandFor(const char* programPath, SharedString& command) override;
+  bool CommandFor(const char* programPath, std::string* command) override;
 
   // The Exec line that runs programPath on the folder clicked, in a terminal
   // or not. False for a path that an Exec line cannot carry: not absolute,
   // not UTF-8, or holding a control character such as a line break.
-  static bool ExecLineFor(const char* programPath, bool inTerminal, SharedString& command);
+  static bool ExecLineFor(const char* programPath, bool inTerminal, std::string* command);
   // The whole file around an Exec line.
   static std::string FileText(const char* execLine);
   // Whether an executable file of this name is in one of PATH's folders.

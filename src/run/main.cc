@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/menu_store.h"
+#include "platform/scheduling.h"
 #include "platform/shell.h"
 #include "run/run_driver.h"
 #include "run/wavpack_decoder.h"
@@ -19,6 +20,6 @@ int main(int argc, char** argv) {
   ConsoleStyle console(SystemConsole());
   WavpackDecoder decoder;
   RunDriver driver(RunServices{SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(),
-                                SystemMenuStore()});
+                                SystemScheduling(), SystemMenuStore()});
   return driver.Run(static_cast<int>(arguments.size()), pointers.data());
 }

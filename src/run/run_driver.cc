@@ -7,6 +7,7 @@
 #include "discovery/path_checks.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/scheduling.h"
 #include "platform/text.h"
 #include "run/bad_files_report.h"
 #include "run/file_verifier.h"
@@ -15,7 +16,7 @@
 int RunDriver::Run(int argc, char** argv) {
   console_.PrepareWindow();
   ExplorerMenuInstaller::Install(menuStore_);
-  clockSource_.LowerPriority();
+  scheduling_.LowerPriority();
   runClock_.Restart();  // the scan time counts from here
   console_.DetectPlatform();
   console_.PrintBanner(decoder_.LibraryVersion());

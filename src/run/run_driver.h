@@ -14,6 +14,7 @@ class ConsoleStyle;
 class FileSystem;
 class FileVerifier;
 class MenuStore;
+class Scheduling;
 class Shell;
 
 // The program from start to exit status: takes the target, lists the files,
@@ -30,6 +31,7 @@ class RunDriver {
         decoder_(services.decoder),
         clockSource_(services.clockSource),
         runClock_(services.clockSource),
+        scheduling_(services.scheduling),
         menuStore_(services.menuStore) {}
 
   int Run(int argc, char** argv);
@@ -51,6 +53,7 @@ class RunDriver {
   AudioDecoder& decoder_;
   ClockSource& clockSource_;
   ElapsedClock runClock_;
+  Scheduling& scheduling_;
   MenuStore& menuStore_;
   std::string target_;
   FileFinder finder_{fileSystem_};

@@ -5,6 +5,7 @@ class ClockSource;
 class ConsoleStyle;
 class FileSystem;
 class MenuStore;
+class Scheduling;
 class Shell;
 
 // What a run works through: the platform's services and the decoder. The
@@ -15,5 +16,6 @@ struct RunServices {
   ConsoleStyle& console;
   AudioDecoder& decoder;
   ClockSource& clockSource;
+  Scheduling& scheduling;
   MenuStore& menuStore;  // the folder menu command's store, held to the end of the run
 };

@@ -11,8 +11,6 @@ class FakeClockSource : public ClockSource {
   uint64_t CounterFrequency() override { return frequency; }
   uint64_t Counter() override { return counter; }
   uint32_t TickCount() override { return ticks; }
-  void LowerPriority() override { ++priorityLowered; }
-  int priorityLowered = 0;
 
   // Moves both sources on by ms milliseconds.
   void Advance(uint32_t ms) {

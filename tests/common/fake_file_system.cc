@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/absolute_path.h"
+#include "platform/posix/absolute_path.h"
 
 class FakeWritableFile : public WritableFile {
  public:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/file_system.h"
-#include "platform/mount_table.h"
+#include "platform/posix/mount_table.h"
 
 // An in-memory disk for tests: folders and files under a root "/", with
 // '/'-separated paths resolved as text against a settable current folder.
@@ -52,6 +52,9 @@ class FakeFileSystem : public FileSystem {
   bool IsDriveRoot(const char* path) override;
   bool TempFolder(std::string* folder) override;
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
+  // The fake has no links: a name is in use when an entry has it.
+  bool NameInUse(const char* path) override { return LookupEntry(path) != EntryKind::Missing; }
+  bool IsLink(const char*) override { return false; }
   // Entries in the order they were added, after "." and "..".
   std::unique_ptr<FolderListing> OpenListing(const char* folder) override;
 

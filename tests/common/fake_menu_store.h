@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/menu_store.h"
-#include "support/shared_string.h"
 
 // A folder-menu store that keeps its value in memory and behaves as the
 // registry key does: a value of another type, or one too long for the read
@@ -46,9 +45,9 @@ class FakeMenuStore : public MenuStore {
     return true;
   }
 
-  bool ReadDefault(SharedString& text) override {
+  bool ReadDefault(std::string* text) override {
     if (!open || kind != Kind::Text || value.size() + 1 > longestValue) return false;
-    text.AssignText(value.c_str());
+    *text = value;
     return true;
   }
 
@@ -75,7 +74,9 @@ class FakeMenuStore : public MenuStore {
     return true;
   }
 
-  bool CommandFor(const char* path, SharedString& command) override {
-    return pathRegistrable && command.Format("\"%s\" \"%%1\"", path);
+  bool CommandFor(const char* path, std::string* command) override {
+    if (!pathRegistrable) return false;
+    *command = std::string("\"") + path + "\" \"%1\"";
+    return true;
   }
 };

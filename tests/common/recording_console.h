@@ -17,6 +17,14 @@ class RecordingConsole : public Console {
     styled_ += "{" + std::to_string(attribute) + "}";
   }
   void Flush() override {}
+  void PrepareWindow(const char*, int) override { ++windowsPrepared; }
+  void DetectPlatform() override {}
+  void SoundAlarm() override { ++alarms; }
+  void WaitForKey() override { ++keyWaits; }
+
+  int windowsPrepared = 0;
+  int alarms = 0;
+  int keyWaits = 0;
 
   const std::string& Styled() const { return styled_; }
   const std::string& Text() const { return plain_; }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/absolute_path.h"
+#include "platform/posix/absolute_path.h"
 
 class PosixFileSystemTest : public testing::Test {
  protected:

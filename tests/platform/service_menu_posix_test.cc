@@ -215,9 +215,9 @@ TEST_F(ServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommandBack) {
   ServiceMenu menu;
   ASSERT_TRUE(menu.Open());
   EXPECT_EQ(MenuFolder(), menu.FolderPath());
-  SharedString stored("untouched");
-  EXPECT_FALSE(menu.ReadDefault(stored));  // nothing there yet
-  EXPECT_STREQ("untouched", stored.Text());
+  std::string stored = "untouched";
+  EXPECT_FALSE(menu.ReadDefault(&stored));  // nothing there yet
+  EXPECT_EQ("untouched", stored);
 
   EXPECT_TRUE(menu.WriteDefault("\"/opt/sonaudit\" %f"));
   EXPECT_EQ(
@@ -235,18 +235,18 @@ TEST_F(ServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommandBack) {
       "Exec=\"/opt/sonaudit\" %f\n",
       Read(MenuFile()));
   EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
-  ASSERT_TRUE(menu.ReadDefault(stored));
-  EXPECT_STREQ("\"/opt/sonaudit\" %f", stored.Text());
+  ASSERT_TRUE(menu.ReadDefault(&stored));
+  EXPECT_EQ("\"/opt/sonaudit\" %f", stored);
 
   // Rewritten whole, the run bit kept, no temporary file left behind.
   menu.WriteDefault("x-terminal-emulator -e \"/usr/local/bin/sonaudit\" %f");
-  ASSERT_TRUE(menu.ReadDefault(stored));
-  EXPECT_STREQ("x-terminal-emulator -e \"/usr/local/bin/sonaudit\" %f", stored.Text());
+  ASSERT_TRUE(menu.ReadDefault(&stored));
+  EXPECT_EQ("x-terminal-emulator -e \"/usr/local/bin/sonaudit\" %f", stored);
   EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
   EXPECT_EQ(std::vector<std::string>{"sonaudit.desktop"}, Names(MenuFolder()));
   menu.Close();
   EXPECT_FALSE(menu.IsOpen());
-  EXPECT_FALSE(menu.ReadDefault(stored));
+  EXPECT_FALSE(menu.ReadDefault(&stored));
 }
 
 TEST_F(ServiceMenuTest, TheRunBitIsSetWhateverTheUmask) {
@@ -316,8 +316,8 @@ TEST_F(ServiceMenuTest, WhatIsNotAUsableMenuOfOursReadsAsNoCommand) {
   for (const Case& c : cases) {
     unlink(MenuFile().c_str());
     Put(MenuFile(), c.text, c.mode);
-    SharedString stored;
-    EXPECT_FALSE(menu.ReadDefault(stored)) << c.what;
+    std::string stored;
+    EXPECT_FALSE(menu.ReadDefault(&stored)) << c.what;
   }
 
   // The Exec of the action is found after other groups, and the first one
@@ -325,17 +325,17 @@ TEST_F(ServiceMenuTest, WhatIsNotAUsableMenuOfOursReadsAsNoCommand) {
   unlink(MenuFile().c_str());
   Put(MenuFile(), "[Desktop Entry]\nExec=a\n[Desktop Action sonaudit]\nName=S\nExec=b\nExec=c\n[Other]\nExec=d\n",
       0755);
-  SharedString stored;
-  ASSERT_TRUE(menu.ReadDefault(stored));
-  EXPECT_STREQ("b", stored.Text());
+  std::string stored;
+  ASSERT_TRUE(menu.ReadDefault(&stored));
+  EXPECT_EQ("b", stored);
 
   // Neither a folder nor a FIFO at the name holds the start up or reads as a command.
   unlink(MenuFile().c_str());
   ASSERT_EQ(0, mkdir(MenuFile().c_str(), 0755));
-  EXPECT_FALSE(menu.ReadDefault(stored));
+  EXPECT_FALSE(menu.ReadDefault(&stored));
   rmdir(MenuFile().c_str());
   ASSERT_EQ(0, mkfifo(MenuFile().c_str(), 0755));
-  EXPECT_FALSE(menu.ReadDefault(stored));
+  EXPECT_FALSE(menu.ReadDefault(&stored));
 }
 
 TEST_F(ServiceMenuTest, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
@@ -348,13 +348,13 @@ TEST_F(ServiceMenuTest, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
   ASSERT_EQ(0, symlink(missing.c_str(), (MenuFolder() + "/.sonaudit.desktop." + std::to_string(getpid()) + ".0").c_str()));
 
   // Even a link to exactly our file is not taken as the stored command.
-  SharedString stored;
-  EXPECT_FALSE(menu.ReadDefault(stored));
+  std::string stored;
+  EXPECT_FALSE(menu.ReadDefault(&stored));
 
   menu.WriteDefault("\"/usr/bin/sonaudit\" %f");
   EXPECT_TRUE(S_ISREG(ModeOf(MenuFile())));
-  ASSERT_TRUE(menu.ReadDefault(stored));
-  EXPECT_STREQ("\"/usr/bin/sonaudit\" %f", stored.Text());
+  ASSERT_TRUE(menu.ReadDefault(&stored));
+  EXPECT_EQ("\"/usr/bin/sonaudit\" %f", stored);
   EXPECT_EQ(ServiceMenu::FileText("\"/opt/sonaudit\" %f"), Read(victim));
   EXPECT_EQ(0u, ModeOf(missing));  // the link at the temporary name was not followed either
 }
@@ -366,18 +366,18 @@ TEST(ServiceMenuCommand, NoProgramPathCanChangeWhatTheMenuRuns) {
   for (const char* tail : kHostileTails) {
     const std::string path = std::string("/opt") + tail;
     for (bool inTerminal : {true, false}) {
-      SharedString command;
-      ASSERT_TRUE(ServiceMenu::ExecLineFor(path.c_str(), inTerminal, command)) << path;
+      std::string command;
+      ASSERT_TRUE(ServiceMenu::ExecLineFor(path.c_str(), inTerminal, &command)) << path;
       std::vector<std::string> expected = {path, folder};
       if (inTerminal) expected.insert(expected.begin(), {"x-terminal-emulator", "-e"});
       std::vector<std::string> launched;
-      ASSERT_TRUE(LaunchedArguments(command.Text(), folder, launched)) << command.Text();
-      EXPECT_EQ(expected, launched) << command.Text();
+      ASSERT_TRUE(LaunchedArguments(command, folder, launched)) << command;
+      EXPECT_EQ(expected, launched) << command;
     }
   }
-  SharedString command;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor("/a b/\"c\"/$d/\\e/%f", false, command));
-  EXPECT_STREQ("\"/a b/\\\\\"c\\\\\"/\\\\$d/\\\\\\\\e/%%f\" %f", command.Text());
+  std::string command;
+  ASSERT_TRUE(ServiceMenu::ExecLineFor("/a b/\"c\"/$d/\\e/%f", false, &command));
+  EXPECT_EQ("\"/a b/\\\\\"c\\\\\"/\\\\$d/\\\\\\\\e/%%f\" %f", command);
 }
 
 TEST(ServiceMenuCommand, PathsAnExecLineCannotCarryAreNotRegistered) {
@@ -397,12 +397,12 @@ TEST(ServiceMenuCommand, PathsAnExecLineCannotCarryAreNotRegistered) {
       "/opt/cut short \xE2\x99",
   };
   for (const char* path : refused) {
-    SharedString command("before");
-    EXPECT_FALSE(ServiceMenu::ExecLineFor(path, true, command)) << path;
-    EXPECT_FALSE(ServiceMenu::ExecLineFor(path, false, command)) << path;
+    std::string command = "before";
+    EXPECT_FALSE(ServiceMenu::ExecLineFor(path, true, &command)) << path;
+    EXPECT_FALSE(ServiceMenu::ExecLineFor(path, false, &command)) << path;
   }
-  SharedString command;
-  EXPECT_FALSE(ServiceMenu::ExecLineFor(nullptr, false, command));
+  std::string command;
+  EXPECT_FALSE(ServiceMenu::ExecLineFor(nullptr, false, &command));
 }
 
 TEST_F(ServiceMenuTest, ATerminalIsUsedWhereDebiansAlternativeIsOnThePath) {
@@ -415,17 +415,17 @@ TEST_F(ServiceMenuTest, ATerminalIsUsedWhereDebiansAlternativeIsOnThePath) {
   ASSERT_EQ(0, mkdir((root + "/dir/x-terminal-emulator").c_str(), 0755));  // a folder of that name
 
   ServiceMenu menu;
-  SharedString command;
+  std::string command;
   {
     ScopedVariable path("PATH", (other + ":" + root + "/dir::relative").c_str());
-    ASSERT_TRUE(menu.CommandFor("/opt/sonaudit", command));
-    EXPECT_STREQ("\"/opt/sonaudit\" %f", command.Text());
+    ASSERT_TRUE(menu.CommandFor("/opt/sonaudit", &command));
+    EXPECT_EQ("\"/opt/sonaudit\" %f", command);
   }
   Put(bin + "/x-terminal-emulator", "#!/bin/sh\n", 0755);
   {
     ScopedVariable path("PATH", (other + ":" + bin).c_str());
-    ASSERT_TRUE(menu.CommandFor("/opt/sonaudit", command));
-    EXPECT_STREQ("x-terminal-emulator -e \"/opt/sonaudit\" %f", command.Text());
+    ASSERT_TRUE(menu.CommandFor("/opt/sonaudit", &command));
+    EXPECT_EQ("x-terminal-emulator -e \"/opt/sonaudit\" %f", command);
   }
 }
 
@@ -458,19 +458,19 @@ TEST_F(ServiceMenuTest, GLibsLauncherRunsTheProgramAtEachHostilePath) {
     Put(program, recorder, 0755);
 
     for (bool inTerminal : {false, true}) {
-      SharedString execLine;
-      ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), inTerminal, execLine));
+      std::string execLine;
+      ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), inTerminal, &execLine));
       const std::string entry = root + "/launch.desktop";
-      Put(entry, std::string("[Desktop Entry]\nType=Application\nName=Launch\nExec=") + execLine.Text() + "\n", 0644);
+      Put(entry, std::string("[Desktop Entry]\nType=Application\nName=Launch\nExec=") + execLine + "\n", 0644);
       unlink(record.c_str());
       const std::string launch = "gio launch '" + entry + "' '" + folder + "' >/dev/null 2>&1";
-      ASSERT_EQ(0, std::system(launch.c_str())) << execLine.Text();
+      ASSERT_EQ(0, std::system(launch.c_str())) << execLine;
       for (int wait = 0; wait < 100 && access(record.c_str(), F_OK) != 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
       const std::string expected =
           inTerminal ? bin + "/x-terminal-emulator\n-e\n" + program + "\n" + folder + "\n" : program + "\n" + folder + "\n";
-      EXPECT_EQ(expected, Read(record)) << execLine.Text();
+      EXPECT_EQ(expected, Read(record)) << execLine;
       ++checked;
     }
   }
@@ -496,16 +496,16 @@ TEST_F(ServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
   std::string program;
   ServiceMenu menu;
   ASSERT_TRUE(menu.ProgramPath(&program));
-  SharedString expected;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), false, expected));
-  EXPECT_EQ(ServiceMenu::FileText(expected.Text()), Read(MenuFile()));
+  std::string expected;
+  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), false, &expected));
+  EXPECT_EQ(ServiceMenu::FileText(expected.c_str()), Read(MenuFile()));
 
   EXPECT_EQ("", Install());
 
   // Another command stored (the program moved): updated and told so.
   Put(MenuFile(), ServiceMenu::FileText("\"/old/place/sonaudit\" %f"), 0755);
   EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kUpdatedText, Install());
-  EXPECT_EQ(ServiceMenu::FileText(expected.Text()), Read(MenuFile()));
+  EXPECT_EQ(ServiceMenu::FileText(expected.c_str()), Read(MenuFile()));
 
   // The run bit lost: the menu is gone for Dolphin, so it is made again.
   chmod(MenuFile().c_str(), 0644);

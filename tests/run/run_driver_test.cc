@@ -8,6 +8,7 @@
 #include "common/fake_file_system.h"
 #include "common/fake_clock_source.h"
 #include "common/fake_menu_store.h"
+#include "common/fake_scheduling.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
@@ -36,7 +37,7 @@ class RunDriverTest : public testing::Test {
     args.insert(args.begin(), "sonaudit");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
-    RunDriver driver(RunServices{disk, shell, style, decoder, clock, menu});
+    RunDriver driver(RunServices{disk, shell, style, decoder, clock, scheduling, menu});
     return driver.Run(static_cast<int>(argv.size()), argv.data());
   }
 
@@ -55,6 +56,7 @@ class RunDriverTest : public testing::Test {
   std::string PlainLog() { return Between(console.TextWithoutSpinner()); }
 
   FakeClockSource clock;
+  FakeScheduling scheduling;
   FakeMenuStore menu;
   RecordingShell shell;
   RecordingConsole console;
@@ -83,7 +85,7 @@ TEST_F(RunDriverTest, StartsWithTheBannerAndEndsWithScanTimeAndPrompt) {
   const std::string end = "\n Scan time:  1 hour, 2 mins, 5 secs.\n\a\nPress any key to exit. ";
   ASSERT_GE(text.size(), end.size());
   EXPECT_EQ(text.substr(text.size() - end.size()), end);
-  EXPECT_EQ(clock.priorityLowered, 1);
+  EXPECT_EQ(scheduling.priorityLowered, 1);
 }
 
 TEST_F(RunDriverTest, RegistersTheFolderCommandOnceAtStart) {

@@ -1,4 +1,4 @@
-#include "platform/folder_listing_win32.h"
+#include "platform/win32/folder_listing.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -7,9 +7,11 @@
 
 #include <string>
 
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text.h"
 
-static uint64_t Combined(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+namespace {
+
+uint64_t Combined(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
 // FindFirstFileW already holds the first entry when the listing opens; Next
 // hands it out before it asks FindNextFileW for more. Names come as UTF-8.
@@ -69,6 +71,8 @@ class Win32FolderListing : public FolderListing {
   std::string name;  // the current entry's name, as handed out
   bool firstPending = true;
 };
+
+}  // namespace
 
 std::unique_ptr<FolderListing> OpenWin32Listing(const char* folder) {
   const std::wstring wide = WideFromUtf8(folder);

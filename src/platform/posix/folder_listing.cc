@@ -1,4 +1,4 @@
-#include "platform/folder_listing_posix.h"
+#include "platform/posix/folder_listing.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/long_folder_posix.h"
+#include "platform/posix/long_folder.h"
 
 namespace {
 

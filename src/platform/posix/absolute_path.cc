@@ -1,4 +1,4 @@
-#include "platform/absolute_path.h"
+#include "platform/posix/absolute_path.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/write_all_posix.h"
+#include "platform/posix/write_all.h"
 
 #include <errno.h>
 #include <unistd.h>

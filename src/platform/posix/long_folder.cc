@@ -1,4 +1,4 @@
-#include "platform/long_folder_posix.h"
+#include "platform/posix/long_folder.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/wide_text_win32.h"
+#include "platform/win32/wide_text.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
