@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -32,11 +34,20 @@ void SleepMilliseconds(long ms) {
   nanosleep(&pause, nullptr);
 }
 
+// Colour as Linux tools give it: on a terminal, unless NO_COLOR is set (and
+// not empty) or the terminal says it is dumb.
+bool ColourWanted(bool isTerminal) {
+  const char* noColour = getenv("NO_COLOR");
+  const char* terminal = getenv("TERM");
+  return isTerminal && (noColour == nullptr || noColour[0] == '\0') &&
+         (terminal == nullptr || strcmp(terminal, "dumb") != 0);
+}
+
 // Standard output; colours and title as terminal sequences, only when it is
 // a terminal, so that a redirected run's bytes are the plain text.
 class PosixConsole : public Console {
  public:
-  PosixConsole() : isTerminal_(isatty(STDOUT_FILENO) == 1) {}
+  PosixConsole() : isTerminal_(isatty(STDOUT_FILENO) == 1), colour_(ColourWanted(isTerminal_)) {}
   ~PosixConsole() override {
     if (bell_ >= 0) close(bell_);
   }
@@ -49,8 +60,18 @@ class PosixConsole : public Console {
     if (isTerminal_) fflush(stdout);
   }
 
+  // Every change after the first starts from a reset, so that the bold of
+  // colour 15 never carries into the next colour.
   void SetTextAttribute(int attribute) override {
-    if (isTerminal_) fprintf(stdout, "\x1b[%dm", SgrCode(attribute));
+    if (colour_) {
+      const int code = SgrCode(attribute);
+      if (code == 0 || !coloured_) {
+        fprintf(stdout, "\x1b[%dm", code);
+      } else {
+        fprintf(stdout, "\x1b[0;%dm", code);
+      }
+      coloured_ = true;
+    }
     fflush(stdout);
   }
 
@@ -113,12 +134,14 @@ class PosixConsole : public Console {
       case 10: return 92;
       case 11: return 96;
       case 12: return 91;
-      case 15: return 97;
+      case 15: return 1;  // bold in the terminal's own colour: bright white vanishes on a light theme
       default: return 0;  // 7, the normal colour
     }
   }
 
   bool isTerminal_;
+  bool colour_;
+  bool coloured_ = false;  // a colour change has been written
   int bell_ = -2;  // not opened yet
 };
 

@@ -9,7 +9,9 @@
 
 #include "gtest/gtest.h"
 
-std::string SgrFor(int attribute) {
+// The first change is the code alone; every later one starts from a reset,
+// except the reset itself.
+std::string SgrFor(int attribute, bool first) {
   int code = 0;  // 7, the normal colour, is the terminal's default
   switch (attribute) {
     case 3: code = 36; break;
@@ -18,9 +20,9 @@ std::string SgrFor(int attribute) {
     case 10: code = 92; break;
     case 11: code = 96; break;
     case 12: code = 91; break;
-    case 15: code = 97; break;
+    case 15: code = 1; break;  // bold, in the terminal's own colour
   }
-  return "\x1b[" + std::to_string(code) + "m";
+  return std::string("\x1b[") + (first || code == 0 ? "" : "0;") + std::to_string(code) + "m";
 }
 
 ExpectedConsole& ExpectedConsole::Title() {
@@ -29,7 +31,8 @@ ExpectedConsole& ExpectedConsole::Title() {
 }
 
 ExpectedConsole& ExpectedConsole::Colour(int attribute) {
-  if (terminal_) bytes_ += SgrFor(attribute);
+  if (terminal_) bytes_ += SgrFor(attribute, !coloured_);
+  coloured_ = true;
   return *this;
 }
 

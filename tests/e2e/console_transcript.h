@@ -35,11 +35,14 @@ class ExpectedConsole {
 
  private:
   bool terminal_;
+  bool coloured_ = false;  // a colour change has been written
   std::string bytes_;
 };
 
-// The SGR sequence the program writes on a terminal for a console attribute.
-std::string SgrFor(int attribute);
+// The SGR sequence the program writes on a terminal for a console attribute:
+// the code alone for the run's first change, after a reset for every later
+// one (the reset itself is "\x1b[0m").
+std::string SgrFor(int attribute, bool first = false);
 
 // Terminal output in the form tests compare: CR LF (the terminal's line end)
 // as "\n"; of several colour changes in a row only the last, and a change to

@@ -13,6 +13,8 @@ ProgramRun RunSandbox::RunSettings(const std::vector<std::string>& arguments) co
   run.environment = TemporaryFolderSettings(temp_);
   run.environment.push_back("HOME=" + home_);
   run.environment.push_back("XDG_DATA_HOME=" + home_ + "/.local/share");
-  run.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  // A terminal that takes colour, whatever the test's own says.
+  run.environment.push_back("TERM=xterm");
+  run.unset = {"DISPLAY", "WAYLAND_DISPLAY", "NO_COLOR"};
   return run;
 }

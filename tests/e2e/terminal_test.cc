@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -390,9 +391,9 @@ TEST_F(TerminalTest, ShowsTitleColoursAndBellsOfABadFile) {
   // one alarm and the prompt's bell; the colours around number and failure.
   const std::string& raw = session_.Received();
   EXPECT_EQ(CountOf(raw, '\a'), 3);
-  EXPECT_EQ(raw.find("\x1b]0;Sonaudit\a\x1b[97m\r\n- Sonaudit v1.1 -  "), 0u);
-  EXPECT_NE(raw.find("\x1b[97m   1\x1b[0m/1:  wrong.wv  "), std::string::npos);
-  EXPECT_NE(raw.find("\x1b[91m\t\tData didn't match stored MD5 hash.\r\n\a\x1b[0m"), std::string::npos);
+  EXPECT_EQ(raw.find("\x1b]0;Sonaudit\a\x1b[1m\r\n- Sonaudit v1.1 -  "), 0u);
+  EXPECT_NE(raw.find("\x1b[0;1m   1\x1b[0m/1:  wrong.wv  "), std::string::npos);
+  EXPECT_NE(raw.find("\x1b[0;91m\t\tData didn't match stored MD5 hash.\r\n\a\x1b[0m"), std::string::npos);
 
   session_.Type("x");
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
@@ -410,7 +411,7 @@ TEST_F(TerminalTest, ShowsAGoodFileInLightGreen) {
   expected.Summary(1, 0, "").End();
   const std::string shown = WithoutScanTime(session_.Shown());
   EXPECT_EQ(shown, ComparableTerminalText(expected.Bytes()));
-  EXPECT_NE(shown.find("\x1b[92mOK \n\x1b[0m"), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[0;92mOK \n\x1b[0m"), std::string::npos);
   EXPECT_EQ(CountOf(shown, '\a'), 2) << "no alarm for a good file";
 
   session_.Type("x");
@@ -562,8 +563,37 @@ TEST_F(TerminalTest, AnOldFileIsNamedInDarkYellow) {
   ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << session_.HowItEnded();
   EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
   const std::string shown = session_.Shown();
-  EXPECT_NE(shown.find("\x1b[33mold.wv  "), std::string::npos) << shown;
-  EXPECT_NE(shown.find("\x1b[92mOK \n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x1b[0;33mold.wv  "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\x1b[0;92mOK \n"), std::string::npos) << shown;
+}
+
+// No colour where the user asks for none (NO_COLOR set and not empty) or the
+// terminal cannot show it (TERM=dumb); the same log otherwise.
+TEST_F(TerminalTest, NoColourWhereTheUserOrTheTerminalSaysSo) {
+  const std::string good = WriteFixture("good.wv", StoredMd5::Correct).path;
+  struct Case {
+    const char* setting;
+    bool coloured;
+  } cases[] = {{"NO_COLOR=1", false}, {"TERM=dumb", false}, {"NO_COLOR=", true}, {"TERM=xterm", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ProgramRun run = sandbox_.RunSettings({good});
+    // In place of the sandbox's own setting of that name, if it has one.
+    const std::string name = std::string(c.setting).substr(0, std::string(c.setting).find('=') + 1);
+    run.environment.erase(std::remove_if(run.environment.begin(), run.environment.end(),
+                                         [&](const std::string& s) { return s.compare(0, name.size(), name) == 0; }),
+                          run.environment.end());
+    run.environment.push_back(c.setting);
+    TerminalSetup setup;
+    setup.inputFromTerminal = false;
+    TerminalSession session;
+    ASSERT_TRUE(session.Start(run, setup, sandbox_.Root() + "/stderr.txt"));
+    ASSERT_TRUE(session.AwaitExit(kRunSeconds)) << session.HowItEnded();
+    const std::string& shown = session.Received();
+    EXPECT_EQ(c.coloured, shown.find("\x1b[") != std::string::npos) << shown;
+    EXPECT_NE(shown.find("good.wv  "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("OK "), std::string::npos) << shown;
+  }
 }
 
 // Colours on the terminal, but no key can come from /dev/null: no wait.
@@ -575,7 +605,7 @@ TEST_F(TerminalTest, InputFromElsewhereEndsWithoutWaiting) {
   EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
   const std::string shown = session_.Shown();
   EXPECT_EQ(shown.find("\x1b]0;Sonaudit\a"), 0u);
-  EXPECT_NE(shown.find("\x1b[92mOK \n"), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[0;92mOK \n"), std::string::npos);
   EXPECT_NE(shown.find(kPrompt), std::string::npos);
   ExpectSettingsRestored();
 }
