@@ -22,6 +22,22 @@ const char ExplorerMenuInstaller::kUpdatedText[] =
     "If you move it to another drive or folder later, just\n"
     " run it again to update the extension.\n";
 
+const char ExplorerMenuInstaller::kCreatedMenuText[] =
+    "I've added 'Sonaudit' to your file manager's folder menu.\n\n"
+    "You can now scan WavPack folders with right-click ->\n"
+    "'Sonaudit' in Dolphin and other file managers that read\n"
+    "service menus (as long as you keep the program on your system).\n\n"
+    "If you move it to another folder later, just\n"
+    " run it again to update the menu entry.\n";
+
+const char ExplorerMenuInstaller::kUpdatedMenuText[] =
+    "I've updated 'Sonaudit' in your file manager's folder menu.\n\n"
+    "You can now scan WavPack folders with right-click ->\n"
+    "'Sonaudit' in Dolphin and other file managers that read\n"
+    "service menus (as long as you keep the program on your system).\n\n"
+    "If you move it to another folder later, just\n"
+    " run it again to update the menu entry.\n";
+
 void ExplorerMenuInstaller::Install(MenuStore& store) {
   if (!store.Open()) return;
 
@@ -33,8 +49,14 @@ void ExplorerMenuInstaller::Install(MenuStore& store) {
     store.ReadDefault(&stored);
     // Byte for byte: a command that differs only in case is rewritten too.
     // A refused write is no news to tell: it is tried again at the next start.
-    if (stored != command && store.WriteDefault(command.c_str()))
-      store.ShowNotice(kTitle, stored.empty() ? kCreatedText : kUpdatedText);
+    if (stored != command && store.WriteDefault(command.c_str())) {
+      const bool explorer = store.StoreKind() == MenuStore::Kind::ExplorerExtension;
+      if (stored.empty()) {
+        store.ShowNotice(kTitle, explorer ? kCreatedText : kCreatedMenuText);
+      } else {
+        store.ShowNotice(kTitle, explorer ? kUpdatedText : kUpdatedMenuText);
+      }
+    }
   }
   store.Close();
 }

@@ -8,8 +8,12 @@ class MenuStore;
 class ExplorerMenuInstaller {
  public:
   static const char kTitle[];
+  // The notices about Windows Explorer's folder menu.
   static const char kCreatedText[];
   static const char kUpdatedText[];
+  // The same about the folder menu of Linux file managers.
+  static const char kCreatedMenuText[];
+  static const char kUpdatedMenuText[];
 
   // Writes the command only when the stored one differs byte for byte, and
   // then tells the user whether the entry was created (nothing usable was

@@ -14,7 +14,15 @@
 // closes it if closing failed before.
 class MenuStore {
  public:
+  // What the user knows the place as, for the words of the notice.
+  enum class Kind {
+    ExplorerExtension,  // Windows Explorer's folder menu
+    FileManagerMenu,    // the folder menu of file managers that read service menus
+  };
+
   virtual ~MenuStore() = default;
+
+  virtual Kind StoreKind() const = 0;
 
   // Opens (creating when missing) the place of the command, for reading and
   // writing. True at once when already open; false when it cannot be made

@@ -29,6 +29,8 @@ class RegistryKey : public MenuStore {
 
   bool IsOpen() const { return open; }
 
+  Kind StoreKind() const override { return Kind::ExplorerExtension; }
+
   // Creates the key and any missing keys above it, or opens it, for reading
   // and writing.
   bool Open() override;

@@ -250,12 +250,15 @@ bool ServiceMenu::ExecLineFor(const char* programPath, bool inTerminal, std::str
 }
 
 std::string ServiceMenu::FileText(const char* execLine) {
+  static const char kTerminalCommand[] = "x-terminal-emulator -e ";
+  const bool opensTerminal = std::strncmp(execLine, kTerminalCommand, sizeof kTerminalCommand - 1) == 0;
   // ServiceTypes for KDE Frameworks 5, which older Dolphins also read as
   // X-KDE-ServiceTypes; the MimeType alone for Frameworks 6. TopLevel puts
   // the entry in the menu itself rather than in its "Actions" submenu.
   return std::string(
              "[Desktop Entry]\n"
              "Type=Service\n"
+             "Name=Sonaudit\n"
              "ServiceTypes=KonqPopupMenu/Plugin\n"
              "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
              "MimeType=inode/directory;\n"
@@ -265,7 +268,7 @@ std::string ServiceMenu::FileText(const char* execLine) {
          kActionGroup + "\n" +
          "Name=Sonaudit\n"
          "Icon=audio-x-generic\n" +
-         kExecKey + execLine + "\n";
+         (opensTerminal ? "" : "Terminal=true\n") + kExecKey + execLine + "\n";
 }
 
 bool ServiceMenu::IsOnSearchPath(const char* name) {

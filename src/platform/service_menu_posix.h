@@ -21,6 +21,8 @@ class ServiceMenu : public MenuStore {
   ServiceMenu& operator=(const ServiceMenu&) = delete;
 
   bool IsOpen() const { return folder >= 0; }
+
+  Kind StoreKind() const override { return Kind::FileManagerMenu; }
   // The service-menu folder, once open.
   const std::string& FolderPath() const { return folderPath; }
 
@@ -48,7 +50,10 @@ class ServiceMenu : public MenuStore {
   // or not. False for a path that an Exec line cannot carry: not absolute,
   // not UTF-8, or holding a control character such as a line break.
   static bool ExecLineFor(const char* programPath, bool inTerminal, std::string* command);
-  // The whole file around an Exec line.
+  // The whole file around an Exec line. An Exec line that opens no terminal
+  // of its own asks the file manager for one (Terminal=true): where
+  // x-terminal-emulator is missing (it is Debian's and Ubuntu's), the user
+  // would otherwise see nothing of the check.
   static std::string FileText(const char* execLine);
   // Whether an executable file of this name is in one of PATH's folders.
   static bool IsOnSearchPath(const char* name);

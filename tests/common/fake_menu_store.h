@@ -38,6 +38,9 @@ class FakeMenuStore : public MenuStore {
   // The command the Windows store formats for programPath.
   std::string Command() const { return "\"" + programPath + "\" \"%1\""; }
 
+  MenuStore::Kind storeKind = MenuStore::Kind::ExplorerExtension;
+  MenuStore::Kind StoreKind() const override { return storeKind; }
+
   bool Open() override {
     if (!canOpen) return false;
     if (!open) ++opens;

@@ -29,6 +29,19 @@ TEST(ExplorerMenuInstaller, FirstStartCreatesTheCommandAndSaysSo) {
   EXPECT_FALSE(store.open);  // closed at the end
 }
 
+// On Linux the words speak of the file manager's folder menu, not Explorer.
+TEST(ExplorerMenuInstaller, AFileManagerMenuIsToldInItsOwnWords) {
+  FakeMenuStore store;
+  store.storeKind = MenuStore::Kind::FileManagerMenu;
+  ExplorerMenuInstaller::Install(store);
+  store.value = "\"/old/sonaudit\" %f";
+  ExplorerMenuInstaller::Install(store);
+  ASSERT_EQ(2u, store.notices.size());
+  EXPECT_EQ(ExplorerMenuInstaller::kCreatedMenuText, store.notices[0].text);
+  EXPECT_EQ(ExplorerMenuInstaller::kUpdatedMenuText, store.notices[1].text);
+  EXPECT_EQ(std::string::npos, store.notices[0].text.find("Explorer"));
+}
+
 TEST(ExplorerMenuInstaller, SecondStartWritesAndShowsNothing) {
   FakeMenuStore store;
   ExplorerMenuInstaller::Install(store);

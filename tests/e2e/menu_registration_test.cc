@@ -13,8 +13,9 @@
 
 namespace {
 
-const char kCreated[] = "I've created an Explorer shell extension for you.";
-const char kUpdated[] = "I've updated the Explorer shell extension.";
+// On Linux the notice speaks of the file manager's folder menu.
+const char kCreated[] = "I've added 'Sonaudit' to your file manager's folder menu.";
+const char kUpdated[] = "I've updated 'Sonaudit' in your file manager's folder menu.";
 // Per user: a program without administrator rights may write there, and the
 // shell merges it into HKEY_CLASSES_ROOT.
 const char kKey[] = "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit\\command";

@@ -223,6 +223,7 @@ TEST_F(ServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommandBack) {
   EXPECT_EQ(
       "[Desktop Entry]\n"
       "Type=Service\n"
+      "Name=Sonaudit\n"
       "ServiceTypes=KonqPopupMenu/Plugin\n"
       "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
       "MimeType=inode/directory;\n"
@@ -232,6 +233,7 @@ TEST_F(ServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommandBack) {
       "[Desktop Action sonaudit]\n"
       "Name=Sonaudit\n"
       "Icon=audio-x-generic\n"
+      "Terminal=true\n"  // no terminal of its own: the file manager opens one
       "Exec=\"/opt/sonaudit\" %f\n",
       Read(MenuFile()));
   EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
@@ -477,6 +479,40 @@ TEST_F(ServiceMenuTest, GLibsLauncherRunsTheProgramAtEachHostilePath) {
   EXPECT_GT(checked, 20);
 }
 
+// Without x-terminal-emulator the entry runs the program itself and asks the
+// file manager for a terminal (Terminal=true); GLib's launcher, like a file
+// manager, then opens one of its own (here a recording stand-in named xterm,
+// the last it looks for) with the program and the folder clicked.
+TEST_F(ServiceMenuTest, WithoutDebiansTerminalTheFileManagerOpensOne) {
+  if (!ServiceMenu::IsOnSearchPath("gio")) GTEST_SKIP() << "gio (GLib) is not installed";
+  const std::string record = root + "/record";
+  const std::string recorder = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + record + "\"\n";
+  const std::string bin = root + "/bin";
+  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+  Put(bin + "/xterm", recorder, 0755);
+  const std::string program = root + "/sonaudit";
+  Put(program, "#!/bin/sh\n", 0755);
+  const std::string folder = root + "/The Folder";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+
+  std::string execLine;
+  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), /*inTerminal=*/false, &execLine));
+  const std::string menu = ServiceMenu::FileText(execLine.c_str());
+  ASSERT_NE(menu.find("\nTerminal=true\n"), std::string::npos) << menu;
+  std::string withTerminal;
+  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), /*inTerminal=*/true, &withTerminal));
+  EXPECT_EQ(ServiceMenu::FileText(withTerminal.c_str()).find("Terminal="), std::string::npos);
+
+  // The action as an application entry, the way the file manager reads it.
+  const std::string entry = root + "/launch.desktop";
+  Put(entry, "[Desktop Entry]\nType=Application\nName=Launch\nTerminal=true\nExec=" + execLine + "\n", 0644);
+  const std::string launch = "PATH='" + bin + "' /usr/bin/gio launch '" + entry + "' '" + folder + "' >/dev/null 2>&1";
+  ASSERT_EQ(0, std::system(launch.c_str()));
+  for (int wait = 0; wait < 100 && access(record.c_str(), F_OK) != 0; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(bin + "/xterm\n-e\n" + program + "\n" + folder + "\n", Read(record));
+}
+
 TEST(ServiceMenuProgramPath, IsTheRunningProgramWhole) {
   ServiceMenu menu;
   std::string path;
@@ -492,7 +528,7 @@ TEST(ServiceMenuProgramPath, IsTheRunningProgramWhole) {
 
 TEST_F(ServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
   ScopedVariable path("PATH", "/nonexistent");  // no terminal: the command is the program alone
-  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kCreatedText, Install());
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kCreatedMenuText, Install());
   std::string program;
   ServiceMenu menu;
   ASSERT_TRUE(menu.ProgramPath(&program));
@@ -504,12 +540,12 @@ TEST_F(ServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
 
   // Another command stored (the program moved): updated and told so.
   Put(MenuFile(), ServiceMenu::FileText("\"/old/place/sonaudit\" %f"), 0755);
-  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kUpdatedText, Install());
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kUpdatedMenuText, Install());
   EXPECT_EQ(ServiceMenu::FileText(expected.c_str()), Read(MenuFile()));
 
   // The run bit lost: the menu is gone for Dolphin, so it is made again.
   chmod(MenuFile().c_str(), 0644);
-  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kCreatedText, Install());
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kCreatedMenuText, Install());
   EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
 }
 
