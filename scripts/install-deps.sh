@@ -19,6 +19,8 @@ packages=(
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled
+  zip unzip lintian                  # the packages: the Windows zip, and checking the .deb
+  man-db                             # checking the manual page (man --warnings)
 )
 # Installed without their recommendations: wine's pull in graphics, sound and
 # fonts that a console program under test never uses. A 64-bit .exe needs

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program and its tests, and runs every
 # test: the Linux program's, the same under the sanitizers, the fuzzers for a
-# bounded time, then the end-to-end cases once more against the Windows
-# program (cross-built with mingw-w64) under Wine.
+# bounded time, the end-to-end cases once more against the Windows program
+# (cross-built with mingw-w64) under Wine, and last the packages.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -50,6 +50,9 @@ stage "Wine prefix"
 stage "Tests of the Windows program under Wine"
 cd "$here/build"
 ctest --output-on-failure -j"$jobs" -L windows || status=$?
+
+stage "Packages: the .deb and the Windows zip, built and checked as a user meets them"
+{ "$here/scripts/package.sh" && WINE_PREFIX="$wine_prefix" "$here/scripts/check-packages.sh"; } || status=$?
 # The tests leave Wine's server running a minute past the last program.
 WINEPREFIX="$wine_prefix" wineserver -k 2>/dev/null || true
 stage ""
