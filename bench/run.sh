@@ -55,6 +55,14 @@ for input in "${inputs[@]}"; do
   rm "$work/$name.wav"
 done
 
+# Four albums of two one-minute files each, for the run of one instance per
+# album against one instance over their parent.
+for album in 1 2 3 4; do
+  mkdir -p "$work/albums/album$album"
+  cp "$work/stereo-16bit-1min.wv" "$work/albums/album$album/01.wv"
+  cp "$work/stereo-16bit-1min.wv" "$work/albums/album$album/02.wv"
+done
+
 # 100,000 empty .wv files in 5,000 folders, and a tenth of that for the
 # memory row.
 python3 - "$work" <<'PY'
@@ -92,6 +100,8 @@ RunCommand() {  # command, input
     wvunpack) wvunpack -q -v -m "$2" </dev/null >/dev/null 2>&1 ;;
     finder_only) "$finder" "$2" >/dev/null ;;
     find) find "$2" -name '*.wv' >/dev/null ;;
+    one_instance) "$sonaudit" "$2" </dev/null >/dev/null ;;
+    four_instances) find "$2" -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -P 4 -n 1 "$sonaudit" >/dev/null ;;
   esac
 }
 
@@ -119,6 +129,7 @@ done
 RunCommand finder_only "$work/tree"  # warms the folder caches for both
 RunCommand find "$work/tree"
 TimeSideBySide "$work/tree" finder_only find
+TimeSideBySide "$work/albums" four_instances one_instance
 
 "$build/bench/md5_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null >"$work/md5.csv"
@@ -188,6 +199,11 @@ read -r ours theirs < <(awk -F, '/^"BM_Md5Context_median"/ { o = $6 } /^"BM_Open
 Row "Md5Context / OpenSSL MD5, 64 MiB (median of 5)" "$ours" "$theirs" MB/s \
   "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')" "" ">= 0.9"
 TimeRow "search / \`find -name '*.wv'\`, $found files in 5,000 folders" tree finder_only find "<= 2.5"
+# Throughput of four instances at once (one an album) against one instance
+# over the four albums: the time of one over the time of four.
+Row "throughput, 4 albums: 4 instances at once / 1 instance over their parent" "$(Wall albums four_instances)" \
+  "$(Wall albums one_instance)" s "$(RoundRatio albums one_instance four_instances wall)" "" \
+  ">= $(awk -v cores="$(nproc)" 'BEGIN { printf "%.1f", (cores < 4 ? cores : 4) * 0.8 }')"
 # Were the check's memory to follow the file's length, five minutes would
 # take five times what one minute takes.
 Row "peak memory of a check, 5-min / 1-min file" "$checkLong" "$checkShort" KiB \
