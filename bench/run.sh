@@ -94,14 +94,16 @@ listed="$(find "$work/tree" -name '*.wv' | wc -l)"
 # ---- Timing ---------------------------------------------------------------
 RunCommand() {  # command, input
   case "$1" in
-    sonaudit) "$sonaudit" "$2" </dev/null >/dev/null ;;
-    sonaudit_system) "$sonauditSystem" "$2" </dev/null >/dev/null ;;
+    # Standard error too: two programs take turns at the folder menu entry,
+    # and each says so when it rewrites it.
+    sonaudit) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
+    sonaudit_system) "$sonauditSystem" "$2" </dev/null >/dev/null 2>&1 ;;
     decode_only) "$decodeOnly" "$2" </dev/null >/dev/null ;;
     wvunpack) wvunpack -q -v -m "$2" </dev/null >/dev/null 2>&1 ;;
     finder_only) "$finder" "$2" >/dev/null ;;
     find) find "$2" -name '*.wv' >/dev/null ;;
-    one_instance) "$sonaudit" "$2" </dev/null >/dev/null ;;
-    four_instances) find "$2" -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -P 4 -n 1 "$sonaudit" >/dev/null ;;
+    one_instance) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
+    four_instances) find "$2" -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -P 4 -n 1 "$sonaudit" >/dev/null 2>&1 ;;
   esac
 }
 
