@@ -13,7 +13,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 version="$(sed -n 's/^project(sonaudit VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
 deb="$here/dist/sonaudit_${version}_amd64.deb"
 zip="$here/dist/sonaudit-${version}-windows-x64.zip"
-prefix="${WINE_PREFIX:-$here/build-win/wineprefix}"
+prefix="$(realpath -m "${WINE_PREFIX:-$here/build-win/wineprefix}")"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 

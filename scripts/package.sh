@@ -84,7 +84,7 @@ zip_root="$work/zip"
 mkdir -p "$zip_root"
 cp "$work/windows/sonaudit.exe" "$zip_root/"
 x86_64-w64-mingw32-strip "$zip_root/sonaudit.exe"
-sed 's/$/\r/' "$here/doc/README-windows.txt" >"$zip_root/README.txt"
+sed "s/@VERSION@/$version/; s/\$/\r/" "$here/doc/README-windows.txt" >"$zip_root/README.txt"
 {
   cat "$here/LICENSE"
   printf '\n\nlibwavpack, linked into sonaudit.exe:\n\n'
