@@ -15,6 +15,9 @@ namespace {
 
 const char kActionGroup[] = "[Desktop Action sonaudit]";
 const char kExecKey[] = "Exec=";
+// Debian's terminal alternative, which runs "-e program arguments..." as
+// they are, without a shell.
+const char kTerminalCommand[] = "x-terminal-emulator -e ";
 
 
 // Creates every missing folder of an absolute path, as the XDG base
@@ -222,10 +225,9 @@ bool ServiceMenu::CommandFor(const char* programPath, std::string* command) {
 bool ServiceMenu::ExecLineFor(const char* programPath, bool inTerminal, std::string* command) {
   if (programPath == nullptr || programPath[0] != '/' || !IsPlainUtf8(programPath)) return false;
   command->clear();
-  // Debian's terminal alternative runs "-e program arguments..." as they are,
-  // without a shell. Without it the program runs in the background: it still
-  // checks the folder and opens the report when files failed.
-  if (inTerminal) command->append("x-terminal-emulator -e ");
+  // Without Debian's terminal the entry asks the file manager for one
+  // (Terminal=true, see FileText).
+  if (inTerminal) command->append(kTerminalCommand);
   command->push_back('"');
   for (const char* p = programPath; *p != '\0'; ++p) {
     switch (*p) {
@@ -250,7 +252,6 @@ bool ServiceMenu::ExecLineFor(const char* programPath, bool inTerminal, std::str
 }
 
 std::string ServiceMenu::FileText(const char* execLine) {
-  static const char kTerminalCommand[] = "x-terminal-emulator -e ";
   const bool opensTerminal = std::strncmp(execLine, kTerminalCommand, sizeof kTerminalCommand - 1) == 0;
   // ServiceTypes for KDE Frameworks 5, which older Dolphins also read as
   // X-KDE-ServiceTypes; the MimeType alone for Frameworks 6. TopLevel puts

@@ -1,6 +1,5 @@
 #include "run/file_verifier.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,14 +38,6 @@ const char kOpenFailedEntry[] = "%s\n# couldn't open (\"%s\").\n";
 // A reason of one line: two tabs, the words in light red.
 FileVerifier::ReasonPiece Line(const std::string& words) {
   return {"\t\t", false, ConsoleStyle::kLightRed, words, "# "};
-}
-
-std::string FormattedText(const char* format, ...) {
-  va_list values;
-  va_start(values, format);
-  std::string text = FormatTextV(format, values);
-  va_end(values);
-  return text;
 }
 
 // Lossy files, and files without a stored sum, are judged by frame count and
@@ -211,20 +202,20 @@ bool FileVerifier::ReportReasons(const char* path, const Findings& findings, Bad
   if (!report.Write("%s\n", path)) return false;
 
   if (!findings.ChannelsUsable())
-    return Announce({Line(FormattedText(kNoChannels, findings.channels))}, report);
+    return Announce({Line(FormatText(kNoChannels, findings.channels))}, report);
 
   if (findings.countKnown && findings.decodedFrames != findings.totalFrames) {
     const bool smaller = findings.decodedFrames < findings.totalFrames;
     const SharedString decoded = GroupedNumberText(static_cast<int64_t>(findings.decodedFrames));
     const SharedString declared = GroupedNumberText(static_cast<int64_t>(findings.totalFrames));
     ReasonPiece counts = {"", false, ConsoleStyle::kRed,
-                          FormattedText(smaller ? kSmallerCounts : kLargerCounts, decoded.Text(), declared.Text()),
+                          FormatText(smaller ? kSmallerCounts : kLargerCounts, decoded.Text(), declared.Text()),
                           ""};
     if (!Announce({Line(smaller ? kSmaller : kLarger), counts}, report)) return false;
   }
 
   if (findings.crcErrors != 0 &&
-      !Announce({Line(FormattedText(kBadBlocks, findings.crcErrors, findings.crcErrors == 1 ? "" : "s"))}, report))
+      !Announce({Line(FormatText(kBadBlocks, findings.crcErrors, findings.crcErrors == 1 ? "" : "s"))}, report))
     return false;
 
   if (findings.md5Unreadable) return Announce({Line(kSumUnreadable)}, report);

@@ -59,9 +59,9 @@ int RunDriver::Run(int argc, char** argv) {
 
 // The first argument, or the current folder without one. A target too long
 // for the platform's paths (counted in its own characters) is refused rather
-// than cut to another path,
-// and so is an empty one: it names nothing (an unset shell variable), and
-// taken as the root it would search the whole machine.
+// than cut to another path, and so is an empty one: it names nothing (an
+// unset shell variable), and taken as the root it would search the whole
+// machine.
 bool RunDriver::TakeTarget(int argc, char** argv) {
   if (argc >= 2) {
     if (argv[1][0] == '\0') return false;

@@ -19,3 +19,11 @@ std::string FormatTextV(const char* format, va_list args, bool* ok) {
   if (ok != nullptr) *ok = length >= 0;
   return text;
 }
+
+std::string FormatText(const char* format, ...) {
+  va_list values;
+  va_start(values, format);
+  std::string text = FormatTextV(format, values);
+  va_end(values);
+  return text;
+}

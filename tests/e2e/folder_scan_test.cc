@@ -184,8 +184,6 @@ std::string ForProgram(const std::string& hostPath) {
 }
 
 const char* const kWriteFailure = "\nError writing to BadFiles.txt - disk full?\n... aborting.\n";
-// The exit status keeps only the low 8 bits of the program's 911.
-const int kAbortStatus = 911 & 0xFF;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -50,9 +50,6 @@ std::string BadSummary(int bad) {
   return "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n";
 }
 
-// What joins a folder and a name in the paths the program prints.
-char Separator() { return ProgramUnderTest().windows ? '\\' : '/'; }
-
 class HostileTree : public testing::Test {};
 
 // The tree of awkward names used by the cases below: in the folder named
@@ -264,7 +261,7 @@ TEST_F(HostileTree, MissingTemporaryFolderAbortsASingleFileRun) {
   const std::string report = PathForProgram(absent) + Separator() + "TEMP_BadFiles.txt";
   EXPECT_EQ(" Checking file:\nCouldn't open '" + report + "' - aborting\n", ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(911 & 0xFF, result.exitStatus);
+  EXPECT_EQ(kAbortStatus, result.exitStatus);
   struct stat status;
   EXPECT_NE(0, stat(absent.c_str(), &status));
   EXPECT_EQ(std::vector<std::string>{"a.wv"}, ScratchFolder::NamesIn(sandbox.Files()));

@@ -28,8 +28,6 @@ using Tree = std::map<std::string, std::string>;
 // path buffer, the formatting buffers, PATH_MAX.
 const size_t kCuts[] = {259, 260, 1023, 1024, 2047, 2048, 4095, 4096};
 
-const int kAbortStatus = 911 & 0xFF;  // the exit status keeps the low 8 bits
-
 bool OnWindows() { return ProgramUnderTest().windows; }
 
 // Folder names below top that make a path of exactly `length` bytes.

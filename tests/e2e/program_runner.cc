@@ -112,6 +112,10 @@ std::string ReportNotice(const std::string& reportPath) {
   return ProgramUnderTest().windows ? "" : " Report: " + reportPath + "\n";
 }
 
+char Separator() { return ProgramUnderTest().windows ? '\\' : '/'; }
+
+const int kAbortStatus = 911 & 0xFF;
+
 const char* const kRule = "____________________________________________\n\n";
 
 std::string ListingCounter(size_t number, size_t total) {

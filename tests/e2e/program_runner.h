@@ -42,6 +42,13 @@ std::string ReportNotice(const std::string& reportPath);
 // The rule the program draws between the files' lines and its summary.
 extern const char* const kRule;
 
+// What joins a folder and a name in the paths the program prints.
+char Separator();
+
+// The exit status of a run that aborts: 911, of which the platform keeps the
+// low 8 bits.
+extern const int kAbortStatus;
+
 // The counter that begins a file's line: "   3/12:  ".
 std::string ListingCounter(size_t number, size_t total);
 

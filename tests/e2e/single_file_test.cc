@@ -323,9 +323,6 @@ TEST_P(SingleFileCheck, LogExitStatusAndReport) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, SingleFileCheck, testing::ValuesIn(kSingleFileCases),
                          [](const testing::TestParamInfo<SingleFileCase>& info) { return info.param.name; });
 
-// The exit status keeps only the low 8 bits of the program's 911.
-const int kAbortStatus = 911 & 0xFF;
-
 TEST(SingleFileTarget, PathThatDoesNotExistIsInvalid) {
   RunSandbox sandbox;
   std::string target = PathForProgram(sandbox.FilePath("missing.wv"));

@@ -18,8 +18,6 @@
 
 namespace {
 
-char Separator() { return ProgramUnderTest().windows ? '\\' : '/'; }
-
 // One file of the tree: where it lies below the target, and what its check
 // finds (no reasons: it passes).
 struct NamedFile {
@@ -184,7 +182,7 @@ TEST(UnicodeNames, TheWindowsPathLimitCountsCharacters) {
     const ProgramResult result = sandbox.Run({shownFile});
     if (ProgramUnderTest().windows && characters > 259) {
       EXPECT_EQ("Invalid path '" + shownFile + "'\n", ComparableLog(result.out)) << result.err;
-      EXPECT_EQ(911 & 0xFF, result.exitStatus);
+      EXPECT_EQ(kAbortStatus, result.exitStatus);
       continue;
     }
     const size_t separator = shownFile.rfind(Separator());

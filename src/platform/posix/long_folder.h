@@ -23,6 +23,11 @@ class NameInFolder {
 
   int Folder() const { return folder_; }
   const char* Name() const { return name_.c_str(); }
+  // Hands the held folder's descriptor over to the caller, who closes it.
+  int Release() {
+    held_ = false;
+    return folder_;
+  }
 
  private:
   int folder_;
