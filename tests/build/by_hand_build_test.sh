@@ -11,6 +11,7 @@ readme_command='cmake -S . -B build -DSONAUDIT_TESTS=OFF && cmake --build build'
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/sonaudit-by-hand.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
+trap 'exit 1' INT TERM HUP  # ctest's timeout too: the EXIT trap still cleans up
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 grep -qF -- "$readme_command" "$source_folder/README.md" ||
