@@ -31,7 +31,7 @@ packages=(
 lean_packages=(wine wine64)
 case "${1:-}" in
   --runtime)  # building the Linux program with the script's libwavpack
-    packages=("${source_packages[@]}" cmake)
+    packages=("${source_packages[@]}" cmake libpugixml-dev)
     lean_packages=()
     ;;
   --source)  # fetching and building the wavpack source only

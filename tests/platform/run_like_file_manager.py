@@ -15,7 +15,9 @@ own key-file reader and command-line parser, which they all use:
 - thunar: <command> of the action with our unique id; %f replaced by the
   path as g_shell_quote quotes it, %% by %; the line split likewise;
 - pcmanfm-qt: Exec of the profile by the Desktop Entry rules: split by its
-  quoting, then an argument that is %f becomes the path, %% becomes %.
+  quoting, then an argument that is %f becomes the path, %% becomes %; and
+  the way libfm-qt does it, which must come to the same: %f replaced by the
+  path as g_shell_quote quotes it and %% by % in the whole line, then split.
 """
 import os
 import subprocess
@@ -69,6 +71,9 @@ def command_for(manager, entry, folder):
     if manager == "pcmanfm-qt":
         exec_line = key_file_string(entry, "X-Action-Profile folder", "Exec")
         argv = [folder if word == "%f" else replace_codes(word, {"%": "%"}) for word in parsed(exec_line)]
+        libfm_qt = parsed(replace_codes(exec_line, {"f": GLib.shell_quote(folder), "%": "%"}))
+        if argv != libfm_qt:
+            raise SystemExit("the Desktop Entry rules and libfm-qt differ on " + exec_line)
         return argv, None, {}
     raise SystemExit("unknown file manager " + manager)
 
