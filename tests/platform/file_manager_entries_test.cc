@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
@@ -16,11 +18,13 @@
 
 #include "common/scoped_variable.h"
 #include "common/scratch_folder.h"
+#include "common/tree_snapshot.h"
 #include "common/wavpack_fixture.h"
 #include "platform/posix/file_manager_action_entry.h"
 #include "platform/posix/nemo_action_entry.h"
 #include "platform/posix/script_menu_entry.h"
 #include "platform/posix/thunar_action_entry.h"
+#include "platform/posix/xdg_folders.h"
 
 namespace {
 
@@ -195,6 +199,68 @@ TEST_F(FileManagerEntriesTest, EachEntryRunsTheProgramOnTheFolderClicked) {
     EXPECT_EQ("-e" + std::string(1, '\0') + expected, ReadWholeFile(job.record + ".terminal")) << job.manager;
   }
   EXPECT_GT(jobs.size(), 120u);
+}
+
+TEST_F(FileManagerEntriesTest, TheFoldersFollowTheBaseDirectoryRules) {
+  const std::string home = scratch.Path() + "/home";
+  struct Case {
+    const char* configHome;  // nullptr: unset
+    const char* configDirs;
+    std::string userFolder;
+    std::vector<std::string> systemFolders;
+  } cases[] = {
+      {nullptr, nullptr, home + "/.config", {"/etc/xdg"}},
+      {"", "", home + "/.config", {"/etc/xdg"}},
+      {"relative/config", "relative:also/relative", home + "/.config", {"/etc/xdg"}},  // ignored, as the rules say
+      {"/my/config", "/a::relative:/b", "/my/config", {"/a", "/b"}},
+  };
+  ScopedVariable homeSetting("HOME", home.c_str());
+  for (const Case& c : cases) {
+    ScopedVariable configHome("XDG_CONFIG_HOME", c.configHome);
+    ScopedVariable configDirs("XDG_CONFIG_DIRS", c.configDirs);
+    EXPECT_EQ(c.userFolder, UserConfigFolder()) << (c.configHome ? c.configHome : "(unset)");
+    EXPECT_EQ(c.systemFolders, SystemConfigFolders()) << (c.configDirs ? c.configDirs : "(unset)");
+  }
+  ScopedVariable noHome("HOME", "relative-home");
+  ScopedVariable noConfigHome("XDG_CONFIG_HOME", nullptr);
+  EXPECT_EQ("", UserConfigFolder());
+  EXPECT_FALSE(ThunarActionEntry("T").Open());
+}
+
+// An entry's folder whose path nears or passes PATH_MAX: the entry is written
+// at its whole path or not at all, never at a path cut short.
+TEST_F(FileManagerEntriesTest, ADataFolderAroundPathMaxIsUsedWholeOrNotAtAll) {
+  const std::string top = scratch.MakeFolder("long");
+  const std::string tail = "/nemo/actions/sonaudit.nemo_action";
+  for (long length : {PATH_MAX - 200L, PATH_MAX - static_cast<long>(tail.size()) - 1, PATH_MAX - static_cast<long>(tail.size()),
+                      PATH_MAX - 1L, PATH_MAX + 0L, PATH_MAX + 1L, PATH_MAX + 300L}) {
+    // Folders of 200 characters and one to make up the length.
+    std::string data = top + "/" + std::to_string(length);
+    while (data.size() + 201 < static_cast<size_t>(length)) data += "/" + std::string(200, 'd');
+    if (data.size() + 1 < static_cast<size_t>(length)) data += "/" + std::string(length - data.size() - 1, 'e');
+    ASSERT_EQ(static_cast<size_t>(length), data.size());
+    const std::map<std::string, std::string> before = SnapshotTree(top);
+    ScopedVariable dataHome("XDG_DATA_HOME", data.c_str());
+
+    NemoActionEntry entry("M");
+    std::string command;
+    ASSERT_TRUE(entry.CommandFor("/opt/sonaudit", &command));
+    const bool written = entry.Open() && entry.WriteDefault(command.c_str());
+    entry.Close();
+    std::map<std::string, std::string> after = SnapshotTree(top);
+    const std::string file = (data + tail).substr(top.size() + 1);
+    // The folder is opened by its path, the file below it by name.
+    const size_t folderLength = data.size() + tail.rfind('/');
+    EXPECT_EQ(folderLength < static_cast<size_t>(PATH_MAX), written) << length;
+    if (written) EXPECT_EQ(command, after[file]) << length;
+    // Nothing else: only the folders down to the entry, and the entry.
+    for (const auto& item : after) {
+      if (before.count(item.first) != 0) continue;
+      EXPECT_TRUE(item.first == file || (file.compare(0, item.first.size() + 1, item.first + "/") == 0 &&
+                                         item.second == "<folder>"))
+          << length << ": " << item.first.substr(0, 80) << "...";
+    }
+  }
 }
 
 // ---- Thunar's uca.xml ---------------------------------------------------------------
