@@ -252,7 +252,9 @@ TEST_F(FileManagerEntriesTest, ADataFolderAroundPathMaxIsUsedWholeOrNotAtAll) {
     // The folder is opened by its path, the file below it by name.
     const size_t folderLength = data.size() + tail.rfind('/');
     EXPECT_EQ(folderLength < static_cast<size_t>(PATH_MAX), written) << length;
-    if (written) EXPECT_EQ(command, after[file]) << length;
+    if (written) {
+      EXPECT_EQ(command, after[file]) << length;
+    }
     // Nothing else: only the folders down to the entry, and the entry.
     for (const auto& item : after) {
       if (before.count(item.first) != 0) continue;
@@ -340,6 +342,20 @@ TEST_F(ThunarTest, TheUsersActionsStayAsTheyAreAndOursIsAddedOnce) {
   ASSERT_EQ(2u, moved.size());
   EXPECT_EQ(actions[0], moved[0]);
   EXPECT_NE(std::string::npos, moved[1].find("'/usr/local/bin/sonaudit' %f</command>"));
+}
+
+TEST_F(ThunarTest, TheUsersFileKeepsItsPermissions) {
+  WriteWholeFile(file, kUsersActions);
+  chmod(file.c_str(), 0600);
+  ASSERT_TRUE(Refresh("/opt/sonaudit"));
+  struct stat status;
+  ASSERT_EQ(0, stat(file.c_str(), &status));
+  EXPECT_EQ(0600u, status.st_mode & 07777);
+  // A new one is readable, as Thunar writes its own.
+  unlink(file.c_str());
+  ASSERT_TRUE(Refresh("/opt/sonaudit"));
+  ASSERT_EQ(0, stat(file.c_str(), &status));
+  EXPECT_EQ(0644u, status.st_mode & 07777);
 }
 
 TEST_F(ThunarTest, WithoutAFileOfTheUsersTheSystemsIsTheStart) {

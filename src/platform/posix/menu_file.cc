@@ -92,8 +92,12 @@ bool MenuFile::Write(const std::string& text) {
   }
   if (descriptor < 0) return false;
 
-  bool written =
-      WriteAll(descriptor, text.data(), text.size()) && ::fchmod(descriptor, mode) == 0 && ::fsync(descriptor) == 0;
+  mode_t permissions = mode;
+  struct stat old;
+  if (keepsPermissions && ::fstatat(folder, fileName, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+    permissions = old.st_mode & 07777;
+  bool written = WriteAll(descriptor, text.data(), text.size()) && ::fchmod(descriptor, permissions) == 0 &&
+                 ::fsync(descriptor) == 0;
   if (::close(descriptor) != 0) written = false;
   if (written && ::renameat(folder, temporaryName.c_str(), folder, fileName) == 0) return true;
   ::unlinkat(folder, temporaryName.c_str(), 0);

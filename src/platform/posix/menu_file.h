@@ -35,10 +35,15 @@ class MenuFile {
   bool Write(const std::string& text);
   void Close();
 
+  // A file the user also edits (Thunar's uca.xml) keeps the permissions it
+  // has (a private one stays private); mode is then only for a new file.
+  void KeepPermissions() { keepsPermissions = true; }
+
  private:
   const char* fileName;
   mode_t mode;
   size_t longestFile;
+  bool keepsPermissions = false;
   int folder = -1;
   std::string folderPath;
 };

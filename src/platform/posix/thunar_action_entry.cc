@@ -39,7 +39,9 @@ std::string Printed(const pugi::xml_node& node) {
 }  // namespace
 
 ThunarActionEntry::ThunarActionEntry(const char* placement)
-    : FileManagerEntry(Base::Config, "Thunar", kFileName, 0644, kLongestFile, placement) {}
+    : FileManagerEntry(Base::Config, "Thunar", kFileName, 0644, kLongestFile, placement) {
+  file.KeepPermissions();
+}
 
 bool ThunarActionEntry::StartingDocument(pugi::xml_document& document) const {
   std::string text;
