@@ -12,9 +12,11 @@ source_packages=(
 packages=(
   "${source_packages[@]}"
   cmake pkg-config                   # the build
+  libpugixml-dev                     # Thunar's uca.xml, read and written as XML
   libwavpack-dev                     # Debian's libwavpack, for a plain build without the script's library
   wavpack                            # wavpack/wvunpack: test sources and the reference verifier
   libgtest-dev googletest            # the tests
+  python3-gi gir1.2-glib-2.0         # the tests: folder-menu entries run as file managers run them (GLib)
   libssl-dev                         # an independent MD5 for the tests and the benchmark
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
@@ -29,7 +31,7 @@ packages=(
 lean_packages=(wine wine64)
 case "${1:-}" in
   --runtime)  # building the Linux program with the script's libwavpack
-    packages=("${source_packages[@]}" cmake)
+    packages=("${source_packages[@]}" cmake libpugixml-dev)
     lean_packages=()
     ;;
   --source)  # fetching and building the wavpack source only

@@ -67,8 +67,9 @@ Description: prove WavPack audio archives intact
  Old archives made with WavPack 1 to 3 are checked too.
  .
  Every failing file is listed with its reasons in BadFiles.txt. The program
- also adds a "Sonaudit" entry to the folder menu of file managers that read
- KDE service menus, such as Dolphin.
+ also adds a "Sonaudit" entry to the folder menu of the user's file
+ managers: Dolphin, and Nautilus, Caja, Nemo, Thunar and PCManFM-Qt where
+ installed.
 CONTROL
 find "$root" -type d -exec chmod 0755 {} +
 chmod 0644 "$root/DEBIAN/md5sums" "$root/DEBIAN/control"

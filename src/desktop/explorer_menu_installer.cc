@@ -1,6 +1,7 @@
 #include "desktop/explorer_menu_installer.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/menu_store.h"
 
@@ -22,41 +23,72 @@ const char ExplorerMenuInstaller::kUpdatedText[] =
     "If you move it to another drive or folder later, just\n"
     " run it again to update the extension.\n";
 
-const char ExplorerMenuInstaller::kCreatedMenuText[] =
-    "I've added 'Sonaudit' to your file manager's folder menu.\n\n"
-    "You can now scan WavPack folders with right-click ->\n"
-    "'Sonaudit' in Dolphin and other file managers that read\n"
-    "service menus (as long as you keep the program on your system).\n\n"
+const char ExplorerMenuInstaller::kAddedMenusText[] = "I've added 'Sonaudit' to your file manager's folder menu:\n";
+
+const char ExplorerMenuInstaller::kUpdatedMenusText[] = "I've updated 'Sonaudit' in your file manager's folder menu:\n";
+
+const char ExplorerMenuInstaller::kMenusClosingText[] =
+    "\nIt scans the WavPack files of the folder clicked in a terminal\n"
+    "(as long as you keep the program on your system).\n\n"
     "If you move it to another folder later, just\n"
-    " run it again to update the menu entry.\n";
+    " run it again to update the menu entries.\n";
 
-const char ExplorerMenuInstaller::kUpdatedMenuText[] =
-    "I've updated 'Sonaudit' in your file manager's folder menu.\n\n"
-    "You can now scan WavPack folders with right-click ->\n"
-    "'Sonaudit' in Dolphin and other file managers that read\n"
-    "service menus (as long as you keep the program on your system).\n\n"
-    "If you move it to another folder later, just\n"
-    " run it again to update the menu entry.\n";
+namespace {
 
-void ExplorerMenuInstaller::Install(MenuStore& store) {
-  if (!store.Open()) return;
+enum class Change { None, Created, Updated };
 
-  std::string programPath;
+// Brings one entry up to date with the command for programPath (none when
+// the program's path is unknown: the entry is then only opened and closed).
+Change Refresh(MenuEntry& entry, const std::string* programPath) {
+  if (!entry.Open()) return Change::None;
+  Change change = Change::None;
   std::string command;
-  if (store.ProgramPath(&programPath) && store.CommandFor(programPath.c_str(), &command)) {
+  if (programPath != nullptr && entry.CommandFor(programPath->c_str(), &command)) {
     // A failed read leaves the text empty, which counts as no previous value.
     std::string stored;
-    store.ReadDefault(&stored);
+    entry.ReadDefault(&stored);
     // Byte for byte: a command that differs only in case is rewritten too.
     // A refused write is no news to tell: it is tried again at the next start.
-    if (stored != command && store.WriteDefault(command.c_str())) {
-      const bool explorer = store.StoreKind() == MenuStore::Kind::ExplorerExtension;
-      if (stored.empty()) {
-        store.ShowNotice(kTitle, explorer ? kCreatedText : kCreatedMenuText);
-      } else {
-        store.ShowNotice(kTitle, explorer ? kUpdatedText : kUpdatedMenuText);
-      }
-    }
+    if (stored != command && entry.WriteDefault(command.c_str()))
+      change = stored.empty() ? Change::Created : Change::Updated;
   }
-  store.Close();
+  entry.Close();
+  return change;
+}
+
+// The entries named one to a line under the words that introduce them.
+std::string Listed(const char* heading, const std::vector<MenuEntry*>& entries) {
+  if (entries.empty()) return std::string();
+  std::string text = heading;
+  for (const MenuEntry* entry : entries) {
+    const std::string placement = entry->Placement();
+    if (!placement.empty()) text += "  - " + placement + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+void ExplorerMenuInstaller::Install(MenuStore& store) {
+  std::string programPath;
+  const bool pathKnown = store.ProgramPath(&programPath);
+
+  std::vector<MenuEntry*> entries = {&store};
+  for (MenuEntry* other : store.OtherEntries()) entries.push_back(other);
+  std::vector<MenuEntry*> created;
+  std::vector<MenuEntry*> updated;
+  for (MenuEntry* entry : entries) {
+    const Change change = Refresh(*entry, pathKnown ? &programPath : nullptr);
+    if (change == Change::Created) created.push_back(entry);
+    if (change == Change::Updated) updated.push_back(entry);
+  }
+  if (created.empty() && updated.empty()) return;
+
+  if (store.StoreKind() == MenuStore::Kind::ExplorerExtension) {
+    store.ShowNotice(kTitle, created.empty() ? kUpdatedText : kCreatedText);
+    return;
+  }
+  const std::string text =
+      Listed(kAddedMenusText, created) + Listed(kUpdatedMenusText, updated) + kMenusClosingText;
+  store.ShowNotice(kTitle, text.c_str());
 }

@@ -11,13 +11,17 @@ class ExplorerMenuInstaller {
   // The notices about Windows Explorer's folder menu.
   static const char kCreatedText[];
   static const char kUpdatedText[];
-  // The same about the folder menu of Linux file managers.
-  static const char kCreatedMenuText[];
-  static const char kUpdatedMenuText[];
+  // The notice about the folder menus of Linux file managers: the entries
+  // added, one line each, then those updated, then the closing words.
+  static const char kAddedMenusText[];
+  static const char kUpdatedMenusText[];
+  static const char kMenusClosingText[];
 
-  // Writes the command only when the stored one differs byte for byte, and
-  // then tells the user whether the entry was created (nothing usable was
-  // stored) or updated. A store that cannot be opened, or a program path that
-  // cannot be put into a command safely, leaves everything as it is, silently.
+  // Brings the store's own entry and each of its other entries up to date:
+  // a command is written only where the stored one differs byte for byte.
+  // One notice then tells the user what was created (nothing usable was
+  // stored) or updated. An entry that cannot be opened, or a program path
+  // that cannot be put into an entry's command safely, leaves that entry as
+  // it is, silently.
   static void Install(MenuStore& store);
 };

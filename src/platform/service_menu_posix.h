@@ -1,30 +1,30 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/menu_store.h"
+#include "platform/posix/menu_file.h"
 
 // The folder menu's store on Linux: a KDE service menu,
 // $XDG_DATA_HOME/kio/servicemenus/sonaudit.desktop ($HOME/.local/share when
 // XDG_DATA_HOME is unset), which file managers that read service menus
-// (Dolphin) offer on folders as "Sonaudit". The stored command is the Exec
-// line of its action. Notices go to standard error.
+// (Dolphin) offer on folders as "Sonaudit", and beside it the entries of the
+// other installed file managers. The stored command is the Exec line of its
+// action. Notices go to standard error.
 class ServiceMenu : public MenuStore {
  public:
   static constexpr const char kFileName[] = "sonaudit.desktop";
   // A service-menu file larger than this is not ours.
   static constexpr size_t kLongestFile = 65536;
 
-  ServiceMenu() = default;
-  ~ServiceMenu() override;
-  ServiceMenu(const ServiceMenu&) = delete;
-  ServiceMenu& operator=(const ServiceMenu&) = delete;
+  ServiceMenu();
 
-  bool IsOpen() const { return folder >= 0; }
+  bool IsOpen() const { return file.IsOpen(); }
 
   Kind StoreKind() const override { return Kind::FileManagerMenu; }
   // The service-menu folder, once open.
-  const std::string& FolderPath() const { return folderPath; }
+  const std::string& FolderPath() const { return file.FolderPath(); }
 
   // Creates the folders down to kio/servicemenus where missing; false when
   // that folder cannot be had or written.
@@ -32,19 +32,23 @@ class ServiceMenu : public MenuStore {
   // The Exec line of the Sonaudit action, when the file is a regular file
   // (never a link) with its run bit, without which the menu is not offered.
   bool ReadDefault(std::string* value) override;
-  // Writes the whole file anew with this Exec line, under a temporary name in
-  // the same folder and then renamed over the old one, so that a reader never
-  // sees half a file and a link planted at the name is replaced, not followed.
+  // Writes the whole file anew with this Exec line (see MenuFile). The run
+  // bit is what makes Dolphin trust a service menu in the user's own folder.
   bool WriteDefault(const char* text) override;
   void Close() override;
+  std::string Placement() const override;
 
   void ShowNotice(const char* title, const char* text) override;
   // The running program's file (/proc/self/exe), only while that path still
   // names it.
   bool ProgramPath(std::string* path) override;
   // "x-terminal-emulator -e <path> %f" where Debian's terminal alternative is
-  // on PATH, else "<path> %f", the path quoted for an Exec line.
+  // installed in the system's own program folders, else "<path> %f", the
+  // path quoted for an Exec line. The caller's PATH plays no part, so that a
+  // run from cron or another shell writes the same line.
   bool CommandFor(const char* programPath, std::string* command) override;
+  // The entries of the other installed file managers.
+  std::vector<MenuEntry*> OtherEntries() override;
 
   // The Exec line that runs programPath on the folder clicked, in a terminal
   // or not. False for a path that an Exec line cannot carry: not absolute,
@@ -55,10 +59,7 @@ class ServiceMenu : public MenuStore {
   // x-terminal-emulator is missing (it is Debian's and Ubuntu's), the user
   // would otherwise see nothing of the check.
   static std::string FileText(const char* execLine);
-  // Whether an executable file of this name is in one of PATH's folders.
-  static bool IsOnSearchPath(const char* name);
 
  private:
-  int folder = -1;  // the open service-menu folder
-  std::string folderPath;
+  MenuFile file;
 };

@@ -41,6 +41,13 @@ class FakeMenuStore : public MenuStore {
   MenuStore::Kind storeKind = MenuStore::Kind::ExplorerExtension;
   MenuStore::Kind StoreKind() const override { return storeKind; }
 
+  // Where the notice says the entry is, and the entries beside it (other
+  // fakes, as entries of other file managers).
+  std::string placement;
+  std::vector<MenuEntry*> otherEntries;
+  std::string Placement() const override { return placement; }
+  std::vector<MenuEntry*> OtherEntries() override { return otherEntries; }
+
   bool Open() override {
     if (!canOpen) return false;
     if (!open) ++opens;

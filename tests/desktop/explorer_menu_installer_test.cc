@@ -29,17 +29,48 @@ TEST(ExplorerMenuInstaller, FirstStartCreatesTheCommandAndSaysSo) {
   EXPECT_FALSE(store.open);  // closed at the end
 }
 
-// On Linux the words speak of the file manager's folder menu, not Explorer.
-TEST(ExplorerMenuInstaller, AFileManagerMenuIsToldInItsOwnWords) {
+// On Linux one notice names each file manager's entry that was added or
+// updated, in the words of its desktop, and never speaks of Explorer.
+TEST(ExplorerMenuInstaller, FileManagerMenusAreToldInOneNoticeNamingEach) {
   FakeMenuStore store;
   store.storeKind = MenuStore::Kind::FileManagerMenu;
+  store.placement = "Dolphin: right-click a folder -> Sonaudit";
+  FakeMenuStore scripts;
+  scripts.placement = "Caja: right-click a folder -> Scripts -> Sonaudit";
+  FakeMenuStore refused;  // a path its format cannot carry: nothing written, nothing said
+  refused.pathRegistrable = false;
+  refused.placement = "Nemo: right-click a folder -> Sonaudit";
+  FakeMenuStore closed;  // its folder cannot be had
+  closed.canOpen = false;
+  closed.placement = "Thunar: right-click a folder -> Sonaudit";
+  store.otherEntries = {&scripts, &refused, &closed};
+
   ExplorerMenuInstaller::Install(store);
+  ASSERT_EQ(1u, store.notices.size());
+  EXPECT_EQ(std::string(ExplorerMenuInstaller::kAddedMenusText) + "  - " + store.placement + "\n  - " +
+                scripts.placement + "\n" + ExplorerMenuInstaller::kMenusClosingText,
+            store.notices[0].text);
+  EXPECT_EQ(std::string::npos, store.notices[0].text.find("Explorer"));
+  EXPECT_TRUE(scripts.notices.empty());  // the store tells, not its entries
+  EXPECT_TRUE(refused.writes.empty());
+  EXPECT_EQ(1, refused.closes);
+  EXPECT_FALSE(scripts.open);
+
+  // The program moved: only the entries that changed are named, as updated;
+  // one added since (a file manager installed later) as added.
   store.value = "\"/old/sonaudit\" %f";
+  scripts.kind = FakeMenuStore::Kind::Missing;
   ExplorerMenuInstaller::Install(store);
   ASSERT_EQ(2u, store.notices.size());
-  EXPECT_EQ(ExplorerMenuInstaller::kCreatedMenuText, store.notices[0].text);
-  EXPECT_EQ(ExplorerMenuInstaller::kUpdatedMenuText, store.notices[1].text);
-  EXPECT_EQ(std::string::npos, store.notices[0].text.find("Explorer"));
+  EXPECT_EQ(std::string(ExplorerMenuInstaller::kAddedMenusText) + "  - " + scripts.placement + "\n" +
+                ExplorerMenuInstaller::kUpdatedMenusText + "  - " + store.placement + "\n" +
+                ExplorerMenuInstaller::kMenusClosingText,
+            store.notices[1].text);
+
+  // Nothing changed: nothing said.
+  ExplorerMenuInstaller::Install(store);
+  EXPECT_EQ(2u, store.notices.size());
+  EXPECT_EQ(2u, scripts.writes.size());
 }
 
 TEST(ExplorerMenuInstaller, SecondStartWritesAndShowsNothing) {

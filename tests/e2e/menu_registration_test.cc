@@ -1,11 +1,15 @@
 // The folder menu command each start registers: in the registry of the Wine
 // prefix for the Windows build, in the sandbox's service-menu file for the
 // Linux build. Never the real user's registry or home.
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "common/scratch_folder.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
@@ -14,8 +18,8 @@
 namespace {
 
 // On Linux the notice speaks of the file manager's folder menu.
-const char kCreated[] = "I've added 'Sonaudit' to your file manager's folder menu.";
-const char kUpdated[] = "I've updated 'Sonaudit' in your file manager's folder menu.";
+const char kCreated[] = "I've added 'Sonaudit' to your file manager's folder menu:";
+const char kUpdated[] = "I've updated 'Sonaudit' in your file manager's folder menu:";
 // Per user: a program without administrator rights may write there, and the
 // shell merges it into HKEY_CLASSES_ROOT.
 const char kKey[] = "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit\\command";
@@ -143,6 +147,104 @@ TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {
   EXPECT_EQ(second.err.find(kCreated), std::string::npos) << second.err;
   EXPECT_EQ(second.err.find(kUpdated), std::string::npos) << second.err;
   EXPECT_EQ(ReadWholeFile(menu), file);
+}
+
+// The entry file of each file manager below the sandbox's home, with the
+// program a stand-in of that name on the PATH makes "installed".
+struct FileManagerFile {
+  const char* program;
+  const char* file;
+  const char* named;  // in the notice
+};
+const FileManagerFile kFileManagers[] = {
+    {"nautilus", "/.local/share/nautilus/scripts/Sonaudit", "Files (Nautilus): right-click a folder -> Scripts"},
+    {"caja", "/.config/caja/scripts/Sonaudit", "Caja: right-click a folder -> Scripts"},
+    {"nemo", "/.local/share/nemo/actions/sonaudit.nemo_action", "Nemo: right-click a folder"},
+    {"thunar", "/.config/Thunar/uca.xml", "Thunar: right-click a folder"},
+    {"pcmanfm-qt", "/.local/share/file-manager/actions/sonaudit.desktop", "PCManFM-Qt: right-click a folder"},
+};
+
+// The inode and modification time of a file: a rewrite renames a new file
+// over it, which changes the inode.
+std::string Identity(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return "missing";
+  return std::to_string(status.st_ino) + "." + std::to_string(status.st_mtim.tv_nsec);
+}
+
+TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatChanged) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the file managers' entries belong to the Linux build";
+  RunSandbox sandbox;
+  const std::string bin = sandbox.Root() + "/bin";
+  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+  auto Install = [&bin](const char* program) {
+    WriteWholeFile(bin + "/" + program, "#!/bin/sh\n");
+    chmod((bin + "/" + program).c_str(), 0755);
+  };
+  ProgramRun settings = sandbox.RunSettings({sandbox.Files()});
+  settings.environment.push_back("PATH=" + bin + ":" + getenv("PATH"));
+  auto Entry = [&sandbox](const FileManagerFile& manager) { return sandbox.Home() + manager.file; };
+
+  // Two installed: their entries and Dolphin's, named in one notice.
+  Install("nautilus");
+  Install("thunar");
+  const ProgramResult first = RunProgram(settings);
+  EXPECT_EQ(0, first.exitStatus);
+  EXPECT_EQ(0u, first.err.find(std::string("Sonaudit: ") + kCreated)) << first.err;
+  EXPECT_NE(std::string::npos, first.err.find("Dolphin: right-click a folder -> Sonaudit\n")) << first.err;
+  EXPECT_EQ(std::string::npos, first.err.find(kUpdated)) << first.err;
+  for (const FileManagerFile& manager : kFileManagers) {
+    const bool installed = std::string(manager.program) == "nautilus" || std::string(manager.program) == "thunar";
+    EXPECT_EQ(installed, first.err.find(manager.named) != std::string::npos) << manager.program << first.err;
+    EXPECT_EQ(installed, Identity(Entry(manager)) != "missing") << manager.program;
+  }
+  EXPECT_NE(std::string::npos, ReadWholeFile(Entry(kFileManagers[0])).find("'" + ProgramUnderTest().command.back() + "'"));
+
+  // A second start writes nothing and says nothing.
+  std::vector<std::string> before;
+  for (const FileManagerFile& manager : kFileManagers) before.push_back(Identity(Entry(manager)));
+  const ProgramResult second = RunProgram(settings);
+  EXPECT_EQ("", second.err);
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], Identity(Entry(kFileManagers[i])));
+
+  // The others installed later: added at the next start, and only they.
+  for (const char* program : {"caja", "nemo", "pcmanfm-qt"}) Install(program);
+  const ProgramResult third = RunProgram(settings);
+  EXPECT_EQ(std::string::npos, third.err.find(kUpdated)) << third.err;
+  EXPECT_EQ(std::string::npos, third.err.find("Dolphin")) << third.err;
+  for (const FileManagerFile& manager : kFileManagers) {
+    const bool added = std::string(manager.program) != "nautilus" && std::string(manager.program) != "thunar";
+    EXPECT_EQ(added, third.err.find(manager.named) != std::string::npos) << manager.program << third.err;
+  }
+
+  // The program moved: every entry is updated to the new place.
+  const std::string moved = sandbox.Root() + "/moved place/sonaudit";
+  ASSERT_EQ(0, mkdir((sandbox.Root() + "/moved place").c_str(), 0755));
+  WriteWholeFile(moved, ReadWholeFile(ProgramUnderTest().command.back()));
+  chmod(moved.c_str(), 0755);
+  const ProgramResult fourth = RunCommand({moved}, settings);
+  EXPECT_EQ(0u, fourth.err.find(std::string("Sonaudit: ") + kUpdated)) << fourth.err;
+  EXPECT_NE(std::string::npos, fourth.err.find("Dolphin")) << fourth.err;
+  for (const FileManagerFile& manager : kFileManagers) {
+    EXPECT_NE(std::string::npos, fourth.err.find(manager.named)) << manager.program << fourth.err;
+    EXPECT_NE(std::string::npos, ReadWholeFile(Entry(manager)).find(moved)) << manager.program;
+  }
+
+  // Instances started together, finding every entry missing: each file is
+  // left whole, and no temporary file beside it.
+  for (int round = 0; round < 3; ++round) {
+    for (const FileManagerFile& manager : kFileManagers) unlink(Entry(manager).c_str());
+    std::vector<std::thread> instances;
+    for (int i = 0; i < 4; ++i) instances.emplace_back([&moved, &settings] { RunCommand({moved}, settings); });
+    for (std::thread& instance : instances) instance.join();
+    for (const FileManagerFile& manager : kFileManagers) {
+      const std::string file = ReadWholeFile(Entry(manager));
+      EXPECT_NE(std::string::npos, file.find(moved)) << manager.program;
+      EXPECT_EQ(file.find(moved), file.rfind(moved)) << "our entry twice: " << manager.program;
+      const std::string folder = Entry(manager).substr(0, Entry(manager).rfind('/'));
+      EXPECT_EQ(1u, ScratchFolder::NamesIn(folder).size()) << "a temporary file left in " << folder;
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ ProgramRun RunSandbox::RunSettings(const std::vector<std::string>& arguments) co
   run.environment = TemporaryFolderSettings(temp_);
   run.environment.push_back("HOME=" + home_);
   run.environment.push_back("XDG_DATA_HOME=" + home_ + "/.local/share");
+  run.environment.push_back("XDG_CONFIG_HOME=" + home_ + "/.config");
+  run.environment.push_back("XDG_CONFIG_DIRS=" + home_ + "/system-settings");  // never the machine's /etc/xdg
   // A terminal that takes colour, whatever the test's own says.
   run.environment.push_back("TERM=xterm");
   run.unset = {"DISPLAY", "WAYLAND_DISPLAY", "NO_COLOR"};

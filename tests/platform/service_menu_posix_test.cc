@@ -15,35 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/scoped_variable.h"
 #include "desktop/explorer_menu_installer.h"
+#include "platform/posix/xdg_folders.h"
 #include "support/shared_string.h"
 
 namespace {
-
-// Sets an environment variable for the life of a test and puts back what was there.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name(name) {
-    const char* old = getenv(name);
-    hadValue = old != nullptr;
-    if (hadValue) oldValue = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (hadValue)
-      setenv(name.c_str(), oldValue.c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-
- private:
-  std::string name;
-  bool hadValue;
-  std::string oldValue;
-};
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -407,27 +384,23 @@ TEST(ServiceMenuCommand, PathsAnExecLineCannotCarryAreNotRegistered) {
   EXPECT_FALSE(ServiceMenu::ExecLineFor(nullptr, false, &command));
 }
 
-TEST_F(ServiceMenuTest, ATerminalIsUsedWhereDebiansAlternativeIsOnThePath) {
+// The terminal is Debian's alternative where the system has it, whatever the
+// caller's PATH says: a run from cron or another shell writes the same line,
+// and never announces an update back and forth.
+TEST_F(ServiceMenuTest, TheTerminalDoesNotDependOnTheCallersPath) {
   const std::string bin = root + "/bin";
   ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
-  const std::string other = root + "/other";
-  ASSERT_EQ(0, mkdir(other.c_str(), 0755));
-  Put(other + "/x-terminal-emulator", "#!/bin/sh\n", 0644);  // not runnable
-  ASSERT_EQ(0, mkdir((root + "/dir").c_str(), 0755));
-  ASSERT_EQ(0, mkdir((root + "/dir/x-terminal-emulator").c_str(), 0755));  // a folder of that name
+  Put(bin + "/x-terminal-emulator", "#!/bin/sh\n", 0755);
+  std::string expected;
+  ASSERT_TRUE(ServiceMenu::ExecLineFor("/opt/sonaudit", IsSystemProgram("x-terminal-emulator"), &expected));
 
   ServiceMenu menu;
-  std::string command;
-  {
-    ScopedVariable path("PATH", (other + ":" + root + "/dir::relative").c_str());
+  for (const char* path : {"", "/nonexistent", "/usr/bin:/bin"}) {
+    const std::string value = path[0] == '\0' ? bin : std::string(path);
+    ScopedVariable pathSetting("PATH", value.c_str());
+    std::string command;
     ASSERT_TRUE(menu.CommandFor("/opt/sonaudit", &command));
-    EXPECT_EQ("\"/opt/sonaudit\" %f", command);
-  }
-  Put(bin + "/x-terminal-emulator", "#!/bin/sh\n", 0755);
-  {
-    ScopedVariable path("PATH", (other + ":" + bin).c_str());
-    ASSERT_TRUE(menu.CommandFor("/opt/sonaudit", &command));
-    EXPECT_EQ("x-terminal-emulator -e \"/opt/sonaudit\" %f", command);
+    EXPECT_EQ(expected, command) << value;
   }
 }
 
@@ -436,7 +409,7 @@ TEST_F(ServiceMenuTest, ATerminalIsUsedWhereDebiansAlternativeIsOnThePath) {
 // GLib will not load an Exec line whose program path holds a '%' (it looks
 // the program up before expanding "%%"), which is safe, so those are left out.
 TEST_F(ServiceMenuTest, GLibsLauncherRunsTheProgramAtEachHostilePath) {
-  if (!ServiceMenu::IsOnSearchPath("gio")) GTEST_SKIP() << "gio (GLib) is not installed";
+  if (!IsOnSearchPath("gio")) GTEST_SKIP() << "gio (GLib) is not installed";
   const std::string record = root + "/launched";
   const std::string recorder =
       "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$SONAUDIT_RECORD.part\" && mv \"$SONAUDIT_RECORD.part\" "
@@ -484,7 +457,7 @@ TEST_F(ServiceMenuTest, GLibsLauncherRunsTheProgramAtEachHostilePath) {
 // manager, then opens one of its own (here a recording stand-in named xterm,
 // the last it looks for) with the program and the folder clicked.
 TEST_F(ServiceMenuTest, WithoutDebiansTerminalTheFileManagerOpensOne) {
-  if (!ServiceMenu::IsOnSearchPath("gio")) GTEST_SKIP() << "gio (GLib) is not installed";
+  if (!IsOnSearchPath("gio")) GTEST_SKIP() << "gio (GLib) is not installed";
   const std::string record = root + "/record";
   const std::string recorder = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + record + "\"\n";
   const std::string bin = root + "/bin";
@@ -527,25 +500,31 @@ TEST(ServiceMenuProgramPath, IsTheRunningProgramWhole) {
 // ---- The whole step against the real store -----------------------------------------
 
 TEST_F(ServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
-  ScopedVariable path("PATH", "/nonexistent");  // no terminal: the command is the program alone
-  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kCreatedMenuText, Install());
+  ScopedVariable path("PATH", "/nonexistent");  // no other file manager
+  const std::string created = std::string("Sonaudit: ") + ExplorerMenuInstaller::kAddedMenusText +
+                              "  - Dolphin: right-click a folder -> Sonaudit\n" +
+                              ExplorerMenuInstaller::kMenusClosingText;
+  const std::string updated = std::string("Sonaudit: ") + ExplorerMenuInstaller::kUpdatedMenusText +
+                              "  - Dolphin: right-click a folder -> Sonaudit\n" +
+                              ExplorerMenuInstaller::kMenusClosingText;
+  EXPECT_EQ(created, Install());
   std::string program;
   ServiceMenu menu;
   ASSERT_TRUE(menu.ProgramPath(&program));
   std::string expected;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), false, &expected));
+  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), IsSystemProgram("x-terminal-emulator"), &expected));
   EXPECT_EQ(ServiceMenu::FileText(expected.c_str()), Read(MenuFile()));
 
   EXPECT_EQ("", Install());
 
   // Another command stored (the program moved): updated and told so.
   Put(MenuFile(), ServiceMenu::FileText("\"/old/place/sonaudit\" %f"), 0755);
-  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kUpdatedMenuText, Install());
+  EXPECT_EQ(updated, Install());
   EXPECT_EQ(ServiceMenu::FileText(expected.c_str()), Read(MenuFile()));
 
   // The run bit lost: the menu is gone for Dolphin, so it is made again.
   chmod(MenuFile().c_str(), 0644);
-  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kCreatedMenuText, Install());
+  EXPECT_EQ(created, Install());
   EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
 }
 

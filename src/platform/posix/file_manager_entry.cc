@@ -1,0 +1,22 @@
+#include "platform/posix/file_manager_entry.h"
+
+#include "platform/posix/xdg_folders.h"
+
+FileManagerEntry::FileManagerEntry(Base base, const char* subfolder, const char* fileName, mode_t mode,
+                                   const char* placement)
+    : FileManagerEntry(base, subfolder, fileName, mode, kLongestFile, placement) {}
+
+FileManagerEntry::FileManagerEntry(Base base, const char* subfolder, const char* fileName, mode_t mode,
+                                   size_t longestFile, const char* placement)
+    : file(fileName, mode, longestFile), base(base), subfolder(subfolder), placement(placement) {}
+
+bool FileManagerEntry::Open() {
+  const std::string folder = base == Base::Data ? UserDataFolder() : UserConfigFolder();
+  return !folder.empty() && file.Open(folder + "/" + subfolder);
+}
+
+bool FileManagerEntry::ReadDefault(std::string* value) { return file.Read(value); }
+
+bool FileManagerEntry::WriteDefault(const char* text) { return text != nullptr && file.Write(text); }
+
+void FileManagerEntry::Close() { file.Close(); }

@@ -1,0 +1,29 @@
+#include "platform/posix/installed_file_managers.h"
+
+#include "platform/posix/file_manager_action_entry.h"
+#include "platform/posix/nemo_action_entry.h"
+#include "platform/posix/script_menu_entry.h"
+#include "platform/posix/thunar_action_entry.h"
+#include "platform/posix/xdg_folders.h"
+
+std::vector<MenuEntry*> InstalledFileManagerEntries() {
+  // Each named the way its desktop names it, with the way to the entry.
+  static ScriptMenuEntry nautilus(FileManagerEntry::Base::Data, "nautilus/scripts",
+                                  "Files (Nautilus): right-click a folder -> Scripts -> Sonaudit");
+  static ScriptMenuEntry caja(FileManagerEntry::Base::Config, "caja/scripts",
+                              "Caja: right-click a folder -> Scripts -> Sonaudit");
+  static NemoActionEntry nemo("Nemo: right-click a folder -> Sonaudit");
+  static ThunarActionEntry thunar("Thunar: right-click a folder -> Sonaudit");
+  static FileManagerActionEntry pcmanfmQt("PCManFM-Qt: right-click a folder -> Sonaudit");
+  const struct {
+    const char* program;
+    MenuEntry* entry;
+  } fileManagers[] = {
+      {"nautilus", &nautilus}, {"caja", &caja}, {"nemo", &nemo}, {"thunar", &thunar}, {"pcmanfm-qt", &pcmanfmQt},
+  };
+  std::vector<MenuEntry*> installed;
+  for (const auto& fileManager : fileManagers) {
+    if (IsOnSearchPath(fileManager.program)) installed.push_back(fileManager.entry);
+  }
+  return installed;
+}

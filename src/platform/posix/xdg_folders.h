@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The folders the XDG base-directory rules give the user's data and
+// settings, and where installed programs are found. A relative setting is
+// ignored, as the rules say; an empty result means there is no such folder
+// (HOME unset or relative too).
+
+// $XDG_DATA_HOME, else $HOME/.local/share.
+std::string UserDataFolder();
+// $XDG_CONFIG_HOME, else $HOME/.config.
+std::string UserConfigFolder();
+// The absolute folders of $XDG_CONFIG_DIRS in their order, else /etc/xdg.
+std::vector<std::string> SystemConfigFolders();
+
+// Whether an executable file of this name is in one of PATH's absolute
+// folders (the usual system folders when PATH is unset).
+bool IsOnSearchPath(const char* name);
+// Whether an executable file of this name is in one of the system's own
+// program folders, whatever the caller's PATH says.
+bool IsSystemProgram(const char* name);
