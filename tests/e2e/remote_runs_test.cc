@@ -215,11 +215,18 @@ TEST(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   const std::map<std::string, std::string> before = SnapshotTree(top);
 
   // The program as the .deb installs it: `sonaudit` on the PATH, here and in
-  // every SSH session. One home serves this host and the sessions, as a home
-  // folder shared over the network would.
+  // every SSH session. A session's PATH holds nothing else but the two tools
+  // of every Debian system that GNU parallel's remote side runs (perl for its
+  // wrapper, rm to remove its job script): parallel is needed only here. One
+  // home serves this host and the sessions, as a home folder shared over the
+  // network would.
   const std::string bin = sandbox.Root() + "/bin";
   ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
   ASSERT_EQ(0, symlink(ProgramUnderTest().command.back().c_str(), (bin + "/sonaudit").c_str()));
+  const std::string sessionBin = sandbox.Root() + "/session-bin";
+  ASSERT_EQ(0, mkdir(sessionBin.c_str(), 0755));
+  for (const std::string& tool : {bin + "/sonaudit", std::string("/usr/bin/perl"), std::string("/bin/rm")})
+    ASSERT_EQ(0, symlink(tool.c_str(), (sessionBin + tool.substr(tool.rfind('/'))).c_str()));
   const std::string home = sandbox.Home();
   const std::string serverFolder = sandbox.Root() + "/sshd";
   ASSERT_EQ(0, mkdir(serverFolder.c_str(), 0700));
@@ -230,7 +237,7 @@ TEST(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
     names.emplace_back(hosts[i], addresses.back());
   }
   LoopbackSshServer server(serverFolder, addresses,
-                           {"PATH=" + bin + ":/usr/bin:/bin", "HOME=" + home, "TMPDIR=" + sandbox.Temp()});
+                           {"PATH=" + sessionBin, "HOME=" + home, "TMPDIR=" + sandbox.Temp()});
   ASSERT_EQ(0, mkdir((home + "/.ssh").c_str(), 0700));
   server.WriteClientConfig(home + "/.ssh/config", names);
   // GNU parallel prints a citation notice until told it was seen.
