@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -140,7 +141,7 @@ std::vector<std::string> ListedFiles(const std::string& out) {
   std::string line;
   std::string folder;
   while (std::getline(lines, line)) {
-    if (line.compare(0, 2, "> ") == 0 && !line.empty() && line.back() == ':') {
+    if (line.compare(0, 2, "> ") == 0 && line.back() == ':') {
       folder = line.substr(2, line.size() - 3);
       continue;
     }
@@ -196,88 +197,109 @@ std::vector<Job> ReadJoblog(const std::string& path) {
   return jobs;
 }
 
-TEST(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << "the recipe is a Linux shell's";
-  if (geteuid() != 0) GTEST_SKIP() << "sshd lets the test's user in only when it runs as root (CI does)";
-  const std::string section = ReadmeSection("Archives larger than one machine");
-  const std::string recipe = CommandBlock(section, {"parallel", "--sshlogin", "--joblog", "sonaudit"});
-  const std::string listing = CommandBlock(section, {"find", "BadFiles.txt"});
-  ASSERT_FALSE(recipe.empty()) << "no recipe in the README's section:\n" << section;
-  ASSERT_FALSE(listing.empty()) << "no command that lists the reports:\n" << section;
-  ASSERT_NE(std::string::npos, recipe.find("parallel ")) << recipe;
-  const std::vector<std::string> hosts = RemoteHosts(recipe);
-  ASSERT_GE(hosts.size(), 2u) << "the recipe names fewer than two other hosts:\n" << recipe;
+// The hosts of the README's recipe: this one, and an SSH server of the
+// test's own answering for each of the others on an address of its own.
+class RemoteRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (ProgramUnderTest().windows) GTEST_SKIP() << "the recipe is a Linux shell's";
+    if (geteuid() != 0) GTEST_SKIP() << "sshd lets the test's user in only when it runs as root (CI does)";
+    const std::string section = ReadmeSection("Archives larger than one machine");
+    recipe_ = CommandBlock(section, {"parallel ", "--sshlogin", "--joblog", "sonaudit"});
+    listing_ = CommandBlock(section, {"find", "BadFiles.txt"});
+    ASSERT_FALSE(recipe_.empty()) << "no recipe in the README's section:\n" << section;
+    ASSERT_FALSE(listing_.empty()) << "no command that lists the reports:\n" << section;
+    hosts_ = RemoteHosts(recipe_);
+    ASSERT_GE(hosts_.size(), 2u) << "the recipe names fewer than two other hosts:\n" << recipe_;
 
-  ScratchFolder workshop;
-  RunSandbox sandbox;
-  const std::string top = sandbox.Files();
-  MakeArchive(top, workshop);
+    // The program as the .deb installs it: `sonaudit` on the PATH, here and
+    // in every SSH session. A session's PATH holds nothing else but the two
+    // tools of every Debian system that GNU parallel's remote side runs (perl
+    // for its wrapper, rm to remove its job script): parallel is needed only
+    // here. One home serves this host and the sessions, as a home folder
+    // shared over the network would.
+    const std::string bin = sandbox_.Root() + "/bin";
+    ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+    ASSERT_EQ(0, symlink(ProgramUnderTest().command.back().c_str(), (bin + "/sonaudit").c_str()));
+    const std::string sessionBin = sandbox_.Root() + "/session-bin";
+    ASSERT_EQ(0, mkdir(sessionBin.c_str(), 0755));
+    for (const std::string& tool : {bin + "/sonaudit", std::string("/usr/bin/perl"), std::string("/bin/rm")})
+      ASSERT_EQ(0, symlink(tool.c_str(), (sessionBin + tool.substr(tool.rfind('/'))).c_str()));
+    const std::string home = sandbox_.Home();
+    const std::string serverFolder = sandbox_.Root() + "/sshd";
+    ASSERT_EQ(0, mkdir(serverFolder.c_str(), 0700));
+    std::vector<std::pair<std::string, std::string>> names;
+    for (size_t i = 0; i < hosts_.size(); ++i) {
+      addresses_.push_back("127.0.0." + std::to_string(i + 1));
+      names.emplace_back(hosts_[i], addresses_.back());
+    }
+    server_.reset(new LoopbackSshServer(serverFolder, addresses_,
+                                        {"PATH=" + sessionBin, "HOME=" + home, "TMPDIR=" + sandbox_.Temp()}));
+    ASSERT_EQ(0, mkdir((home + "/.ssh").c_str(), 0700));
+    server_->WriteClientConfig(home + "/.ssh/config", names);
+    // GNU parallel prints a citation notice until told it was seen.
+    ASSERT_EQ(0, mkdir((home + "/.parallel").c_str(), 0755));
+    WriteWholeFile(home + "/.parallel/will-cite", "");
+
+    run_ = sandbox_.RunSettings({});
+    const char* path = getenv("PATH");
+    run_.environment.push_back("PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    // ssh takes its configuration from the home of the user database, never
+    // from $HOME: GNU parallel is told to give it the test's.
+    run_.environment.push_back("PARALLEL_SSH=ssh -F " + home + "/.ssh/config");
+    run_.unset.insert(run_.unset.end(), {"SSH_AUTH_SOCK", "PARALLEL"});
+    run_.workingFolder = sandbox_.Files();
+    run_.timeoutSeconds = 330;
+    joblog_ = OptionValue(recipe_, "--joblog");
+    if (joblog_.compare(0, 2, "~/") == 0) joblog_ = home + joblog_.substr(1);
+  }
+
+  // Runs a command line in the archive's top folder as a shell would. timeout
+  // ends the whole process group (parallel and its ssh clients) should a job
+  // hang, for instance on a key wait.
+  ProgramResult Shell(const std::string& command) const {
+    return RunCommand({"timeout", "-k", "10", "300", "bash", "-c", command}, run_);
+  }
+
+  // The recipe with an option of GNU parallel's added.
+  std::string RecipeWith(const std::string& option) const {
+    std::string command = recipe_;
+    return command.replace(command.find("parallel "), 9, "parallel " + option + " ");
+  }
+
+  ScratchFolder workshop_;
+  RunSandbox sandbox_;
+  std::unique_ptr<LoopbackSshServer> server_;
+  ProgramRun run_;
+  std::string recipe_;
+  std::string listing_;
+  std::string joblog_;
+  std::vector<std::string> hosts_;
+  std::vector<std::string> addresses_;
+};
+
+TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
+  const std::string top = sandbox_.Files();
+  MakeArchive(top, workshop_);
   const std::map<std::string, std::string> before = SnapshotTree(top);
 
-  // The program as the .deb installs it: `sonaudit` on the PATH, here and in
-  // every SSH session. A session's PATH holds nothing else but the two tools
-  // of every Debian system that GNU parallel's remote side runs (perl for its
-  // wrapper, rm to remove its job script): parallel is needed only here. One
-  // home serves this host and the sessions, as a home folder shared over the
-  // network would.
-  const std::string bin = sandbox.Root() + "/bin";
-  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
-  ASSERT_EQ(0, symlink(ProgramUnderTest().command.back().c_str(), (bin + "/sonaudit").c_str()));
-  const std::string sessionBin = sandbox.Root() + "/session-bin";
-  ASSERT_EQ(0, mkdir(sessionBin.c_str(), 0755));
-  for (const std::string& tool : {bin + "/sonaudit", std::string("/usr/bin/perl"), std::string("/bin/rm")})
-    ASSERT_EQ(0, symlink(tool.c_str(), (sessionBin + tool.substr(tool.rfind('/'))).c_str()));
-  const std::string home = sandbox.Home();
-  const std::string serverFolder = sandbox.Root() + "/sshd";
-  ASSERT_EQ(0, mkdir(serverFolder.c_str(), 0700));
-  std::vector<std::string> addresses;
-  std::vector<std::pair<std::string, std::string>> names;
-  for (size_t i = 0; i < hosts.size(); ++i) {
-    addresses.push_back("127.0.0." + std::to_string(i + 1));
-    names.emplace_back(hosts[i], addresses.back());
-  }
-  LoopbackSshServer server(serverFolder, addresses,
-                           {"PATH=" + sessionBin, "HOME=" + home, "TMPDIR=" + sandbox.Temp()});
-  ASSERT_EQ(0, mkdir((home + "/.ssh").c_str(), 0700));
-  server.WriteClientConfig(home + "/.ssh/config", names);
-  // GNU parallel prints a citation notice until told it was seen.
-  ASSERT_EQ(0, mkdir((home + "/.parallel").c_str(), 0755));
-  WriteWholeFile(home + "/.parallel/will-cite", "");
-
-  ProgramRun run = sandbox.RunSettings({});
-  const char* path = getenv("PATH");
-  run.environment.push_back("PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
-  // ssh takes its configuration from the home of the user database, never
-  // from $HOME: GNU parallel is told to give it the test's.
-  run.environment.push_back("PARALLEL_SSH=ssh -F " + home + "/.ssh/config");
-  run.unset.insert(run.unset.end(), {"SSH_AUTH_SOCK", "PARALLEL"});
-  run.workingFolder = top;
-  run.timeoutSeconds = 330;
-  // timeout ends the whole process group (parallel and its ssh clients)
-  // should a job hang, for instance on a key wait.
-  auto shell = [&](const std::string& command) {
-    return RunCommand({"timeout", "-k", "10", "300", "bash", "-c", command}, run);
-  };
-
-  const ProgramResult result = shell(recipe);
-  ASSERT_EQ(0, result.exitStatus) << recipe << result.out << result.err << server.Log();
+  const ProgramResult result = Shell(recipe_);
+  ASSERT_EQ(0, result.exitStatus) << recipe_ << result.out << result.err << server_->Log();
 
   // Every job ran to its end, on every host.
-  std::string joblog = OptionValue(recipe, "--joblog");
-  if (joblog.compare(0, 2, "~/") == 0) joblog = home + joblog.substr(1);
-  const std::vector<Job> jobs = ReadJoblog(joblog);
-  EXPECT_EQ(kJobs, jobs.size()) << ReadWholeFile(joblog);
+  const std::vector<Job> jobs = ReadJoblog(joblog_);
+  EXPECT_EQ(kJobs, jobs.size()) << ReadWholeFile(joblog_);
   std::set<std::string> jobHosts;
   for (const Job& job : jobs) {
     EXPECT_EQ("0", job.exitValue) << job.command;
     EXPECT_EQ("0", job.signal) << job.command;
     jobHosts.insert(job.host);
   }
-  const std::string log = server.Log();
-  for (size_t i = 0; i < hosts.size(); ++i) {
-    EXPECT_EQ(1u, jobHosts.count(hosts[i])) << "no job ran on " << hosts[i] << ":\n" << ReadWholeFile(joblog);
-    EXPECT_NE(std::string::npos, log.find(" on " + addresses[i] + " port " + std::to_string(server.Port())))
-        << "no connection to " << addresses[i] << ":\n" << log;
+  const std::string log = server_->Log();
+  for (size_t i = 0; i < hosts_.size(); ++i) {
+    EXPECT_EQ(1u, jobHosts.count(hosts_[i])) << "no job ran on " << hosts_[i] << ":\n" << ReadWholeFile(joblog_);
+    EXPECT_NE(std::string::npos, log.find(" on " + addresses_[i] + " port " + std::to_string(server_->Port())))
+        << "no connection to " << addresses_[i] << ":\n" << log;
   }
 
   // Every file was checked, none twice.
@@ -334,7 +356,7 @@ TEST(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   EXPECT_EQ(before.size() + reports.size(), after.size());
 
   // The README's listing names every report.
-  const ProgramResult listed = shell(listing);
+  const ProgramResult listed = Shell(listing_);
   EXPECT_EQ(0, listed.exitStatus) << listed.err;
   std::vector<std::string> expectedListing;
   for (const std::string& report : reports) expectedListing.push_back(top + "/" + report);
@@ -348,18 +370,54 @@ TEST(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   // lone run writes it, and nothing in the temporary folder.
   RunSandbox lone;
   ASSERT_EQ(0, lone.Run({lone.Files()}).exitStatus);
-  EXPECT_EQ(SnapshotTree(lone.Home() + "/.local"), SnapshotTree(home + "/.local"));
-  EXPECT_EQ(std::vector<std::string>(), ScratchFolder::NamesIn(sandbox.Temp()));
+  EXPECT_EQ(SnapshotTree(lone.Home() + "/.local"), SnapshotTree(sandbox_.Home() + "/.local"));
+  EXPECT_EQ(std::vector<std::string>(), ScratchFolder::NamesIn(sandbox_.Temp()));
 
   // The same command resumed with the same joblog starts nothing.
-  std::string resumed = recipe;
-  resumed.replace(resumed.find("parallel "), 9, "parallel --resume ");
-  const std::string joblogBefore = ReadWholeFile(joblog);
-  const ProgramResult again = shell(resumed);
-  EXPECT_EQ(0, again.exitStatus) << resumed << again.err;
+  const std::string joblogBefore = ReadWholeFile(joblog_);
+  const ProgramResult again = Shell(RecipeWith("--resume"));
+  EXPECT_EQ(0, again.exitStatus) << again.err;
   EXPECT_EQ("", again.out);
-  EXPECT_EQ(joblogBefore, ReadWholeFile(joblog));
+  EXPECT_EQ(joblogBefore, ReadWholeFile(joblog_));
   EXPECT_EQ(after, SnapshotTree(top));
+}
+
+// A job whose check aborts (here: its report can be created neither in its
+// folder nor in the top folder) is in the joblog with the program's 911 as a
+// shell sees it, and parallel counts it as failed; once the cause is gone,
+// --resume-failed runs that job again and no other.
+TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
+  const std::string top = sandbox_.Files();
+  const std::string good = ReadWholeFile(WriteWavpackFixture(workshop_.Path() + "/good.wv", FixtureShape()).path);
+  for (const char* album : {"Album 1", "Album 2", "Album 3"}) {
+    ASSERT_EQ(0, mkdir((top + "/" + album).c_str(), 0755));
+    WriteWholeFile(top + "/" + album + "/01 Intro.wv", good);
+  }
+  // Folders where the reports would go; the one at the top is a job of its own.
+  ASSERT_EQ(0, mkdir((top + "/Album 2/BadFiles.txt").c_str(), 0755));
+  ASSERT_EQ(0, mkdir((top + "/TEMP_BadFiles.txt").c_str(), 0755));
+
+  const ProgramResult result = Shell(recipe_);
+  EXPECT_EQ(1, result.exitStatus) << "parallel ends with the number of failed jobs\n" << result.err;
+  // Each job's status by the folder it checked (as the command quotes it).
+  const std::vector<std::string> folders = {"Album 1", "Album 2", "Album 3", "TEMP_BadFiles.txt"};
+  std::map<std::string, std::string> statuses;
+  for (const Job& job : ReadJoblog(joblog_)) {
+    for (const std::string& folder : folders) {
+      if (job.command.find("/" + folder) != std::string::npos) statuses[folder] += job.exitValue;
+    }
+  }
+  const std::map<std::string, std::string> expected = {
+      {"Album 1", "0"}, {"Album 2", std::to_string(kAbortStatus)}, {"Album 3", "0"}, {"TEMP_BadFiles.txt", "0"}};
+  EXPECT_EQ(expected, statuses) << ReadWholeFile(joblog_);
+
+  ASSERT_EQ(0, rmdir((top + "/Album 2/BadFiles.txt").c_str()));
+  const ProgramResult retried = Shell(RecipeWith("--resume-failed"));
+  EXPECT_EQ(0, retried.exitStatus) << retried.err;
+  EXPECT_EQ(std::vector<std::string>{top + "/Album 2/01 Intro.wv"}, ListedFiles(retried.out)) << retried.out;
+  const std::vector<Job> jobs = ReadJoblog(joblog_);
+  ASSERT_EQ(5u, jobs.size()) << ReadWholeFile(joblog_);
+  EXPECT_EQ("0", jobs.back().exitValue) << jobs.back().command;
 }
 
 }  // namespace
