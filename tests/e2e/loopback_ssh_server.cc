@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -114,11 +115,7 @@ LoopbackSshServer::LoopbackSshServer(const std::string& folder, const std::vecto
       "SetEnv" + settings + "\n"
       "LogLevel VERBOSE\n";
 
-  struct stat status;
-  if (stat(kPrivilegeFolder, &status) != 0) {
-    if (mkdir(kPrivilegeFolder, 0755) != 0) throw std::runtime_error("cannot make " + std::string(kPrivilegeFolder));
-    madePrivilegeFolder_ = true;
-  }
+  TakePrivilegeFolder();
   // The free port can be taken by another program before sshd binds it.
   try {
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -181,9 +178,33 @@ bool LoopbackSshServer::Start() {
 
 void LoopbackSshServer::Stop() {
   EndProcess();
-  if (madePrivilegeFolder_) {
-    rmdir(kPrivilegeFolder);
+  if (privilegeFolder_ >= 0) {
+    if (madePrivilegeFolder_) rmdir(kPrivilegeFolder);
+    close(privilegeFolder_);  // and with it the lock
+    privilegeFolder_ = -1;
     madePrivilegeFolder_ = false;
+  }
+}
+
+// A server of this kind in another test program (ctest runs tests side by
+// side) must not lose the folder to this one's removing it: each holds the
+// folder locked for its whole life, so such servers run one after another,
+// and the one that made the folder removes it before it lets go.
+void LoopbackSshServer::TakePrivilegeFolder() {
+  for (;;) {
+    madePrivilegeFolder_ = mkdir(kPrivilegeFolder, 0755) == 0;
+    if (!madePrivilegeFolder_ && errno != EEXIST)
+      throw std::runtime_error("cannot make " + std::string(kPrivilegeFolder));
+    privilegeFolder_ = open(kPrivilegeFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (privilegeFolder_ >= 0 && flock(privilegeFolder_, LOCK_EX) == 0) {
+      // The server that held the lock may have removed the folder meanwhile.
+      struct stat held, named;
+      if (fstat(privilegeFolder_, &held) == 0 && stat(kPrivilegeFolder, &named) == 0 && held.st_ino == named.st_ino &&
+          held.st_dev == named.st_dev)
+        return;
+    }
+    if (privilegeFolder_ >= 0) close(privilegeFolder_);
+    privilegeFolder_ = -1;
   }
 }
 

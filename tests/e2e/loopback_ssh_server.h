@@ -37,6 +37,7 @@ class LoopbackSshServer {
   bool Start();
   void Stop();
   void EndProcess();
+  void TakePrivilegeFolder();
 
   std::string folder_;
   std::vector<std::string> addresses_;
@@ -44,5 +45,6 @@ class LoopbackSshServer {
   std::string hostPublicKey_;  // "ssh-ed25519 AAAA..."
   int port_ = 0;
   int process_ = -1;
+  int privilegeFolder_ = -1;  // sshd's own folder, locked while this server runs
   bool madePrivilegeFolder_ = false;
 };

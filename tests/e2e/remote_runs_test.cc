@@ -233,8 +233,12 @@ class RemoteRuns : public ::testing::Test {
       addresses_.push_back("127.0.0." + std::to_string(i + 1));
       names.emplace_back(hosts_[i], addresses_.back());
     }
-    server_.reset(new LoopbackSshServer(serverFolder, addresses_,
-                                        {"PATH=" + sessionBin, "HOME=" + home, "TMPDIR=" + sandbox_.Temp()}));
+    std::vector<std::string> session = {"PATH=" + sessionBin, "HOME=" + home, "TMPDIR=" + sandbox_.Temp()};
+    // A sanitized build is held to the same settings in the sessions as here.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = getenv(name)) session.push_back(std::string(name) + "=" + value);
+    }
+    server_.reset(new LoopbackSshServer(serverFolder, addresses_, session));
     ASSERT_EQ(0, mkdir((home + "/.ssh").c_str(), 0700));
     server_->WriteClientConfig(home + "/.ssh/config", names);
     // GNU parallel prints a citation notice until told it was seen.
