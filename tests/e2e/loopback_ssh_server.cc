@@ -101,6 +101,8 @@ LoopbackSshServer::LoopbackSshServer(const std::string& folder, const std::vecto
       "KbdInteractiveAuthentication no\n"
       "PermitRootLogin prohibit-password\n"
       "AllowUsers " + UserName() + "\n"
+      // Keeps the machine's PAM set-up (its environment files, session
+      // modules and logs) out of the sessions.
       "UsePAM no\n"
       // The test's folders lie below the world-writable temporary folder,
       // which the strict checks of the key file's folders refuse.
