@@ -44,14 +44,15 @@ void ExplorerMenuInstaller::Install(MenuStore& store) {
   std::string programPath;
   std::string command;
   if (store.ProgramPath(&programPath) && store.CommandFor(programPath.c_str(), &command)) {
-    // A failed read leaves the text empty, which counts as no previous value.
+    // A failed read leaves the text empty, which counts as no previous value
+    // unless something else stood there.
     std::string stored;
     store.ReadDefault(&stored);
     // Byte for byte: a command that differs only in case is rewritten too.
     // A refused write is no news to tell: it is tried again at the next start.
     if (stored != command && store.WriteDefault(command.c_str())) {
       const bool explorer = store.StoreKind() == MenuStore::Kind::ExplorerExtension;
-      if (stored.empty()) {
+      if (stored.empty() && !store.FoundUnusableValue()) {
         store.ShowNotice(kTitle, explorer ? kCreatedText : kCreatedMenuText);
       } else {
         store.ShowNotice(kTitle, explorer ? kUpdatedText : kUpdatedMenuText);

@@ -16,8 +16,9 @@ class ExplorerMenuInstaller {
   static const char kUpdatedMenuText[];
 
   // Writes the command only when the stored one differs byte for byte, and
-  // then tells the user whether the entry was created (nothing usable was
-  // stored) or updated. A store that cannot be opened, or a program path that
+  // then tells the user whether the entry was created (nothing, or an empty
+  // text, was stored) or updated (another command, or a value of another
+  // form, was replaced). A store that cannot be opened, or a program path that
   // cannot be put into a command safely, leaves everything as it is, silently.
   static void Install(MenuStore& store);
 };
