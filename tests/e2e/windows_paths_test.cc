@@ -5,14 +5,14 @@
 // in the folder menu. Drives and shares are the test's own, in the Wine
 // prefix (WineMapping).
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/wavpack_fixture.h"
@@ -20,8 +20,6 @@
 #include "e2e/run_sandbox.h"
 #include "e2e/wine_mapping.h"
 #include "gtest/gtest.h"
-
-extern char** environ;
 
 namespace {
 
@@ -194,6 +192,143 @@ TEST(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
         << separator;
     EXPECT_EQ(0, result.exitStatus) << separator;
   }
+}
+
+// The tests' own Windows helper (e2e/windows_helper); empty when it was not built.
+std::string WindowsHelper() { return SONAUDIT_WINDOWS_TEST_HELPER; }
+
+// A file that another program holds open without sharing it, for as long as
+// this object lives: the helper opens it, says so with a marker file, and is
+// ended (and its handle with it) when the object goes.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& hostPath) : marker_(hostPath + ".held") {
+    ProgramRun run = ForProgramUnderTest(ProgramRun{});
+    run.arguments = {"hold", PathForProgram(hostPath), PathForProgram(hostPath) + ".held"};
+    run.started = [this](int processId) { processId_ = processId; };
+    holder_ = std::thread([this, run] {
+      RunCommand({"wine", WindowsHelper()}, run);
+      ended_ = true;
+    });
+    for (int waited = 0; waited < 600 && access(marker_.c_str(), F_OK) != 0; ++waited) usleep(50000);
+  }
+  ~HeldFile() {
+    while (processId_ == 0 && !ended_) usleep(10000);
+    if (!ended_) kill(processId_, SIGKILL);
+    holder_.join();
+    unlink(marker_.c_str());
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  bool Held() const { return access(marker_.c_str(), F_OK) == 0; }
+
+ private:
+  std::string marker_;
+  std::atomic<int> processId_{0};
+  std::atomic<bool> ended_{false};
+  std::thread holder_;
+};
+
+// The run over a folder whose one file another program holds.
+ProgramResult RunBesideAHeldFile(const RunSandbox& sandbox, std::string* shownFile) {
+  Place(sandbox.FilePath("held.wv"));
+  HeldFile held(sandbox.FilePath("held.wv"));
+  EXPECT_TRUE(held.Held()) << "the helper did not take the file";
+  *shownFile = PathForProgram(sandbox.FilePath("held.wv"));
+  return sandbox.Run({PathForProgram(sandbox.Files())});
+}
+
+TEST(WindowsPaths, AFileHeldOpenWithoutSharingIsCountedBad) {
+  if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper holds the file";
+  RunSandbox sandbox;
+  std::string shownFile;
+  const ProgramResult result = RunBesideAHeldFile(sandbox, &shownFile);
+  const std::string log = ComparableLog(result.out);
+  EXPECT_NE(std::string::npos, log.find(ListingCounter(1, 1) + "held.wv   couldn't open! (\"")) << log;
+  EXPECT_NE(std::string::npos, log.find("* 1 file is bad.\n")) << log;
+  EXPECT_EQ(0u, ReadWholeFile(sandbox.FilePath("BadFiles.txt")).find(shownFile + "\r\n# couldn't open (\""));
+}
+
+// The system's own reason, as for every file that cannot be opened (on
+// Windows "The process cannot access the file because it is being used by
+// another process"; Wine's words are shorter). It needs the program's own
+// opener, which names the system's reason: until then the library says
+// "can't open file", and this test stays off.
+TEST(WindowsPaths, DISABLED_AFileHeldOpenWithoutSharingNamesTheSystemsReason) {
+  if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper holds the file";
+  RunSandbox sandbox;
+  std::string shownFile;
+  const ProgramResult result = RunBesideAHeldFile(sandbox, &shownFile);
+  EXPECT_NE(std::string::npos,
+            ComparableLog(result.out).find(ListingCounter(1, 1) + "held.wv   couldn't open! (\"Sharing violation\")\n"))
+      << result.out;
+  EXPECT_EQ(shownFile + "\r\n# couldn't open (\"Sharing violation\").\r\n",
+            ReadWholeFile(sandbox.FilePath("BadFiles.txt")));
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The letters and digits a terminal shows, without its control sequences
+// (ESC [ ... letter) and without the spaces, which Wine's console draws as
+// moves of the cursor as often as not.
+std::string ShownCharacters(const std::string& text) {
+  std::string kept;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !isalpha(static_cast<unsigned char>(text[i]))) ++i;
+      continue;
+    }
+    if (!isspace(static_cast<unsigned char>(text[i]))) kept += text[i];
+  }
+  return kept;
+}
+
+// The program shares the console of whoever started it, so a code page it
+// set would garble that window's text after it ends. It is left alone. Wine
+// gives a console to a program started at a terminal, so the helper runs on
+// a pseudo-terminal (script), sets OEM 850, runs the program in that console
+// and reads the code page back.
+TEST(WindowsPaths, TheConsolesCodePageIsLeftAsFound) {
+  if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper reads the code page";
+  if (!OnPath("script")) GTEST_SKIP() << "script (util-linux) makes the terminal";
+  RunSandbox sandbox;
+  Place(sandbox.FilePath("a.wv"));
+  const std::string line = "wine " + ShellQuoted(WindowsHelper()) + " code-page 850 " +
+                           ShellQuoted(PathForProgram(ProgramUnderTest().command.back())) + " " +
+                           ShellQuoted(PathForProgram(sandbox.Files())) + " </dev/null";
+  const ProgramResult result =
+      RunCommand({"script", "-qec", line, "/dev/null"}, ForProgramUnderTest(sandbox.RunSettings({})));
+  const std::string shown = ShownCharacters(result.out);
+  ASSERT_NE(std::string::npos, shown.find("Filechecksout.")) << result.out;
+  EXPECT_NE(std::string::npos, shown.find("after850")) << result.out;
+}
+
+// The shell puts its arguments in place of "%1", "%2", ... anywhere in the
+// registered command: from a folder "dl%201.1" the command must name the
+// program in a form without '%' (its short name), or not be registered.
+TEST(WindowsPaths, AProgramFolderWithAPercentSignIsNeverRegisteredAsIs) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
+  RunSandbox sandbox;
+  const std::string folder = sandbox.Root() + "/dl%201.1";
+  MakeFolder(folder);
+  const std::string copy = folder + "/sonaudit.exe";
+  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
+  chmod(copy.c_str(), 0755);
+  const char key[] = "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit";
+  RunInWinePrefix({"wine", "reg", "delete", key, "/f"});
+  const ProgramResult result =
+      RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
+  EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+  // Tests beside this one may register their own program meanwhile; none of
+  // them lies in this folder.
+  const ProgramResult query = RunInWinePrefix({"wine", "reg", "query", std::string(key) + "\\command"});
+  EXPECT_EQ(std::string::npos, query.out.find("%201.1")) << query.out;
 }
 
 }  // namespace
