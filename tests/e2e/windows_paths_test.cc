@@ -54,7 +54,7 @@ class DataDrive {
   explicit DataDrive(const std::string& hostFolder) : host_(hostFolder) {
     if (ProgramUnderTest().windows) mapping_.reset(new WineMapping(WineMapping::Kind::Drive, hostFolder));
   }
-  const std::string Error() const { return mapping_ ? mapping_->Error() : ""; }
+  std::string Error() const { return mapping_ ? mapping_->Error() : ""; }
   std::string Path(const std::string& below) const {
     if (!mapping_) return host_ + "/" + below;
     std::string path = mapping_->Name() + "\\" + below;
@@ -69,14 +69,20 @@ class DataDrive {
   std::unique_ptr<WineMapping> mapping_;
 };
 
+// Every case runs in a sandbox whose files lie on a data drive of its own.
+class WindowsPaths : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ("", drive.Error()); }
+
+  RunSandbox sandbox;
+  DataDrive drive{sandbox.Files()};
+};
+
 // Files named like the devices of DOS are files like any other: each is
 // opened as itself (not the serial port that "aux" and "com1" name, where
 // the run would wait for ever, nor the null device), checked, and a damaged
 // one reported with its own reasons.
-TEST(WindowsPaths, DeviceNamedFilesAreCheckedAsTheFilesTheyAre) {
-  RunSandbox sandbox;
-  DataDrive drive(sandbox.Files());
-  ASSERT_EQ("", drive.Error());
+TEST_F(WindowsPaths, DeviceNamedFilesAreCheckedAsTheFilesTheyAre) {
   MakeFolder(sandbox.FilePath("Album"));
   for (const char* name : {"aux.wv", "com1.wv", "con.wv", "nul.wv", "prn.wv"}) Place(sandbox.FilePath("Album/") + name);
   const WavpackFixture damaged = Place(sandbox.FilePath("Album/lpt1.wv"), StoredMd5::Wrong);
@@ -98,10 +104,7 @@ TEST(WindowsPaths, DeviceNamedFilesAreCheckedAsTheFilesTheyAre) {
 
 // The system drops a trailing dot or space from a name it is handed, so a
 // folder "Dot." was listed as "Dot", which is not there, and never searched.
-TEST(WindowsPaths, FoldersEndingInADotOrASpaceAreSearched) {
-  RunSandbox sandbox;
-  DataDrive drive(sandbox.Files());
-  ASSERT_EQ("", drive.Error());
+TEST_F(WindowsPaths, FoldersEndingInADotOrASpaceAreSearched) {
   MakeFolder(sandbox.FilePath("trail"));
   MakeFolder(sandbox.FilePath("trail/Dot."));
   MakeFolder(sandbox.FilePath("trail/Dot./Space "));
@@ -122,11 +125,8 @@ TEST(WindowsPaths, FoldersEndingInADotOrASpaceAreSearched) {
 
 // "\\?\" names a path literally and "\\.\" in the device namespace: both are
 // kept as given (the '?' is no wildcard here) and their files are found.
-TEST(WindowsPaths, TargetsInTheSystemsNamespacesAreTakenAsGiven) {
+TEST_F(WindowsPaths, TargetsInTheSystemsNamespacesAreTakenAsGiven) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "Windows path forms";
-  RunSandbox sandbox;
-  DataDrive drive(sandbox.Files());
-  ASSERT_EQ("", drive.Error());
   MakeFolder(sandbox.FilePath("sub"));
   MakeFolder(sandbox.FilePath("sub/aux"));
   Place(sandbox.FilePath("sub/aux/nul.wv"));
@@ -145,9 +145,8 @@ TEST(WindowsPaths, TargetsInTheSystemsNamespacesAreTakenAsGiven) {
 
 // The top of a share is a drive's top: its recycle bins and its system
 // volume information are not searched, and refused as a target.
-TEST(WindowsPaths, AShareTopIsADriveTop) {
+TEST_F(WindowsPaths, AShareTopIsADriveTop) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "network shares";
-  RunSandbox sandbox;
   WineMapping share(WineMapping::Kind::Share, sandbox.Files());
   ASSERT_EQ("", share.Error());
   for (const char* system : {"RECYCLER", "RECYCLED", "System Volume Information"}) {
@@ -173,11 +172,8 @@ TEST(WindowsPaths, AShareTopIsADriveTop) {
 }
 
 // "\" (or "/") is the top of the current drive, as "cd \" means in cmd.
-TEST(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
+TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "on Linux \"/\" is the whole machine";
-  RunSandbox sandbox;
-  DataDrive drive(sandbox.Files());
-  ASSERT_EQ("", drive.Error());
   MakeFolder(sandbox.FilePath("sub"));
   Place(sandbox.FilePath("sub/x.wv"));
   Place(sandbox.FilePath("top.wv"));
@@ -239,9 +235,8 @@ ProgramResult RunBesideAHeldFile(const RunSandbox& sandbox, std::string* shownFi
   return sandbox.Run({PathForProgram(sandbox.Files())});
 }
 
-TEST(WindowsPaths, AFileHeldOpenWithoutSharingIsCountedBad) {
+TEST_F(WindowsPaths, AFileHeldOpenWithoutSharingIsCountedBad) {
   if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper holds the file";
-  RunSandbox sandbox;
   std::string shownFile;
   const ProgramResult result = RunBesideAHeldFile(sandbox, &shownFile);
   const std::string log = ComparableLog(result.out);
@@ -255,9 +250,8 @@ TEST(WindowsPaths, AFileHeldOpenWithoutSharingIsCountedBad) {
 // another process"; Wine's words are shorter). It needs the program's own
 // opener, which names the system's reason: until then the library says
 // "can't open file", and this test stays off.
-TEST(WindowsPaths, DISABLED_AFileHeldOpenWithoutSharingNamesTheSystemsReason) {
+TEST_F(WindowsPaths, DISABLED_AFileHeldOpenWithoutSharingNamesTheSystemsReason) {
   if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper holds the file";
-  RunSandbox sandbox;
   std::string shownFile;
   const ProgramResult result = RunBesideAHeldFile(sandbox, &shownFile);
   EXPECT_NE(std::string::npos,
@@ -294,10 +288,9 @@ std::string ShownCharacters(const std::string& text) {
 // gives a console to a program started at a terminal, so the helper runs on
 // a pseudo-terminal (script), sets OEM 850, runs the program in that console
 // and reads the code page back.
-TEST(WindowsPaths, TheConsolesCodePageIsLeftAsFound) {
+TEST_F(WindowsPaths, TheConsolesCodePageIsLeftAsFound) {
   if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper reads the code page";
   if (!OnPath("script")) GTEST_SKIP() << "script (util-linux) makes the terminal";
-  RunSandbox sandbox;
   Place(sandbox.FilePath("a.wv"));
   const std::string line = "wine " + ShellQuoted(WindowsHelper()) + " code-page 850 " +
                            ShellQuoted(PathForProgram(ProgramUnderTest().command.back())) + " " +
@@ -312,9 +305,8 @@ TEST(WindowsPaths, TheConsolesCodePageIsLeftAsFound) {
 // The shell puts its arguments in place of "%1", "%2", ... anywhere in the
 // registered command: from a folder "dl%201.1" the command must name the
 // program in a form without '%' (its short name), or not be registered.
-TEST(WindowsPaths, AProgramFolderWithAPercentSignIsNeverRegisteredAsIs) {
+TEST_F(WindowsPaths, AProgramFolderWithAPercentSignIsNeverRegisteredAsIs) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
-  RunSandbox sandbox;
   const std::string folder = sandbox.Root() + "/dl%201.1";
   MakeFolder(folder);
   const std::string copy = folder + "/sonaudit.exe";
