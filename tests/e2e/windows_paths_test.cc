@@ -190,6 +190,31 @@ TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
   }
 }
 
+// Files whose paths pass the 259 characters of a Windows path below a
+// shorter target are reached through the "\\?\" form: found, checked and
+// reported with their whole paths, none cut to another.
+TEST_F(WindowsPaths, FilesDeeperThanAWindowsPathAreCheckedWhole) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Windows path limit";
+  MakeFolder(sandbox.FilePath("deep"));
+  const std::string middle(120, 'm');
+  MakeFolder(sandbox.FilePath("deep/" + middle));
+  std::vector<std::string> shownPaths;
+  for (size_t length : {258u, 259u, 260u, 261u, 300u}) {
+    // "Y:\deep\" + middle + "\" + folder + "\x.wv"
+    const size_t folderLength = length - drive.Path("deep/" + middle + "/").size() - 5;
+    const std::string below = "deep/" + middle + "/" + std::string(folderLength, 'f');
+    MakeFolder(sandbox.FilePath(below));
+    Place(sandbox.FilePath(below + "/x.wv"), StoredMd5::Wrong);
+    shownPaths.push_back(drive.Path(below + "/x.wv"));
+    ASSERT_EQ(length, shownPaths.back().size());
+  }
+  const ProgramResult result = sandbox.Run({drive.Path("deep")});
+  EXPECT_NE(std::string::npos, ComparableLog(result.out).find("* 5 files are bad.\n")) << result.out;
+  const std::string report = ReadWholeFile(sandbox.FilePath("deep/BadFiles.txt"));
+  for (const std::string& path : shownPaths) EXPECT_NE(std::string::npos, report.find(path + "\r\n#   md5: ")) << path;
+  EXPECT_EQ(std::string::npos, report.find("couldn't open")) << report;
+}
+
 // The tests' own Windows helper (e2e/windows_helper); empty when it was not built.
 std::string WindowsHelper() { return SONAUDIT_WINDOWS_TEST_HELPER; }
 
