@@ -44,13 +44,14 @@ Change Refresh(MenuEntry& entry, const std::string* programPath) {
   Change change = Change::None;
   std::string command;
   if (programPath != nullptr && entry.CommandFor(programPath->c_str(), &command)) {
-    // A failed read leaves the text empty, which counts as no previous value.
+    // A failed read leaves the text empty, which counts as no previous value
+    // unless something else stood there.
     std::string stored;
     entry.ReadDefault(&stored);
     // Byte for byte: a command that differs only in case is rewritten too.
     // A refused write is no news to tell: it is tried again at the next start.
     if (stored != command && entry.WriteDefault(command.c_str()))
-      change = stored.empty() ? Change::Created : Change::Updated;
+      change = stored.empty() && !entry.FoundUnusableValue() ? Change::Created : Change::Updated;
   }
   entry.Close();
   return change;

@@ -19,8 +19,9 @@ class ExplorerMenuInstaller {
 
   // Brings the store's own entry and each of its other entries up to date:
   // a command is written only where the stored one differs byte for byte.
-  // One notice then tells the user what was created (nothing usable was
-  // stored) or updated. An entry that cannot be opened, or a program path
+  // One notice then tells the user what was created (nothing, or an empty
+  // text, was stored) or updated (another command, or a value of another
+  // form, was replaced). An entry that cannot be opened, or a program path
   // that cannot be put into an entry's command safely, leaves that entry as
   // it is, silently.
   static void Install(MenuStore& store);

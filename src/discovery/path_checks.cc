@@ -5,18 +5,23 @@
 
 #include "platform/path_style.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
 
-void NormalizePathWith(char* text, const char* charactersToRemove, const char* separators) {
+void NormalizePathWith(char* text, const char* charactersToRemove, const char* separators, bool keepNamespacePrefix) {
   if (text == nullptr) return;
-  size_t kept = 0;
-  for (size_t i = 0; text[i] != '\0'; ++i) {
+  // "\\?\" and "\\.\" stay whole: the '?' of the one is no wildcard here.
+  const size_t prefix = keepNamespacePrefix ? WindowsNamespacePrefixLength(text) : 0;
+  size_t kept = prefix;
+  for (size_t i = prefix; text[i] != '\0'; ++i) {
     if (std::strchr(charactersToRemove, text[i]) == nullptr) text[kept++] = text[i];
   }
   text[kept] = '\0';
-  if (kept > 0 && std::strchr(separators, text[kept - 1]) != nullptr) text[kept - 1] = '\0';
+  if (kept > prefix && std::strchr(separators, text[kept - 1]) != nullptr) text[kept - 1] = '\0';
 }
 
-void NormalizePath(char* text) { NormalizePathWith(text, kCharactersNotInNames, kPathSeparators); }
+void NormalizePath(char* text) {
+  NormalizePathWith(text, kCharactersNotInNames, kPathSeparators, kHasNamespacePrefixes);
+}
 
 bool FileExists(FileSystem& fileSystem, const char* path) {
   return path != nullptr && fileSystem.LookupEntry(path) == EntryKind::File;

@@ -8,13 +8,17 @@
 
 // Cleans the scan target in place: removes every character that cannot stand
 // in a name on this platform (kCharactersNotInNames; none on Linux), then the
-// one trailing separator, if any. Never makes the text longer. On Linux "/"
-// becomes the empty text, which stands for the root.
+// one trailing separator, if any (on Windows both after a leading "\\?\" or
+// "\\.\", which stays). Never makes the text longer. On Linux "/" becomes the
+// empty text, which stands for the root.
 void NormalizePath(char* text);
 
 // NormalizePath with the characters to remove and the separators given, so
 // that each platform's rule can be checked on any platform. Works byte by byte.
-void NormalizePathWith(char* text, const char* charactersToRemove, const char* separators);
+// With keepNamespacePrefix (Windows) a leading "\\?\" or "\\.\" is kept as it
+// is, and the rule applies to what follows it.
+void NormalizePathWith(char* text, const char* charactersToRemove, const char* separators,
+                       bool keepNamespacePrefix = false);
 
 // True when path names an existing entry that is not a folder. The path is
 // taken literally (no wildcards).

@@ -47,10 +47,15 @@ class Win32Console : public Console {
 
   void Flush() override { fflush(stdout); }
 
+  // The console's output code page is left as it was found: the program's
+  // text reaches a console as UTF-16 and a file as UTF-8, so no code page
+  // serves it, and one set here would outlive the run and garble the OEM
+  // text of whatever the user runs next in that window. The icon goes to
+  // the program's own console window, never to the window in front, which
+  // may be another program's when the run was started from a script.
   void PrepareWindow(const char* title, int iconResource) override {
-    if (!SetConsoleOutputCP(GetACP())) GetLastError();  // nothing to report
     SetConsoleTitleW(WideFromUtf8(title).c_str());
-    HWND window = GetForegroundWindow();
+    HWND window = GetConsoleWindow();
     if (window == nullptr) return;
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(iconResource));
     if (icon == nullptr) return;

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/folder_listing.h"
 #include "platform/path_style.h"
+#include "platform/win32/extended_path.h"
+#include "platform/win32/folder_listing.h"
 #include "platform/win32/wide_text.h"
+#include "platform/windows_path.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ class Win32FileSystem : public FileSystem {
  public:
   bool ReadAttributes(const char* path, bool* isFolder) override {
     if (path == nullptr) return false;
-    DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+    DWORD attributes = GetFileAttributesW(ExtendedWidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (isFolder != nullptr) *isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return true;
@@ -99,7 +101,7 @@ class Win32FileSystem : public FileSystem {
   EntryKind LookupEntry(const char* path) override {
     if (path == nullptr) return EntryKind::Missing;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(WideFromUtf8(path).c_str(), &entry);
+    HANDLE search = FindFirstFileW(ExtendedWidePath(path).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return EntryKind::Missing;
     FindClose(search);
     return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
@@ -115,35 +117,23 @@ class Win32FileSystem : public FileSystem {
     return true;
   }
 
-  bool FullPath(const char* path, std::string* absolute) override {
-    if (path == nullptr) return false;
-    const std::wstring relative = WideFromUtf8(path);
-    std::wstring wide;
-    if (!WholeWideText(
-            [&relative](DWORD size, wchar_t* buffer) { return GetFullPathNameW(relative.c_str(), size, buffer, nullptr); },
-            &wide))
-      return false;
-    *absolute = Utf8FromWide(wide.c_str());
-    return true;
-  }
+  // Made as text: GetFullPathNameW would drop a name's trailing dot and turn
+  // a device name such as aux.wv into the device.
+  bool FullPath(const char* path, std::string* absolute) override { return FullPathOf(path, absolute); }
 
-  // "C:\": the letter, the colon and the separator after them; "C:" alone
-  // has only the two. Other paths (a network path) have none.
-  size_t DrivePrefixLength(const char* absolutePath) override {
-    if (absolutePath == nullptr) return 0;
-    size_t length = std::strlen(absolutePath);
-    if (length < 2 || absolutePath[1] != ':') return 0;
-    return length < 3 ? length : 3;
-  }
+  // "C:\", "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\": a share's top is
+  // a drive's top for the system-folder rules.
+  size_t DrivePrefixLength(const char* absolutePath) override { return WindowsDrivePrefixLength(absolutePath); }
 
   bool IsOnPseudoFileSystem(const char*) override { return false; }
 
   // Judged by the text alone: two or three characters that start with a
-  // letter ("C:", or a folder named like "Mus") announce a drive.
+  // letter ("C:", or a folder named like "Mus") announce a drive, and so do
+  // a share ("\\server\share") and a drive in the "\\?\" form.
   bool IsDriveRoot(const char* path) override {
     if (path == nullptr) return false;
     size_t length = std::strlen(path);
-    return (length == 2 || length == 3) && IsAsciiLetter(path[0]);
+    return ((length == 2 || length == 3) && IsAsciiLetter(path[0])) || IsWindowsDriveText(path);
   }
 
   bool TempFolder(std::string* folder) override {
@@ -160,7 +150,7 @@ class Win32FileSystem : public FileSystem {
     // A link at the name is refused before the open, and the open itself
     // takes a link planted in the meantime as what it is (the link, not its
     // target), so the report never writes through one.
-    const std::wstring wide = WideFromUtf8(path);
+    const std::wstring wide = ExtendedWidePath(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return nullptr;
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
@@ -177,11 +167,11 @@ class Win32FileSystem : public FileSystem {
   // GetFileAttributesW reports a link itself, not what it leads to, and finds
   // a broken one too.
   bool NameInUse(const char* path) override {
-    return path != nullptr && GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return path != nullptr && GetFileAttributesW(ExtendedWidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   bool IsLink(const char* path) override {
-    const DWORD attributes = path != nullptr ? GetFileAttributesW(WideFromUtf8(path).c_str()) : INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = path != nullptr ? GetFileAttributesW(ExtendedWidePath(path).c_str()) : INVALID_FILE_ATTRIBUTES;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
 

@@ -19,6 +19,11 @@ class MenuEntry {
   // too long to be ours.
   virtual bool ReadDefault(std::string* value) = 0;
 
+  // Whether the last ReadDefault met a value that is there but is no usable
+  // command (of another type, too long): writing over it is an update, not
+  // a creation.
+  virtual bool FoundUnusableValue() const { return false; }
+
   // Stores the command. True when it was stored: only then is the user told.
   virtual bool WriteDefault(const char* text) = 0;
 

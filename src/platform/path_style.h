@@ -11,6 +11,9 @@ constexpr char kPathSeparators[] = "\\/";
 // None of these can stand in a Windows name; a stray '"' comes from shell
 // quoting of a path that ends in a backslash ("C:\Music\").
 constexpr char kCharactersNotInNames[] = "\n\r\"*<>?|";
+// "\\?\" and "\\.\" open a path in the system's own namespaces: kept as they
+// are by the target's cleanup.
+constexpr bool kHasNamespacePrefixes = true;
 constexpr size_t kPathBufferSize = 260;
 // The longest target the program takes, in UTF-16 units (PathCharacterCount):
 // what a Windows path holds.
@@ -20,6 +23,7 @@ constexpr char kPathSeparator = '/';
 constexpr char kPathSeparators[] = "/";
 // Every byte but '/' and NUL is legal in a Linux name ("What's Going On?").
 constexpr char kCharactersNotInNames[] = "";
+constexpr bool kHasNamespacePrefixes = false;
 constexpr size_t kPathBufferSize = 4096;  // PATH_MAX: no file is skipped for a long path
 // Any target: a folder deeper than PATH_MAX is opened a stretch at a time.
 constexpr size_t kLongestTarget = static_cast<size_t>(-1);

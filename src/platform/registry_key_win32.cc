@@ -24,9 +24,9 @@ bool RegistryKey::ReadDefault(std::string* value) {
   wchar_t buffer[kLongestValue + 1] = {};
   DWORD type = 0;
   DWORD size = kLongestValue * sizeof(wchar_t);
-  if (RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
-    return false;  // absent, or too long for the buffer
-  if (type != REG_SZ) return false;
+  const LONG result = RegQueryValueExW(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  foundUnusableValue = result == ERROR_MORE_DATA || (result == ERROR_SUCCESS && type != REG_SZ);
+  if (result != ERROR_SUCCESS || type != REG_SZ) return false;  // absent, too long, or another type
   *value = Utf8FromWide(buffer);
   return true;
 }
@@ -66,7 +66,17 @@ bool RegistryKey::ProgramPath(std::string* path) {
 }
 
 bool RegistryKey::CommandFor(const char* programPath, std::string* command) {
-  *command = std::string("\"") + programPath + "\" \"%1\"";
+  // From "...\dl%201.1\sonaudit.exe" the shell would put its second
+  // argument in place of "%2" and run nothing.
+  std::string path = programPath;
+  if (path.find('%') != std::string::npos) {
+    wchar_t shortPath[MAX_PATH];
+    const DWORD length = GetShortPathNameW(WideFromUtf8(programPath).c_str(), shortPath, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    path = Utf8FromWide(shortPath);
+    if (path.empty() || path.find('%') != std::string::npos) return false;
+  }
+  *command = "\"" + path + "\" \"%1\"";
   return true;
 }
 

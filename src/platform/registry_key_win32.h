@@ -36,6 +36,7 @@ class RegistryKey : public MenuStore {
   bool Open() override;
   // The default value, when it is a REG_SZ of at most kLongestValue units.
   bool ReadDefault(std::string* value) override;
+  bool FoundUnusableValue() const override { return foundUnusableValue; }
   // Stores text as the default value, a REG_SZ; true when the registry took it.
   bool WriteDefault(const char* text) override;
   void Close() override;
@@ -44,7 +45,9 @@ class RegistryKey : public MenuStore {
   void ShowNotice(const char* title, const char* text) override;
   bool ProgramPath(std::string* path) override;
   // The path in quotes, a space and the shell's %1 in quotes. A Windows path
-  // cannot hold a '"', so this never fails.
+  // cannot hold a '"'; but the shell expands "%2" and the like anywhere in
+  // the command, so a path with a '%' is registered in its short (8.3) form,
+  // and not at all when that has one too.
   bool CommandFor(const char* programPath, std::string* command) override;
 
  private:
@@ -52,4 +55,5 @@ class RegistryKey : public MenuStore {
   HKEY root;
   std::string subkeyPath;
   HKEY handle = nullptr;
+  bool foundUnusableValue = false;
 };

@@ -70,6 +70,12 @@ bool RunDriver::TakeTarget(int argc, char** argv) {
     return false;
   }
   if (PathCharacterCount(target_.c_str()) > kLongestTarget) return false;
+  // A lone separator is the top of the current drive, as "cd \" means in
+  // cmd ("C:", "\\server\share"); on Linux the root.
+  if (target_.size() == 1 && FirstPathSeparator(target_.c_str()) != nullptr) {
+    const std::string separator = target_;
+    if (!fileSystem_.FullPath(separator.c_str(), &target_)) return false;
+  }
   NormalizePath(&target_[0]);
   target_.resize(strlen(target_.c_str()));
   return true;

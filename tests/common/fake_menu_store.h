@@ -56,10 +56,14 @@ class FakeMenuStore : public MenuStore {
   }
 
   bool ReadDefault(std::string* text) override {
+    foundUnusable = open && (kind == Kind::OtherType || (kind == Kind::Text && value.size() + 1 > longestValue));
     if (!open || kind != Kind::Text || value.size() + 1 > longestValue) return false;
     *text = value;
     return true;
   }
+
+  bool FoundUnusableValue() const override { return foundUnusable; }
+  bool foundUnusable = false;
 
   bool WriteDefault(const char* text) override {
     if (!open) return false;

@@ -104,8 +104,9 @@ TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
       {"someone else's command", FakeMenuStore::Kind::Text, "notepad.exe", Updated},
       {"no value", FakeMenuStore::Kind::Missing, "", Created},
       {"an empty value", FakeMenuStore::Kind::Text, "", Created},
-      {"the command as another type", FakeMenuStore::Kind::OtherType, command, Created},
-      {"a value too long to read", FakeMenuStore::Kind::Text, std::string(300, 'x'), Created},
+      // Something stood there, in a form that is no command of ours: replaced.
+      {"the command as another type", FakeMenuStore::Kind::OtherType, command, Updated},
+      {"a value too long to read", FakeMenuStore::Kind::Text, std::string(300, 'x'), Updated},
   };
   for (const Case& c : cases) {
     FakeMenuStore store;

@@ -75,6 +75,28 @@ TEST(NormalizePath, WindowsRuleRemovesCharactersNotInNamesThenOneSeparator) {
   }
 }
 
+// "\\?\" and "\\.\" stay as they are: the '?' is part of the form, not a
+// wildcard, and the cleaning applies after them.
+TEST(NormalizePath, WindowsRuleKeepsANamespacePrefix) {
+  const NormalizeCase cases[] = {
+      {"\\\\?\\E:\\sub", "\\\\?\\E:\\sub"},
+      {"\\\\?\\E:\\sub\\", "\\\\?\\E:\\sub"},
+      {"\\\\?\\E:\\", "\\\\?\\E:"},
+      {"\\\\.\\E:\\a?b*\"", "\\\\.\\E:\\ab"},
+      {"\\\\?\\UNC\\srv\\share\\", "\\\\?\\UNC\\srv\\share"},
+      {"\\\\?\\", "\\\\?\\"},            // the prefix alone: nothing after it to clean
+      {"\\\\srv\\share?", "\\\\srv\\share"},  // no prefix: a share is cleaned as ever
+      {"C:\\a?\\", "C:\\a"},
+      {"?\\\\?\\", "\\\\"},                   // only at the start
+  };
+  for (const NormalizeCase& c : cases) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s", c.input);
+    NormalizePathWith(buffer, "\n\r\"*<>?|", "\\/", /*keepNamespacePrefix=*/true);
+    EXPECT_STREQ(c.expected, buffer) << "input: " << c.input;
+  }
+}
+
 TEST(NormalizePath, EmptyTextLooksAtNothingBeforeItsStart) {
   char buffer[] = {'/', '\\', '\0'};
   NormalizePathWith(buffer + 2, "\n\r\"*<>?|", "\\/");

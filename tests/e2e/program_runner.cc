@@ -40,7 +40,7 @@ bool ProgramDecodesLegacyFiles() { return ProgramUnderTest().windows || SONAUDIT
 
 const char* const kLegacyRefusal = "this legacy WavPack file is deprecated, use version 4.80.0 to transcode";
 
-static std::string WinePrefix() {
+std::string WinePrefix() {
   const std::string program = ProgramUnderTest().command.back();
   return program.substr(0, program.find_last_of('/') + 1) + "wineprefix";
 }

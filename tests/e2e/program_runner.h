@@ -84,6 +84,9 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramR
 // program (or a copy of it) its own way.
 ProgramRun ForProgramUnderTest(const ProgramRun& run);
 
+// The Wine prefix of the Windows build under test ("wineprefix" beside the .exe).
+std::string WinePrefix();
+
 // Runs a command (such as {"wine", "reg", "query", ...}) in the Wine prefix
 // of the Windows build under test.
 ProgramResult RunInWinePrefix(const std::vector<std::string>& command);

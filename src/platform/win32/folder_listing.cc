@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/win32/extended_path.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
@@ -48,10 +49,8 @@ class Win32FolderListing : public FolderListing {
   // search on each turn: two links made a search that did not end.
   FolderIdentity Identity() override {
     FolderIdentity identity;
-    // "C:" alone names the current folder of drive C; its root is "C:\".
-    const std::wstring path = folder.size() == 2 && folder[1] == L':' ? folder + L"\\" : folder;
     const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, sharing, nullptr, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, sharing, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return identity;
     BY_HANDLE_FILE_INFORMATION information;
@@ -75,8 +74,10 @@ class Win32FolderListing : public FolderListing {
 }  // namespace
 
 std::unique_ptr<FolderListing> OpenWin32Listing(const char* folder) {
-  const std::wstring wide = WideFromUtf8(folder);
-  const std::wstring pattern = wide + L"\\*";
+  // The "\\?\" form: a folder named "Dot." is listed as itself, not as "Dot".
+  const std::wstring wide = ExtendedWidePath(folder);
+  if (wide.empty()) return nullptr;
+  const std::wstring pattern = wide + (wide.back() == L'\\' ? L"*" : L"\\*");
   WIN32_FIND_DATAW first;
   HANDLE search = FindFirstFileW(pattern.c_str(), &first);
   if (search == INVALID_HANDLE_VALUE) return nullptr;

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Windows paths as text (UTF-8), worked out without asking the system, so
+// that the Windows rules are checked by the tests on any platform. The
+// Windows file system (file_system_win32.cc) builds on these.
+//
+// Forms: "C:\x" (a drive), "\\server\share\x" (a network share),
+// "\\?\C:\x" and "\\?\UNC\server\share\x" (names taken literally by the
+// system), "\\.\C:\x" (the device namespace).
+
+// 4 when path starts with "\\?\" or "\\.\", else 0.
+size_t WindowsNamespacePrefixLength(const char* path);
+
+// How many leading bytes name the drive, with the separator after it when
+// there is one: "C:\" and "\\?\C:\" and "\\server\share\" and
+// "\\?\UNC\server\share\". 0 when there is no drive (a relative path, or
+// one rooted at the current drive as "\x").
+size_t WindowsDrivePrefixLength(const char* path);
+
+// Whether path names a drive and nothing more, without a trailing
+// separator: "C:", "\\?\C:", "\\server\share", "\\?\UNC\server\share".
+bool IsWindowsDriveText(const char* path);
+
+// The full path of path, as text: a relative path against currentFolder, a
+// path rooted at "\" on currentFolder's drive, "C:" alone as the root of
+// drive C (the program's name for a whole drive); "/" as "\", repeated
+// separators as one, "." and ".." resolved. Each name stays exactly as
+// written: GetFullPathNameW would drop a trailing dot or space ("Dot.")
+// and turn a device name ("aux.wv") into the device. A path in the "\\?\"
+// form is taken as it is. A drive root keeps its separator ("C:\").
+// False for a path that needs currentFolder when there is none.
+bool WindowsFullPathAsText(const char* currentFolder, const char* path, std::string* full);
+
+// The "\\?\" form of a full path (WindowsFullPathAsText), which names the
+// file on disk and never a device, whatever the name: "C:\x" becomes
+// "\\?\C:\x", "\\server\share\x" becomes "\\?\UNC\server\share\x", "\\.\x"
+// becomes "\\?\x". A drive keeps (or gains) its separator.
+std::string WindowsExtendedForm(const std::string& fullPath);

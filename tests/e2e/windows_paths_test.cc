@@ -1,0 +1,351 @@
+// Windows paths the system would read as something else, on the real
+// program: names of devices, names ending in a dot or a space, targets in the
+// "\\?\" and "\\.\" forms, the top of a network share, "\" as the current
+// drive's top; and what the program leaves behind in the user's console and
+// in the folder menu. Drives and shares are the test's own, in the Wine
+// prefix (WineMapping).
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/wavpack_fixture.h"
+#include "e2e/program_runner.h"
+#include "e2e/run_sandbox.h"
+#include "e2e/wine_mapping.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+FixtureShape ShortShape(StoredMd5 md5) {
+  FixtureShape shape;
+  shape.frames = 4410;
+  shape.md5 = md5;
+  return shape;
+}
+
+void MakeFolder(const std::string& path) { ASSERT_EQ(0, mkdir(path.c_str(), 0755)) << path; }
+
+// Writes an intact file; a damaged one when its stored sum is to be wrong.
+WavpackFixture Place(const std::string& path, StoredMd5 md5 = StoredMd5::Correct) {
+  return WriteWavpackFixture(path, ShortShape(md5));
+}
+
+std::string WrongSumLines(const WavpackFixture& fixture) {
+  return "   \n\t\t  md5: " + fixture.storedMd5 + "\n\t\t data: " + fixture.dataMd5 +
+         "\n\t\tData didn't match stored MD5 hash.\n";
+}
+
+std::string WrongSumEntry(const std::string& path, const WavpackFixture& fixture) {
+  return path + "\r\n#   md5: " + fixture.storedMd5 + "\r\n#  data: " + fixture.dataMd5 +
+         "\r\n# Data didn't match stored MD5 hash.\r\n";
+}
+
+// The host folder as the program under test names it: on a drive of the
+// test's own under Wine (a data drive, as D: is), as it is on Linux.
+class DataDrive {
+ public:
+  explicit DataDrive(const std::string& hostFolder) : host_(hostFolder) {
+    if (ProgramUnderTest().windows) mapping_.reset(new WineMapping(WineMapping::Kind::Drive, hostFolder));
+  }
+  std::string Error() const { return mapping_ ? mapping_->Error() : ""; }
+  std::string Path(const std::string& below) const {
+    if (!mapping_) return host_ + "/" + below;
+    std::string path = mapping_->Name() + "\\" + below;
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    return path;
+  }
+  const std::string& Drive() const { return mapping_->Name(); }
+
+ private:
+  std::string host_;
+  std::unique_ptr<WineMapping> mapping_;
+};
+
+// Every case runs in a sandbox whose files lie on a data drive of its own.
+class WindowsPaths : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ("", drive.Error()); }
+
+  RunSandbox sandbox;
+  DataDrive drive{sandbox.Files()};
+};
+
+// Files named like the devices of DOS are files like any other: each is
+// opened as itself (not the serial port that "aux" and "com1" name, where
+// the run would wait for ever, nor the null device), checked, and a damaged
+// one reported with its own reasons.
+TEST_F(WindowsPaths, DeviceNamedFilesAreCheckedAsTheFilesTheyAre) {
+  MakeFolder(sandbox.FilePath("Album"));
+  for (const char* name : {"aux.wv", "com1.wv", "con.wv", "nul.wv", "prn.wv"}) Place(sandbox.FilePath("Album/") + name);
+  const WavpackFixture damaged = Place(sandbox.FilePath("Album/lpt1.wv"), StoredMd5::Wrong);
+
+  ProgramRun run = sandbox.RunSettings({drive.Path("Album")});
+  run.timeoutSeconds = 60;
+  const ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut) << result.out;
+  const std::string folder = drive.Path("Album");
+  EXPECT_EQ(" Locating all .wv files below '" + folder + "': \n .. 6 found.\n\n> " + folder + ":\n" +
+                ListingCounter(1, 6) + "aux.wv  OK \n" + ListingCounter(2, 6) + "com1.wv  OK \n" +
+                ListingCounter(3, 6) + "con.wv  OK \n" + ListingCounter(4, 6) + "lpt1.wv  " +
+                WrongSumLines(damaged) + ListingCounter(5, 6) + "nul.wv  OK \n" + ListingCounter(6, 6) +
+                "prn.wv  OK \n" + kRule + "* 1 file is bad.\n" + ReportNotice(folder + Separator() + "BadFiles.txt"),
+            ComparableLog(result.out));
+  EXPECT_EQ(WrongSumEntry(folder + Separator() + "lpt1.wv", damaged), ReadWholeFile(sandbox.FilePath("Album/BadFiles.txt")));
+  EXPECT_EQ(0, result.exitStatus);
+}
+
+// The system drops a trailing dot or space from a name it is handed, so a
+// folder "Dot." was listed as "Dot", which is not there, and never searched.
+TEST_F(WindowsPaths, FoldersEndingInADotOrASpaceAreSearched) {
+  MakeFolder(sandbox.FilePath("trail"));
+  MakeFolder(sandbox.FilePath("trail/Dot."));
+  MakeFolder(sandbox.FilePath("trail/Dot./Space "));
+  const WavpackFixture damaged = Place(sandbox.FilePath("trail/Dot./x.wv"), StoredMd5::Wrong);
+  Place(sandbox.FilePath("trail/Dot./Space /y.wv"));
+
+  // One folder inside the other: subfolders come in the listing's order.
+  const std::string target = drive.Path("trail");
+  const ProgramResult result = sandbox.Run({target});
+  const std::string dot = target + Separator() + "Dot.";
+  EXPECT_EQ(" Locating all .wv files below '" + target + "': \n .. 2 found.\n\n> " + dot + Separator() +
+                "Space :\n" + ListingCounter(1, 2) + "y.wv  OK \n\n> " + dot + ":\n" + ListingCounter(2, 2) +
+                "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" +
+                ReportNotice(target + Separator() + "BadFiles.txt"),
+            ComparableLog(result.out));
+  EXPECT_EQ(WrongSumEntry(dot + Separator() + "x.wv", damaged), ReadWholeFile(sandbox.FilePath("trail/BadFiles.txt")));
+}
+
+// "\\?\" names a path literally and "\\.\" in the device namespace: both are
+// kept as given (the '?' is no wildcard here) and their files are found.
+TEST_F(WindowsPaths, TargetsInTheSystemsNamespacesAreTakenAsGiven) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "Windows path forms";
+  MakeFolder(sandbox.FilePath("sub"));
+  MakeFolder(sandbox.FilePath("sub/aux"));
+  Place(sandbox.FilePath("sub/aux/nul.wv"));
+  for (const char* prefix : {"\\\\?\\", "\\\\.\\"}) {
+    const std::string target = prefix + drive.Path("sub");
+    for (const std::string& given : {target, target + "\\"}) {
+      const ProgramResult result = sandbox.Run({given});
+      EXPECT_EQ(" Locating all .wv files below '" + target + "': \n .. 1 found.\n\n> " + target + "\\aux:\n" +
+                    ListingCounter(1, 1) + "nul.wv  OK \n" + kRule + " File checks out.\n",
+                ComparableLog(result.out))
+          << given;
+      EXPECT_EQ(0, result.exitStatus) << given;
+    }
+  }
+}
+
+// The top of a share is a drive's top: its recycle bins and its system
+// volume information are not searched, and refused as a target.
+TEST_F(WindowsPaths, AShareTopIsADriveTop) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "network shares";
+  WineMapping share(WineMapping::Kind::Share, sandbox.Files());
+  ASSERT_EQ("", share.Error());
+  for (const char* system : {"RECYCLER", "RECYCLED", "System Volume Information"}) {
+    MakeFolder(sandbox.FilePath(system));
+    Place(sandbox.FilePath(system) + "/deleted.wv", StoredMd5::Wrong);
+  }
+  MakeFolder(sandbox.FilePath("Music"));
+  Place(sandbox.FilePath("Music/kept.wv"));
+  Place(sandbox.FilePath("top.wv"));
+
+  for (const std::string& top : {share.Name(), "\\\\?\\UNC" + share.Name().substr(1)}) {
+    const ProgramResult result = sandbox.Run({top});
+    EXPECT_EQ(" Locating all .wv files on drive " + top + " \n .. 2 found.\n\n> " + top + "\\Music:\n" +
+                  ListingCounter(1, 2) + "kept.wv  OK \n\n> " + top + ":\n" + ListingCounter(2, 2) +
+                  "top.wv  OK \n" + kRule + " All files check out.\n",
+              ComparableLog(result.out))
+        << top;
+    const ProgramResult refused = sandbox.Run({top + "\\RECYCLER"});
+    EXPECT_EQ(" Locating all .wv files below '" + top + "\\RECYCLER': \n .. system path, skipping.\n",
+              ComparableLog(refused.out))
+        << top;
+  }
+}
+
+// "\" (or "/") is the top of the current drive, as "cd \" means in cmd.
+TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "on Linux \"/\" is the whole machine";
+  MakeFolder(sandbox.FilePath("sub"));
+  Place(sandbox.FilePath("sub/x.wv"));
+  Place(sandbox.FilePath("top.wv"));
+  for (const char* separator : {"\\", "/"}) {
+    ProgramRun run = sandbox.RunSettings({separator});
+    run.workingFolder = sandbox.FilePath("sub");
+    const ProgramResult result = RunProgram(run);
+    EXPECT_EQ(" Locating all .wv files on drive " + drive.Drive() + " \n .. 2 found.\n\n> " + drive.Drive() +
+                  "\\sub:\n" + ListingCounter(1, 2) + "x.wv  OK \n\n> " + drive.Drive() + "\n" +
+                  ListingCounter(2, 2) + "top.wv  OK \n" + kRule + " All files check out.\n",
+              ComparableLog(result.out))
+        << separator;
+    EXPECT_EQ(0, result.exitStatus) << separator;
+  }
+}
+
+// Files whose paths pass the 259 characters of a Windows path below a
+// shorter target are reached through the "\\?\" form: found, checked and
+// reported with their whole paths, none cut to another.
+TEST_F(WindowsPaths, FilesDeeperThanAWindowsPathAreCheckedWhole) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Windows path limit";
+  MakeFolder(sandbox.FilePath("deep"));
+  const std::string middle(120, 'm');
+  MakeFolder(sandbox.FilePath("deep/" + middle));
+  std::vector<std::string> shownPaths;
+  for (size_t length : {258u, 259u, 260u, 261u, 300u}) {
+    // "Y:\deep\" + middle + "\" + folder + "\x.wv"
+    const size_t folderLength = length - drive.Path("deep/" + middle + "/").size() - 5;
+    const std::string below = "deep/" + middle + "/" + std::string(folderLength, 'f');
+    MakeFolder(sandbox.FilePath(below));
+    Place(sandbox.FilePath(below + "/x.wv"), StoredMd5::Wrong);
+    shownPaths.push_back(drive.Path(below + "/x.wv"));
+    ASSERT_EQ(length, shownPaths.back().size());
+  }
+  const ProgramResult result = sandbox.Run({drive.Path("deep")});
+  EXPECT_NE(std::string::npos, ComparableLog(result.out).find("* 5 files are bad.\n")) << result.out;
+  const std::string report = ReadWholeFile(sandbox.FilePath("deep/BadFiles.txt"));
+  for (const std::string& path : shownPaths) EXPECT_NE(std::string::npos, report.find(path + "\r\n#   md5: ")) << path;
+  EXPECT_EQ(std::string::npos, report.find("couldn't open")) << report;
+}
+
+// The tests' own Windows helper (e2e/windows_helper); empty when it was not built.
+std::string WindowsHelper() { return SONAUDIT_WINDOWS_TEST_HELPER; }
+
+// A file that another program holds open without sharing it, for as long as
+// this object lives: the helper opens it, says so with a marker file, and is
+// ended (and its handle with it) when the object goes.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& hostPath) : marker_(hostPath + ".held") {
+    ProgramRun run = ForProgramUnderTest(ProgramRun{});
+    run.arguments = {"hold", PathForProgram(hostPath), PathForProgram(hostPath) + ".held"};
+    run.started = [this](int processId) { processId_ = processId; };
+    holder_ = std::thread([this, run] {
+      RunCommand({"wine", WindowsHelper()}, run);
+      ended_ = true;
+    });
+    for (int waited = 0; waited < 600 && access(marker_.c_str(), F_OK) != 0; ++waited) usleep(50000);
+  }
+  ~HeldFile() {
+    while (processId_ == 0 && !ended_) usleep(10000);
+    if (!ended_) kill(processId_, SIGKILL);
+    holder_.join();
+    unlink(marker_.c_str());
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  bool Held() const { return access(marker_.c_str(), F_OK) == 0; }
+
+ private:
+  std::string marker_;
+  std::atomic<int> processId_{0};
+  std::atomic<bool> ended_{false};
+  std::thread holder_;
+};
+
+// The run over a folder whose one file another program holds.
+ProgramResult RunBesideAHeldFile(const RunSandbox& sandbox, std::string* shownFile) {
+  Place(sandbox.FilePath("held.wv"));
+  HeldFile held(sandbox.FilePath("held.wv"));
+  EXPECT_TRUE(held.Held()) << "the helper did not take the file";
+  *shownFile = PathForProgram(sandbox.FilePath("held.wv"));
+  return sandbox.Run({PathForProgram(sandbox.Files())});
+}
+
+TEST_F(WindowsPaths, AFileHeldOpenWithoutSharingIsCountedBad) {
+  if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper holds the file";
+  std::string shownFile;
+  const ProgramResult result = RunBesideAHeldFile(sandbox, &shownFile);
+  const std::string log = ComparableLog(result.out);
+  EXPECT_NE(std::string::npos, log.find(ListingCounter(1, 1) + "held.wv   couldn't open! (\"")) << log;
+  EXPECT_NE(std::string::npos, log.find("* 1 file is bad.\n")) << log;
+  EXPECT_EQ(0u, ReadWholeFile(sandbox.FilePath("BadFiles.txt")).find(shownFile + "\r\n# couldn't open (\""));
+}
+
+// The system's own reason, as for every file that cannot be opened (on
+// Windows "The process cannot access the file because it is being used by
+// another process"; Wine's words are shorter). It needs the program's own
+// opener, which names the system's reason: until then the library says
+// "can't open file", and this test stays off.
+TEST_F(WindowsPaths, DISABLED_AFileHeldOpenWithoutSharingNamesTheSystemsReason) {
+  if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper holds the file";
+  std::string shownFile;
+  const ProgramResult result = RunBesideAHeldFile(sandbox, &shownFile);
+  EXPECT_NE(std::string::npos,
+            ComparableLog(result.out).find(ListingCounter(1, 1) + "held.wv   couldn't open! (\"Sharing violation\")\n"))
+      << result.out;
+  EXPECT_EQ(shownFile + "\r\n# couldn't open (\"Sharing violation\").\r\n",
+            ReadWholeFile(sandbox.FilePath("BadFiles.txt")));
+}
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The letters and digits a terminal shows, without its control sequences
+// (ESC [ ... letter) and without the spaces, which Wine's console draws as
+// moves of the cursor as often as not.
+std::string ShownCharacters(const std::string& text) {
+  std::string kept;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !isalpha(static_cast<unsigned char>(text[i]))) ++i;
+      continue;
+    }
+    if (!isspace(static_cast<unsigned char>(text[i]))) kept += text[i];
+  }
+  return kept;
+}
+
+// The program shares the console of whoever started it, so a code page it
+// set would garble that window's text after it ends. It is left alone. Wine
+// gives a console to a program started at a terminal, so the helper runs on
+// a pseudo-terminal (script), sets OEM 850, runs the program in that console
+// and reads the code page back.
+TEST_F(WindowsPaths, TheConsolesCodePageIsLeftAsFound) {
+  if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper reads the code page";
+  if (!OnPath("script")) GTEST_SKIP() << "script (util-linux) makes the terminal";
+  Place(sandbox.FilePath("a.wv"));
+  const std::string line = "wine " + ShellQuoted(WindowsHelper()) + " code-page 850 " +
+                           ShellQuoted(PathForProgram(ProgramUnderTest().command.back())) + " " +
+                           ShellQuoted(PathForProgram(sandbox.Files())) + " </dev/null";
+  const ProgramResult result =
+      RunCommand({"script", "-qec", line, "/dev/null"}, ForProgramUnderTest(sandbox.RunSettings({})));
+  const std::string shown = ShownCharacters(result.out);
+  ASSERT_NE(std::string::npos, shown.find("Filechecksout.")) << result.out;
+  EXPECT_NE(std::string::npos, shown.find("after850")) << result.out;
+}
+
+// The shell puts its arguments in place of "%1", "%2", ... anywhere in the
+// registered command: from a folder "dl%201.1" the command must name the
+// program in a form without '%' (its short name), or not be registered.
+TEST_F(WindowsPaths, AProgramFolderWithAPercentSignIsNeverRegisteredAsIs) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
+  const std::string folder = sandbox.Root() + "/dl%201.1";
+  MakeFolder(folder);
+  const std::string copy = folder + "/sonaudit.exe";
+  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
+  chmod(copy.c_str(), 0755);
+  const char key[] = "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit";
+  RunInWinePrefix({"wine", "reg", "delete", key, "/f"});
+  const ProgramResult result =
+      RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
+  EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+  // Tests beside this one may register their own program meanwhile; none of
+  // them lies in this folder.
+  const ProgramResult query = RunInWinePrefix({"wine", "reg", "query", std::string(key) + "\\command"});
+  EXPECT_EQ(std::string::npos, query.out.find("%201.1")) << query.out;
+}
+
+}  // namespace
