@@ -93,18 +93,14 @@ class Win32Console : public Console {
   // Only a console can deliver a key, and the prompt is seen only there:
   // with input or output redirected (a script, a scheduled task, a log
   // file) the wait would never end or look like a hang. The key is read, so
-  // that it does not reach the cmd prompt after the program; an extended key
-  // (an arrow, F1) comes as two codes.
+  // that it does not reach the cmd prompt after the program. The read waits
+  // for each event and takes it from the input; Wine's console passes on
+  // what is typed at its terminal only to a waiting read, never to a poll of
+  // the input's count.
   void WaitForKey() override {
     if (!AtInteractiveConsole()) return;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     for (;;) {
-      DWORD waiting = 0;
-      if (!GetNumberOfConsoleInputEvents(input, &waiting)) return;
-      if (waiting == 0) {
-        Sleep(10);
-        continue;
-      }
       INPUT_RECORD event;
       DWORD taken = 0;
       if (!ReadConsoleInputW(input, &event, 1, &taken)) return;

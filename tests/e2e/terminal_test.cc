@@ -779,7 +779,7 @@ TEST(WindowsConsole, WaitsOnlyWhenInputAndOutputAreTheConsole) {
   ASSERT_TRUE(toFile.Start(run, redirected, sandbox.Root() + "/stderr.txt"));
   ASSERT_TRUE(toFile.AwaitExit(kRunSeconds)) << "the program waited for a key behind a redirected prompt";
   EXPECT_TRUE(toFile.ExitedWith(0)) << toFile.HowItEnded();
-  EXPECT_NE(ReadWholeFile(redirected.outputFile).find(" All files check out."), std::string::npos);
+  EXPECT_NE(ReadWholeFile(redirected.outputFile).find(" File checks out."), std::string::npos);
 
   TerminalSession atConsole;
   ASSERT_TRUE(atConsole.Start(run, TerminalSetup(), sandbox.Root() + "/stderr.txt"));
