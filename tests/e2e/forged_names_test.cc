@@ -88,4 +88,14 @@ TEST(ForgedNames, FolderNamesAreEscapedToo) {
   EXPECT_EQ(ReadWholeFile(folder + "/BadFiles.txt").find(shown + "/a.wv\r\n# "), 0u);
 }
 
+// A path given on the command line is shown escaped as well, on both
+// platforms: Windows names cannot hold control characters, but an argument
+// can.
+TEST(ForgedNames, AnArgumentIsEscapedToo) {
+  RunSandbox sandbox;
+  const ProgramResult result = sandbox.Run({"no\x1b[2Jsuch\tfile.wv"});
+  EXPECT_EQ(ComparableLog(result.out), "Invalid path 'no\\x1b[2Jsuch\\tfile.wv'\n");
+  EXPECT_EQ(result.exitStatus, kAbortStatus);
+}
+
 }  // namespace
