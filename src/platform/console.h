@@ -30,8 +30,9 @@ class Console {
   // bell on Linux, never into the log itself.
   virtual void SoundAlarm() = 0;
 
-  // Waits for a key, but only where one can come: at an interactive console
-  // or terminal. With input redirected it returns at once.
+  // Waits for a key, and reads it, but only where one can come and the
+  // prompt is seen: when standard input and standard output are both the
+  // interactive console or terminal. Otherwise it returns at once.
   virtual void WaitForKey() = 0;
 };
 

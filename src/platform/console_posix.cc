@@ -1,38 +1,35 @@
 #include "platform/console.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/interruption.h"
+#include "platform/posix/terminal_key_wait.h"
+
 namespace {
 
-// The terminal's settings while the key wait has it in raw mode, restored on
-// the way out, also when a signal ends the program during the wait.
-termios savedTerminal;
-volatile sig_atomic_t terminalChanged = 0;
+// Whether a colour sequence has reached the terminal, so that an
+// interruption knows to leave it in its own colour again.
+volatile sig_atomic_t colourSent = 0;
 
-void RestoreTerminal() {
-  if (terminalChanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  terminalChanged = 0;
-}
+// What an interruption (Ctrl+C, SIGTERM, a closed terminal) undoes of the
+// console: the key wait's raw input, and the colour of the text.
+class TerminalRestore : public InterruptionStep {
+ public:
+  void UndoOnInterruption() override {
+    RestoreTerminalAfterWait();
+    if (colourSent && write(STDOUT_FILENO, "\x1b[0m", 4) < 0) {
+      // A terminal that went away needs no colour back.
+    }
+  }
+};
 
-void RestoreTerminalAndResignal(int signalNumber) {
-  RestoreTerminal();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-void SleepMilliseconds(long ms) {
-  timespec pause = {0, ms * 1000000L};
-  nanosleep(&pause, nullptr);
-}
+TerminalRestore terminalRestore;
 
 // Colour as Linux tools give it: on a terminal, unless NO_COLOR is set (and
 // not empty) or the terminal says it is dumb.
@@ -47,7 +44,9 @@ bool ColourWanted(bool isTerminal) {
 // a terminal, so that a redirected run's bytes are the plain text.
 class PosixConsole : public Console {
  public:
-  PosixConsole() : isTerminal_(isatty(STDOUT_FILENO) == 1), colour_(ColourWanted(isTerminal_)) {}
+  PosixConsole() : isTerminal_(isatty(STDOUT_FILENO) == 1), colour_(ColourWanted(isTerminal_)) {
+    AddInterruptionStep(&terminalRestore);
+  }
   ~PosixConsole() override {
     if (bell_ >= 0) close(bell_);
   }
@@ -71,14 +70,17 @@ class PosixConsole : public Console {
         fprintf(stdout, "\x1b[0;%dm", code);
       }
       coloured_ = true;
+      colourSent = 1;
     }
     fflush(stdout);
   }
 
   void Flush() override { fflush(stdout); }
 
+  // The title is a terminal sequence too: not sent where colours are not
+  // (a dumb terminal shows it as text).
   void PrepareWindow(const char* title, int) override {
-    if (isTerminal_) fprintf(stdout, "\x1b]0;%s\x07", title);
+    if (colour_) fprintf(stdout, "\x1b]0;%s\x07", title);
   }
 
   // One bell to the controlling terminal; never into standard output, which
@@ -92,37 +94,11 @@ class PosixConsole : public Console {
     }
   }
 
+  // A key can come only from a terminal, and the prompt is seen only on
+  // one: with output redirected (`sonaudit DIR > log.txt`) the prompt went
+  // into the file, and a wait would look like a hang.
   void WaitForKey() override {
-    if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
-    termios raw = savedTerminal;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    struct sigaction restore = {};
-    restore.sa_handler = RestoreTerminalAndResignal;
-    const int signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-    constexpr int kSignals = sizeof signals / sizeof signals[0];
-    struct sigaction previous[kSignals];
-    for (int i = 0; i < kSignals; ++i) sigaction(signals[i], &restore, &previous[i]);
-    terminalChanged = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-
-    // The key that ends the wait is read, with the rest of its sequence (an
-    // arrow key sends several bytes), so that the shell does not receive it.
-    char key[16];
-    for (;;) {
-      const ssize_t got = read(STDIN_FILENO, key, sizeof key);
-      if (got > 0) {
-        while (read(STDIN_FILENO, key, sizeof key) > 0) {
-        }
-        break;
-      }
-      if (got < 0 && errno != EINTR && errno != EAGAIN) break;  // the terminal is gone
-      SleepMilliseconds(10);
-    }
-
-    RestoreTerminal();
-    for (int i = 0; i < kSignals; ++i) sigaction(signals[i], &previous[i], nullptr);
+    if (isTerminal_) WaitForKeyOnTerminal();
   }
 
  private:

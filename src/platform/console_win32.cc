@@ -3,14 +3,24 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <conio.h>
 #include <windows.h>
 
 #include <cstdio>
 
+#include "platform/interruption.h"
+#include "platform/win32/interactive_console.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
+
+// Ctrl+C, Ctrl+Break or a closed window: the console is left in the normal
+// colour, as a run that ends does.
+class ColourRestore : public InterruptionStep {
+ public:
+  void UndoOnInterruption() override { SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), 7); }
+};
+
+ColourRestore colourRestore;
 
 // Standard output. The program's text is UTF-8: at a console it is written
 // as UTF-16 with WriteConsoleW, so that every name shows as it is whatever
@@ -24,6 +34,7 @@ class Win32Console : public Console {
   Win32Console() : output(GetStdHandle(STD_OUTPUT_HANDLE)) {
     DWORD mode;
     isConsole = GetConsoleMode(output, &mode) != 0;
+    if (isConsole) AddInterruptionStep(&colourRestore);
   }
 
   // On a console each piece of text shows as soon as it is written (the
@@ -84,16 +95,38 @@ class Win32Console : public Console {
     }
   }
 
-  // Only a console can deliver a key; with input redirected (a script, a
-  // scheduled task, a pipe) the wait would never end. The key stays in the
-  // console's input.
+  // Only a console can deliver a key, and the prompt is seen only there:
+  // with input or output redirected (a script, a scheduled task, a log
+  // file) the wait would never end or look like a hang. The key is read, so
+  // that it does not reach the cmd prompt after the program. The read waits
+  // for each event and takes it from the input; Wine's console passes on
+  // what is typed at its terminal only to a waiting read, never to a poll of
+  // the input's count.
   void WaitForKey() override {
-    DWORD mode;
-    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return;
-    while (!_kbhit()) Sleep(10);
+    if (!AtInteractiveConsole()) return;
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    for (;;) {
+      INPUT_RECORD event;
+      DWORD taken = 0;
+      if (!ReadConsoleInputW(input, &event, 1, &taken)) return;
+      if (taken == 1 && IsKeyPress(event)) return;
+    }
   }
 
  private:
+  // A key that types a character or an extended key (an arrow, F1); Shift,
+  // Ctrl or Alt alone, the mouse and the window's own events are no answer.
+  static bool IsKeyPress(const INPUT_RECORD& event) {
+    if (event.EventType != KEY_EVENT || !event.Event.KeyEvent.bKeyDown) return false;
+    switch (event.Event.KeyEvent.wVirtualKeyCode) {
+      case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+      case VK_LWIN: case VK_RWIN:
+        return false;
+      default:
+        return true;
+    }
+  }
+
   HANDLE output;
   bool isConsole = false;
   bool windows9x = false;

@@ -20,6 +20,9 @@ class WritableFile {
   // passed to another file (or a link), nothing is deleted: the program
   // removes what it made and nothing else.
   virtual bool Remove() = 0;
+  // While on, an interruption of the program (interruption.h) removes the
+  // file as Remove does. Off until turned on.
+  virtual void RemoveOnInterruption(bool remove) { (void)remove; }
 };
 
 // The disk as the program sees it. One real implementation per platform

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/interruption.h"
 #include "platform/posix/absolute_path.h"
 #include "platform/posix/folder_listing.h"
 #include "platform/posix/long_folder.h"
@@ -30,10 +31,11 @@ bool StatAnyLength(const char* path, struct stat* status, bool followLink) {
 // that removing it later never deletes a file that has taken its name since.
 // A descriptor that only pins the file stays open until the end: without it,
 // a file made after this one was deleted could get its inode number.
-class PosixWritableFile : public WritableFile {
+class PosixWritableFile : public WritableFile, private InterruptionStep {
  public:
   explicit PosixWritableFile(const char* path) : place(path) {}
   ~PosixWritableFile() override {
+    RemoveInterruptionStep(this);
     Close();
     if (pinned >= 0) ::close(pinned);
   }
@@ -83,7 +85,17 @@ class PosixWritableFile : public WritableFile {
     return SameFile(now, created) && ::unlinkat(place.Folder(), place.Name(), 0) == 0;
   }
 
+  void RemoveOnInterruption(bool remove) override {
+    if (remove)
+      AddInterruptionStep(this);
+    else
+      RemoveInterruptionStep(this);
+  }
+
  private:
+  // Runs in the signal handler: Remove makes only fstatat and unlinkat calls.
+  void UndoOnInterruption() override { Remove(); }
+
   static bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   }

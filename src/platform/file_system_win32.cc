@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/interruption.h"
 #include "platform/path_style.h"
 #include "platform/win32/extended_path.h"
 #include "platform/win32/folder_listing.h"
@@ -40,11 +41,14 @@ bool IsPlainDiskFile(HANDLE handle, FileIdentity* identity) {
 // The report. Commit is FlushFileBuffers, which is what "commit on flush"
 // of the runtime's streams does. The path and the identity are kept so that
 // removing the report never deletes a file that has taken its name since.
-class Win32WritableFile : public WritableFile {
+class Win32WritableFile : public WritableFile, private InterruptionStep {
  public:
   Win32WritableFile(HANDLE handle, const std::wstring& path, const FileIdentity& identity)
       : handle(handle), path(path), identity(identity) {}
-  ~Win32WritableFile() override { Close(); }
+  ~Win32WritableFile() override {
+    RemoveInterruptionStep(this);
+    Close();
+  }
 
   bool Write(const char* bytes, size_t length) override {
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -82,7 +86,21 @@ class Win32WritableFile : public WritableFile {
     return same && DeleteFileW(path.c_str()) != 0;
   }
 
+  void RemoveOnInterruption(bool remove) override {
+    if (remove)
+      AddInterruptionStep(this);
+    else
+      RemoveInterruptionStep(this);
+  }
+
  private:
+  // Runs on the console's handler thread while the program still holds the
+  // file open without sharing its deletion: it is closed first.
+  void UndoOnInterruption() override {
+    Close();
+    Remove();
+  }
+
   HANDLE handle;
   std::wstring path;
   FileIdentity identity;

@@ -1,7 +1,9 @@
 #include "platform/registry_key_win32.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "platform/win32/interactive_console.h"
 #include "platform/win32/wide_text.h"
 
 RegistryKey::RegistryKey(HKEY root, const char* subkeyPath) : root(root), subkeyPath(subkeyPath) {}
@@ -48,7 +50,14 @@ void RegistryKey::Close() {
   }
 }
 
+// A modal box blocks until someone clicks it: shown only at an interactive
+// console. A scheduled task or a script gets the notice on standard error.
 void RegistryKey::ShowNotice(const char* title, const char* text) {
+  if (!AtInteractiveConsole()) {
+    fprintf(stderr, "%s %s", title, text);
+    fflush(stderr);
+    return;
+  }
   MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(),
               MB_OK | MB_ICONEXCLAMATION | MB_SETFOREGROUND);
 }

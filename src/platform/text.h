@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 
 // Text services for the program's texts, which are UTF-8 on every platform:
 // every byte of a character beyond ASCII is 0x80 or above, so a byte-wise
@@ -36,3 +37,11 @@ bool SameFolderText(const char* a, const char* b, size_t length);
 // units on Windows (a 259-character Japanese path is some 780 bytes of
 // UTF-8), bytes elsewhere.
 size_t PathCharacterCount(const char* text);
+
+// A name or path as the console and the report show it: valid UTF-8 on one
+// line that cannot move the cursor or command the terminal, so that a file
+// name can never forge a report line or a terminal sequence. A control
+// character (U+0000-U+001F, U+007F) is escaped as \t, \n, \r or \x1b, a byte
+// that is not part of valid UTF-8 as \xE9, and where the backslash is no path
+// separator (Linux) a backslash as \\, so that each escape reads one way.
+std::string ShownText(const char* text);

@@ -7,6 +7,7 @@
 #include "desktop/console_style.h"
 #include "platform/path_style.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "support/formatted_text.h"
 
 // Paths are joined by appending, never formatted into a buffer: a path cut
@@ -16,10 +17,12 @@ bool BadFilesReport::Open(const char* target) {
   path_.AppendChar(kPathSeparator);
   path_.AppendText("BadFiles.txt");
   file_ = fileSystem_.OpenForWriting(path_.Text(), /*exclusive=*/false);
-  if (file_) return true;
   // Beside a single file, in a read-only folder or through a planted link
   // the report cannot be created: the temporary folder takes it.
-  return OpenInTemporaryFolder();
+  if (!file_ && !OpenInTemporaryFolder()) return false;
+  // A run interrupted before its first entry leaves no empty report behind.
+  file_->RemoveOnInterruption(true);
+  return true;
 }
 
 bool BadFilesReport::OpenInTemporaryFolder() {
@@ -32,17 +35,16 @@ bool BadFilesReport::OpenInTemporaryFolder() {
 
   // Earlier fallback reports are never overwritten: the run takes the first
   // name that no file has (TEMP_BadFiles.txt, then TEMP_BadFiles-0.txt, ...).
-  // Other people can write here, so a link at a name is never written
-  // through: it counts as taken, and so does a name taken between the look
-  // and the exclusive creation. A real folder of that name counts as free,
-  // and the report cannot be created. Every number gives a name of its own,
-  // so the search ends at the first free one or after the last number.
+  // Other people can write here, so anything at a name counts as taken: a
+  // file, a link (never written through), a folder another user made to
+  // block the name, and a name taken between the look and the exclusive
+  // creation. Every number gives a name of its own, so the search ends at
+  // the first free one or after the last number.
   std::string candidate = base + ".txt";
   for (uint32_t number = 0;; ++number) {
     path_.AssignText(candidate.c_str());
     const EntryKind kind = fileSystem_.LookupEntry(candidate.c_str());
-    if (kind != EntryKind::File && !fileSystem_.IsLink(candidate.c_str())) {
-      if (kind == EntryKind::Folder) return false;
+    if (kind == EntryKind::Missing && !fileSystem_.IsLink(candidate.c_str())) {
       file_ = fileSystem_.OpenForWriting(candidate.c_str(), /*exclusive=*/true);
       if (file_) return true;
       if (!fileSystem_.NameInUse(candidate.c_str())) return false;  // not a name clash: the folder refuses
@@ -69,6 +71,8 @@ bool BadFilesReport::Write(const char* format, ...) {
 }
 
 bool BadFilesReport::WriteBytes(const char* bytes, size_t length) {
+  // From its first entry on the report is a record, kept whatever happens.
+  if (file_) file_->RemoveOnInterruption(false);
   if (failed_ || !file_ || bytes == nullptr || !file_->Write(bytes, length)) failed_ = true;
   return !failed_;
 }
@@ -84,10 +88,12 @@ void BadFilesReport::Close() {
   if (file_) file_->Close();
 }
 
+// The path is printed whether or not a desktop opens the report, so that a
+// script (or a user without a working desktop) learns where its result is.
 void BadFilesReport::Show(Shell& shell, ConsoleStyle& console) {
-  if (shell.OpenDocument(path_.Text())) return;
+  shell.OpenDocument(path_.Text());
   console.SetColour(ConsoleStyle::kGrey);
-  console.Print(" Report: %s\n", path_.Text());
+  console.Print(" Report: %s\n", ShownText(path_.Text()).c_str());
 }
 
 void BadFilesReport::Remove() {

@@ -34,8 +34,8 @@ class BadFilesReport {
   bool Flush();
 
   void Close();
-  // Opens the report for the user; where there is no desktop to open it,
-  // its path is printed instead.
+  // Hands the report to the desktop's program for text files, where there
+  // is one, and prints its path.
   void Show(Shell& shell, ConsoleStyle& console);
   void Remove();
 

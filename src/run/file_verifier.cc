@@ -5,6 +5,7 @@
 #include <string>
 
 #include "desktop/console_style.h"
+#include "platform/text.h"
 #include "run/bad_files_report.h"
 #include "run/sample_layout.h"
 #include "support/formatted_text.h"
@@ -85,7 +86,8 @@ FileOutcome FileVerifier::ReportOpenFailure(const char* path, BadFilesReport& re
   console_.Print(kOpenFailedMessage, errorText_);
   console_.SoundAlarm();
   console_.SetColour(ConsoleStyle::kGrey);
-  if (!report.Write(kOpenFailedEntry, path, errorText_) || !report.Flush()) return FileOutcome::ReportWriteFailed;
+  if (!report.Write(kOpenFailedEntry, ShownText(path).c_str(), errorText_) || !report.Flush())
+    return FileOutcome::ReportWriteFailed;
   return FileOutcome::Failed;
 }
 
@@ -199,7 +201,7 @@ bool FileVerifier::Announce(const std::vector<ReasonPiece>& pieces, BadFilesRepo
 // list), frame count, bad blocks, then the stored sum.
 bool FileVerifier::ReportReasons(const char* path, const Findings& findings, BadFilesReport& report) {
   if (findings.countKnown) console_.Print("   \n");
-  if (!report.Write("%s\n", path)) return false;
+  if (!report.Write("%s\n", ShownText(path).c_str())) return false;
 
   if (!findings.ChannelsUsable())
     return Announce({Line(FormatText(kNoChannels, findings.channels))}, report);

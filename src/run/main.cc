@@ -7,12 +7,14 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/menu_store.h"
+#include "platform/process_start.h"
 #include "platform/scheduling.h"
 #include "platform/shell.h"
 #include "run/run_driver.h"
 #include "run/wavpack_decoder.h"
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(&argument[0]);

@@ -20,6 +20,12 @@ int RunDriver::Run(int argc, char** argv) {
   runClock_.Restart();  // the scan time counts from here
   console_.DetectPlatform();
   console_.PrintBanner(decoder_.LibraryVersion());
+  if (argc > 2) {
+    // One target per run; the rest are named so that none is taken as checked.
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print(" .. only the first path is checked; %i more were given.\n", argc - 2);
+    console_.SetColour(ConsoleStyle::kGrey);
+  }
 
   const bool targetTaken = TakeTarget(argc, argv);
   bool isFolder = false;
@@ -33,14 +39,14 @@ int RunDriver::Run(int argc, char** argv) {
     console_.SetColour(ConsoleStyle::kLightRed);
     // A target that could not be taken is shown as given: the argument, or
     // nothing when the current folder could not be read.
-    console_.Print("Invalid path '%s'\n", targetTaken ? ShownTarget() : argc >= 2 ? argv[1] : "");
+    console_.Print("Invalid path '%s'\n", ShownText(targetTaken ? ShownTarget() : argc >= 2 ? argv[1] : "").c_str());
     return End(kExitAborted);
   }
 
   BadFilesReport report(fileSystem_);
   if (!report.Open(target)) {
     console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("Couldn't open '%s' - aborting\n", report.Path());
+    console_.Print("Couldn't open '%s' - aborting\n", ShownText(report.Path()).c_str());
     return End(kExitAborted);
   }
   FileVerifier verifier(decoder_, console_, clockSource_);
@@ -90,9 +96,9 @@ const char* RunDriver::ShownTarget() const {
 bool RunDriver::ListFolder() {
   const char* target = target_.c_str();
   if (fileSystem_.IsDriveRoot(target))
-    console_.Print(" Locating all .wv files on drive %s ", ShownTarget());
+    console_.Print(" Locating all .wv files on drive %s ", ShownText(ShownTarget()).c_str());
   else
-    console_.Print(" Locating all .wv files below '%s': ", ShownTarget());
+    console_.Print(" Locating all .wv files below '%s': ", ShownText(ShownTarget()).c_str());
   // The target is refused on the same grounds as a folder met in the search,
   // so /proc given by name is no more searched than /proc met below "/".
   if (IsSystemPath(fileSystem_, target)) {
@@ -124,7 +130,7 @@ bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
     console_.SetColour(ConsoleStyle::kGrey);
     console_.Print("/%i:  ", count);
     if (opened && verifier.FormatVersion() < 4) console_.SetColour(ConsoleStyle::kDarkYellow);
-    console_.Print("%s  ", SharedString::NamePart(SharedString(path)).Text());
+    console_.Print("%s  ", ShownText(SharedString::NamePart(SharedString(path)).Text()).c_str());
     const FileOutcome outcome =
         opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report);
     if (outcome == FileOutcome::ReportWriteFailed) return false;
@@ -142,7 +148,7 @@ void RunDriver::PrintFolderHeader(const char* path) {
   // A bare drive such as C: is named as it is; other folders get a colon.
   const bool bareDrive = length != 0 && folder.Text()[length - 1] == ':';
   console_.SetColour(ConsoleStyle::kWhite);
-  console_.Print("\n> %s%s\n", folder.Text(), bareDrive ? "" : ":");
+  console_.Print("\n> %s%s\n", ShownText(folder.Text()).c_str(), bareDrive ? "" : ":");
   shownFolder_.Assign(folder);
 }
 

@@ -43,6 +43,8 @@ class FakeWritableFile : public WritableFile {
     return true;
   }
 
+  void RemoveOnInterruption(bool remove) override { fileSystem.removedOnInterruption[key] = remove; }
+
   // Only the very file this object made: not one that took its name since.
   bool Remove() override {
     auto found = fileSystem.entries.find(key);
@@ -254,4 +256,9 @@ std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder) {
   std::vector<std::pair<std::string, bool>> listed = {{".", true}, {"..", true}};
   for (auto& child : children) listed.push_back(std::move(child.second));
   return std::unique_ptr<FolderListing>(new FakeFolderListing(std::move(listed)));
+}
+
+bool FakeFileSystem::RemovedOnInterruption(const char* path) const {
+  auto found = removedOnInterruption.find(Key(path));
+  return found != removedOnInterruption.end() && found->second;
 }

@@ -41,6 +41,8 @@ class FakeFileSystem : public FileSystem {
   std::string CommittedContents(const char* path) const;  // as of the last successful commit
   int OpenFileCount() const { return openFiles; }
   int OpenCount() const { return opens; }  // successful OpenForWriting calls so far
+  // Whether an interruption of the program would now remove the file at path.
+  bool RemovedOnInterruption(const char* path) const;
 
   // FileSystem
   bool ReadAttributes(const char* path, bool* isFolder) override;
@@ -86,5 +88,6 @@ class FakeFileSystem : public FileSystem {
   size_t commitLimit = static_cast<size_t>(-1);
   uint64_t nextSequence = 0;
   int openFiles = 0;
+  std::map<std::string, bool> removedOnInterruption;  // by key, as last set
   int opens = 0;
 };

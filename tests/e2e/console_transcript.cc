@@ -90,8 +90,7 @@ ExpectedConsole& ExpectedConsole::Summary(int files, int badFiles, const std::st
   Colour(7).Text("____________________________________________\n\n");
   if (badFiles == 0) return Colour(10).Text(files == 1 ? " File checks out.\n" : " All files check out.\n");
   Colour(12).Text("* " + std::to_string(badFiles) + (badFiles == 1 ? " file is bad.\n" : " files are bad.\n"));
-  // No graphical session in the tests: Linux names the report; Windows hands
-  // it to the shell and says nothing.
+  // Both builds name the report, whether or not a desktop opens it.
   return Colour(7).Text(ReportNotice(reportPath));
 }
 

@@ -737,8 +737,8 @@ const PlantedLinkCase kPlantedLinks[] = {
     {"DanglingLinkBesideTarget", true, true, "TEMP_BadFiles.txt"},
     {"LinkToFileInTemporaryFolder", false, false, "TEMP_BadFiles-0.txt"},
     {"DanglingLinkInTemporaryFolder", false, true, "TEMP_BadFiles-0.txt"},
-    // Unlike a real folder of that name, which stops the run, a planted link
-    // to one is passed over like any other link.
+    // A planted link to a folder is passed over like any other link (and
+    // like a real folder of that name).
     {"LinkToFolderInTemporaryFolder", false, false, "TEMP_BadFiles-0.txt", true},
 };
 

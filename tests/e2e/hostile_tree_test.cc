@@ -61,18 +61,19 @@ struct AwkwardName {
   bool good;         // a good file; otherwise text that the library refuses
   bool onWindows;    // a name Windows allows: no '"', no line break, and
                      // UTF-8 (Wine's only way to an ANSI name for the program)
+  const char* shown = nullptr;  // as printed and reported, when not as it is
 };
 
 const AwkwardName kAwkwardNames[] = {
     {"--help/-x.wv", true, true},
     {"--help/b c.wv", false, true},
-    {"--help/bad\nname.wv", false, false},
+    {"--help/bad\nname.wv", false, false, "--help/bad\\nname.wv"},
     {"\"quoted\".wv", false, false},
     {"%s%n & 'x' (1).wv", false, true},  // a format would print, or crash on, %s and %n
     {"-rf.wv", true, true},
-    {"new\nline.wv", true, false},
+    {"new\nline.wv", true, false, "new\\nline.wv"},
     {"with space.wv", true, true},
-    {"\xff\xfe.wv", false, false},
+    {"\xff\xfe.wv", false, false, "\\xFF\\xFE.wv"},
 };
 
 // The names of the tree that the program's platform allows, of the files
@@ -106,7 +107,8 @@ ExpectedRun ExpectedFor(const std::vector<AwkwardName>& names, const std::string
   ExpectedRun expected;
   std::string shownFolder;
   for (size_t i = 0; i < names.size(); ++i) {
-    std::string path = shownTarget + Separator() + std::string(names[i].path).substr(prefix.size());
+    const char* name = names[i].shown != nullptr ? names[i].shown : names[i].path;
+    std::string path = shownTarget + Separator() + std::string(name).substr(prefix.size());
     std::replace(path.begin() + static_cast<std::ptrdiff_t>(shownTarget.size()), path.end(), '/', Separator());
     const size_t separator = path.rfind(Separator());
     if (path.substr(0, separator) != shownFolder) {
@@ -117,17 +119,15 @@ ExpectedRun ExpectedFor(const std::vector<AwkwardName>& names, const std::string
                         path.substr(separator + 1) + "  " + (names[i].good ? kOk : OpenFailure(kNotAudio));
     if (names[i].good) continue;
     ++expected.bad;
-    // The report is written in text mode: a line break in a name becomes CR LF.
-    std::string reported;
-    for (char c : path) reported += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    expected.report += OpenFailureEntry(reported, kNotAudio);
+    expected.report += OpenFailureEntry(path, kNotAudio);
   }
   return expected;
 }
 
-// Names are printed and reported byte for byte; the subfolder's files come
-// first, and each folder's in unsigned byte order. The report's lines end in
-// CR LF, and so does a line break inside a name.
+// Names are printed and reported as they are, except what would break a line
+// or the UTF-8 text (a line break, bytes that are not UTF-8), which is shown
+// escaped; the subfolder's files come first, and each folder's in unsigned
+// byte order. The report's lines end in CR LF.
 TEST_F(HostileTree, AwkwardNamesAreCheckedAndReportedAsTheyAre) {
   RunSandbox sandbox;
   const std::string t = sandbox.Files();

@@ -109,7 +109,7 @@ std::vector<std::string> TemporaryFolderSettings(const std::string& hostFolder) 
 }
 
 std::string ReportNotice(const std::string& reportPath) {
-  return ProgramUnderTest().windows ? "" : " Report: " + reportPath + "\n";
+  return " Report: " + reportPath + "\n";
 }
 
 char Separator() { return ProgramUnderTest().windows ? '\\' : '/'; }
@@ -190,7 +190,7 @@ bool CollectOutput(int outPipe, int errPipe, int timeoutSeconds, std::string* ou
   pollfd pipes[2] = {{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}};
   std::string* sinks[2] = {out, err};
   double deadline = SecondsNow() + timeoutSeconds;
-  int open = 2;
+  int open = (outPipe >= 0) + (errPipe >= 0);  // poll passes over a negative descriptor
   while (open > 0) {
     double left = deadline - SecondsNow();
     if (left <= 0) return false;
@@ -239,6 +239,10 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramR
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
+  if (run.outputReaderGone) {
+    close(outPipe[0]);
+    outPipe[0] = -1;
+  }
   if (spawnError != 0) {
     close(outPipe[0]);
     close(errPipe[0]);
@@ -249,7 +253,7 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramR
   if (run.started) run.started(child);
   result.timedOut = !CollectOutput(outPipe[0], errPipe[0], run.timeoutSeconds, &result.out, &result.err);
   if (result.timedOut) kill(child, SIGKILL);
-  close(outPipe[0]);
+  if (outPipe[0] >= 0) close(outPipe[0]);
   close(errPipe[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

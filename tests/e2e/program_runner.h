@@ -34,9 +34,8 @@ std::string PathForProgram(const std::string& hostPath);
 std::vector<std::string> TemporaryFolderSettings(const std::string& hostFolder);
 
 // What the program prints after its summary about a report it leaves (the
-// path as the program sees it). The Linux build, with no graphical session,
-// names it; the Windows build hands it to ShellExecuteA, whose result it does
-// not consult, and prints nothing.
+// path as the program sees it). Both builds name it, whether or not a
+// desktop opens it too.
 std::string ReportNotice(const std::string& reportPath);
 
 // The rule the program draws between the files' lines and its summary.
@@ -61,6 +60,9 @@ struct ProgramRun {
   // Told the program's process id as soon as it runs (to interrupt it from
   // another thread); the process is not reaped before RunProgram returns.
   std::function<void(int processId)> started;
+  // Standard output is a pipe whose reader has already gone, as in
+  // `sonaudit DIR | head -1` once head has its line: every write fails.
+  bool outputReaderGone = false;
 };
 
 struct ProgramResult {

@@ -215,6 +215,22 @@ class TerminalSession {
 
   void Signal(int signalNumber) { kill(child_, signalNumber); }
 
+  // Waits until the program is stopped (SIGSTOP), as /proc tells.
+  bool AwaitStopped(double seconds) {
+    const double deadline = SecondsNow() + seconds;
+    while (SecondsNow() < deadline) {
+      const std::string stat = ReadWholeFile("/proc/" + std::to_string(child_) + "/stat");
+      const size_t state = stat.rfind(") ");
+      if (state != std::string::npos && state + 2 < stat.size() && stat[state + 2] == 'T') return true;
+      SleepSeconds(0.01);
+    }
+    return false;
+  }
+
+  // What another program on the same terminal does: a pager that leaves, a
+  // shell that takes the terminal back when a job stops.
+  void SetSettings(const termios& settings) { tcsetattr(slave_, TCSANOW, &settings); }
+
   termios Settings() const {
     termios now = {};
     tcgetattr(slave_, &now);
@@ -524,16 +540,121 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalInterruptTest,
                                          InterruptCase{"Terminate", "", SIGTERM}),
                          [](const testing::TestParamInfo<InterruptCase>& info) { return info.param.name; });
 
-// Output to a file from a terminal session: the file holds the plain text,
-// the alarm still rings on the terminal, and the prompt waits for a key
-// because one can come.
+// Whatever another program does to the terminal while the program waits, the
+// first key ends the wait: a pager that leaves the terminal in line mode with
+// echo (`sonaudit DIR | less` after q), or a shell that takes the terminal
+// back when the job is stopped (Ctrl+Z) and hands it over again with fg.
+struct TerminalChangeCase {
+  const char* name;
+  bool stopped;  // the program is stopped while the terminal changes
+};
+
+void PrintTo(const TerminalChangeCase& change, std::ostream* out) { *out << change.name; }
+
+class TerminalChangeTest : public TerminalTest, public testing::WithParamInterface<TerminalChangeCase> {};
+
+TEST_P(TerminalChangeTest, TheFirstKeyStillEndsTheWait) {
+  ASSERT_TRUE(Start(WriteFixture("good.wv", StoredMd5::Correct).path));
+  ASSERT_NO_FATAL_FAILURE(ExpectWaitingForKey());
+  if (GetParam().stopped) {
+    session_.Signal(SIGSTOP);
+    ASSERT_TRUE(session_.AwaitStopped(kExitSeconds)) << session_.HowItEnded();
+  }
+  session_.SetSettings(session_.SettingsAtStart());
+  if (GetParam().stopped) session_.Signal(SIGCONT);
+  ASSERT_TRUE(session_.AwaitRawInput(kExitSeconds)) << "raw input was not set again: "
+                                                    << Describe(session_.Settings());
+
+  session_.Type("x");
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  ExpectSettingsRestored();
+  EXPECT_EQ(session_.UnreadInput(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalChangeTest,
+                         testing::Values(TerminalChangeCase{"PagerLeavesLineMode", false},
+                                         TerminalChangeCase{"StoppedAndContinued", true}),
+                         [](const testing::TestParamInfo<TerminalChangeCase>& info) { return info.param.name; });
+
+// Interrupted while it checks, the program leaves the terminal in its own
+// colour, keeps a report that has entries and removes one that has none.
+// Many files give the program more to write than the terminal holds: while
+// the test does not read, the program waits in a write, mid-check.
+struct InterruptedCheckCase {
+  const char* name;
+  const char* typed;  // empty: the signal is sent to the process
+  int signalNumber;
+  bool badFileFirst;  // the report has an entry when the interruption comes
+};
+
+void PrintTo(const InterruptedCheckCase& interrupt, std::ostream* out) { *out << interrupt.name; }
+
+class TerminalInterruptedCheckTest : public TerminalTest,
+                                     public testing::WithParamInterface<InterruptedCheckCase> {};
+
+TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEntries) {
+  const InterruptedCheckCase& interrupt = GetParam();
+  constexpr int kGoodFiles = 3000;
+  FixtureShape tiny;
+  tiny.frames = 441;
+  const std::string bytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/tiny.wv", tiny).path);
+  for (int i = 0; i < kGoodFiles; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "b%04d.wv", i);
+    WriteWholeFile(sandbox_.FilePath(name), bytes);
+  }
+  if (interrupt.badFileFirst) WriteFixture("a_bad.wv", StoredMd5::Wrong);
+  const std::string report = sandbox_.FilePath("BadFiles.txt");
+
+  ASSERT_TRUE(Start(sandbox_.Files()));
+  const std::string checked = interrupt.badFileFirst ? "a_bad.wv\r\n# " : "";
+  // Past the first file: its entry, if it has one, is in the report.
+  ASSERT_TRUE(session_.AwaitOutput("b0001.wv  ", kRunSeconds))
+      << session_.HowItEnded() << "\n" << session_.Shown();
+  ASSERT_TRUE(TerminalSession::AwaitFileText(report, checked, kRunSeconds));
+  ASSERT_TRUE(session_.Running()) << session_.HowItEnded();
+
+  if (interrupt.typed[0] != '\0')
+    session_.Type(interrupt.typed);
+  else
+    session_.Signal(interrupt.signalNumber);
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the interrupt did not end the program";
+  EXPECT_TRUE(session_.KilledBy(interrupt.signalNumber)) << session_.HowItEnded();
+  EXPECT_EQ(session_.Shown().find(kPrompt), std::string::npos) << "the run did end before the interruption";
+
+  const std::string& raw = session_.Received();
+  const size_t lastColour = raw.rfind("\x1b[");
+  ASSERT_NE(lastColour, std::string::npos);
+  EXPECT_EQ(raw.substr(lastColour), "\x1b[0m") << "the terminal is left in a colour";
+  ExpectSettingsRestored();
+  if (interrupt.badFileFirst) {
+    EXPECT_EQ(ReadWholeFile(report).find(sandbox_.FilePath("a_bad.wv") + "\r\n#   md5: "), 0u);
+  } else {
+    struct stat status;
+    EXPECT_NE(lstat(report.c_str(), &status), 0) << "an empty report is left behind";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminalInterruptedCheckTest,
+    testing::Values(InterruptedCheckCase{"CtrlCWithAnEntry", "\x03", SIGINT, true},
+                    InterruptedCheckCase{"CtrlCBeforeAnyEntry", "\x03", SIGINT, false},
+                    InterruptedCheckCase{"TerminateBeforeAnyEntry", "", SIGTERM, false},
+                    InterruptedCheckCase{"HangUpBeforeAnyEntry", "", SIGHUP, false}),
+    [](const testing::TestParamInfo<InterruptedCheckCase>& info) { return info.param.name; });
+
+// Output to a file from a terminal session (`sonaudit DIR > log.txt`): the
+// file holds the plain text, prompt included, and the alarm still rings on
+// the terminal. The prompt went into the file, where no one sees it, so the
+// program ends without waiting for a key.
 TEST_F(TerminalTest, OutputToAFileKeepsColoursAndBellsOutOfIt) {
   WavpackFixture wrong = WriteFixture("wrong.wv", StoredMd5::Wrong);
   TerminalSetup setup;
   setup.outputFile = sandbox_.Root() + "/log.txt";
   ASSERT_TRUE(Start(wrong.path, setup));
-  ASSERT_TRUE(TerminalSession::AwaitFileText(setup.outputFile, kPrompt, kRunSeconds)) << session_.HowItEnded();
-  ASSERT_NO_FATAL_FAILURE(ExpectWaitingAfterPrompt());
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the program waited for a key behind a redirected prompt";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
 
   ExpectedConsole expected(false);
   expected.Title().Banner().Text(" Checking file:\n");
@@ -541,12 +662,7 @@ TEST_F(TerminalTest, OutputToAFileKeepsColoursAndBellsOutOfIt) {
   expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
   expected.Summary(1, 1, sandbox_.ReportPath()).End();
   EXPECT_EQ(WithoutScanTime(ReadWholeFile(setup.outputFile)), expected.Bytes());
-  EXPECT_TRUE(session_.AwaitOutput("\a", kExitSeconds)) << "no bell on the terminal";
   EXPECT_EQ(session_.Received(), "\a") << "the terminal gets the alarm's bell and nothing else";
-
-  session_.Type("x");
-  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
-  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
   ExpectSettingsRestored();
 }
 
@@ -589,8 +705,10 @@ TEST_F(TerminalTest, NoColourWhereTheUserOrTheTerminalSaysSo) {
     TerminalSession session;
     ASSERT_TRUE(session.Start(run, setup, sandbox_.Root() + "/stderr.txt"));
     ASSERT_TRUE(session.AwaitExit(kRunSeconds)) << session.HowItEnded();
+    // The window title is a terminal sequence too.
     const std::string& shown = session.Received();
     EXPECT_EQ(c.coloured, shown.find("\x1b[") != std::string::npos) << shown;
+    EXPECT_EQ(c.coloured, shown.find("\x1b]0;Sonaudit\a") != std::string::npos) << shown;
     EXPECT_NE(shown.find("good.wv  "), std::string::npos) << shown;
     EXPECT_NE(shown.find("OK "), std::string::npos) << shown;
   }
@@ -638,6 +756,40 @@ TEST(WindowsConsole, ShowsNamesInAnyScript) {
   EXPECT_NE(shown.find("日本語の歌 Ελληνικά.wv"), std::string::npos) << shown;
   EXPECT_NE(shown.find("OK "), std::string::npos) << shown;
   EXPECT_NE(shown.find("\x1b[33mold.wv  "), std::string::npos) << shown;
+}
+
+}  // namespace
+
+namespace {
+
+// Under Wine's console on a terminal: with standard output in a file the
+// prompt is not seen, so the program does not wait; at the console the
+// first key ends the wait and is taken from the console's input.
+TEST(WindowsConsole, WaitsOnlyWhenInputAndOutputAreTheConsole) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "TerminalTest covers the Linux build";
+  RunSandbox sandbox;
+  FixtureShape shape;
+  shape.frames = 4410;
+  WriteWavpackFixture(sandbox.FilePath("good.wv"), shape);
+  const ProgramRun run = sandbox.RunSettings({PathForProgram(sandbox.Files())});
+
+  TerminalSetup redirected;
+  redirected.outputFile = sandbox.Root() + "/log.txt";
+  TerminalSession toFile;
+  ASSERT_TRUE(toFile.Start(run, redirected, sandbox.Root() + "/stderr.txt"));
+  ASSERT_TRUE(toFile.AwaitExit(kRunSeconds)) << "the program waited for a key behind a redirected prompt";
+  EXPECT_TRUE(toFile.ExitedWith(0)) << toFile.HowItEnded();
+  EXPECT_NE(ReadWholeFile(redirected.outputFile).find(" File checks out."), std::string::npos);
+
+  TerminalSession atConsole;
+  ASSERT_TRUE(atConsole.Start(run, TerminalSetup(), sandbox.Root() + "/stderr.txt"));
+  ASSERT_TRUE(atConsole.AwaitOutput("Press any key", kRunSeconds)) << atConsole.Received();
+  SleepSeconds(0.5);
+  ASSERT_TRUE(atConsole.Running()) << "no wait at the console: " << atConsole.HowItEnded();
+  atConsole.Type("x");
+  ASSERT_TRUE(atConsole.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(atConsole.ExitedWith(0)) << atConsole.HowItEnded();
+  EXPECT_EQ(atConsole.UnreadInput(), "");
 }
 
 }  // namespace

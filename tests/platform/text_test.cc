@@ -49,3 +49,41 @@ TEST(TextTest, SameTextIgnoringCase) {
     EXPECT_EQ(c.same, SameTextIgnoringCase(c.a, c.b, c.length)) << c.a << " / " << c.b;
   }
 }
+
+// Every name the console shows or the report keeps: valid UTF-8 passes as it
+// is; what could break a line, command a terminal or make the text invalid
+// is escaped so that it reads one way.
+TEST(TextTest, ShownTextEscapesControlsInvalidBytesAndBackslash) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"plain", "/music/01 Intro.wv", "/music/01 Intro.wv"},
+      {"UTF-8 of every length", "K\xC3\xBCnstler \xE6\x97\xA5 \xF0\x9F\x8E\xB5", "K\xC3\xBCnstler \xE6\x97\xA5 \xF0\x9F\x8E\xB5"},
+      {"forged report line", "x\n# file checks out OK\ngood.wv", "x\\n# file checks out OK\\ngood.wv"},
+      {"tab and carriage return", "a\tb\rc", "a\\tb\\rc"},
+      {"terminal sequences", "\x1b[2J\x1b]0;owned\x07", "\\x1b[2J\\x1b]0;owned\\x07"},
+      {"first and last control", "\x01 \x1f \x7f", "\\x01 \\x1f \\x7f"},
+      {"Latin-1 byte", "caf\xE9.wv", "caf\\xE9.wv"},
+      {"stray continuation", "\x80\xBF", "\\x80\\xBF"},
+      {"overlong slash", "\xC0\xAF", "\\xC0\\xAF"},
+      {"overlong three bytes", "\xE0\x80\xAF", "\\xE0\\x80\\xAF"},
+      {"surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+      {"cut short at the end", "a\xE6\x97", "a\\xE6\\x97"},
+      {"cut short before ASCII", "\xF0\x9F\x8Ex", "\\xF0\\x9F\\x8Ex"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShownText(c.text), c.shown);
+  }
+  EXPECT_EQ(ShownText(nullptr), "");
+}
+
+// On Linux a backslash is an ordinary character of a name, so it is escaped
+// too: "\n" in a shown name is always an escape, never a name's own text.
+TEST(TextTest, ShownTextEscapesABackslashInALinuxName) {
+  EXPECT_EQ(ShownText("/music/a\\nb.wv"), "/music/a\\\\nb.wv");
+}

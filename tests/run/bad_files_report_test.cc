@@ -58,14 +58,44 @@ TEST(BadFilesReport, SingleFileTargetAlwaysReportsInTheTemporaryFolder) {
   EXPECT_STREQ(report.Path(), "/tmp/TEMP_BadFiles.txt");
 }
 
-TEST(BadFilesReport, AFolderInTheWayEndsWithTheLastPathTried) {
+// In a shared temporary folder anyone can make a folder of the report's
+// name: it blocks nothing, the next name is taken.
+TEST(BadFilesReport, AFolderInTheWayIsPassedBy) {
   FakeFileSystem disk;
   disk.AddFolder("/music");
   disk.MakeReadOnly("/music");
   disk.AddFolder("/tmp/TEMP_BadFiles.txt");
+  disk.AddFolder("/tmp/TEMP_BadFiles-0.txt");
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open("/music"));
+  EXPECT_STREQ(report.Path(), "/tmp/TEMP_BadFiles-1.txt");
+  EXPECT_EQ(disk.LookupEntry("/tmp/TEMP_BadFiles.txt"), EntryKind::Folder);
+}
+
+TEST(BadFilesReport, AReadOnlyTemporaryFolderEndsWithTheLastPathTried) {
+  FakeFileSystem disk;
+  disk.AddFolder("/music");
+  disk.MakeReadOnly("/music");
+  disk.MakeReadOnly("/tmp");
   BadFilesReport report(disk);
   EXPECT_FALSE(report.Open("/music"));
   EXPECT_STREQ(report.Path(), "/tmp/TEMP_BadFiles.txt");
+}
+
+// An interruption removes the report while it is empty, in either place,
+// and keeps it from its first byte on.
+TEST(BadFilesReport, IsRemovedOnInterruptionOnlyWhileEmpty) {
+  for (bool readOnlyFolder : {false, true}) {
+    SCOPED_TRACE(readOnlyFolder ? "in the temporary folder" : "beside the target");
+    FakeFileSystem disk;
+    disk.AddFolder("/music");
+    if (readOnlyFolder) disk.MakeReadOnly("/music");
+    BadFilesReport report(disk);
+    ASSERT_TRUE(report.Open("/music"));
+    EXPECT_TRUE(disk.RemovedOnInterruption(report.Path()));
+    ASSERT_TRUE(report.Write("%s\n", "/music/a.wv"));
+    EXPECT_FALSE(disk.RemovedOnInterruption(report.Path()));
+  }
 }
 
 TEST(BadFilesReport, LinesEndInCarriageReturnAndLineFeed) {
@@ -101,6 +131,13 @@ TEST(BadFilesReport, RemoveDeletesAndShowNamesTheReport) {
   RecordingShell noDesktop;
   report.Show(noDesktop, style);
   EXPECT_EQ(console.Text(), " Report: /music/BadFiles.txt\n");
+  // Handed to a desktop, the report is named all the same: a script reads
+  // the line, whatever a window shows.
+  RecordingShell desktop;
+  desktop.hasDesktop = true;
+  report.Show(desktop, style);
+  EXPECT_EQ(desktop.opened, std::vector<std::string>{"/music/BadFiles.txt"});
+  EXPECT_EQ(console.Text(), " Report: /music/BadFiles.txt\n Report: /music/BadFiles.txt\n");
   report.Remove();
   EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
 }

@@ -119,12 +119,34 @@ TEST_F(RunDriverTest, BadSingleFileIsReportedAndStillExitsZero) {
   EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/a.wv\r\n# file has 1 bad block.\r\n");
 }
 
-TEST_F(RunDriverTest, ReportIsOpenedOnADesktopInsteadOfNamed) {
+TEST_F(RunDriverTest, ReportIsOpenedOnADesktopAndNamed) {
   decoder.crcErrors = 1;
   shell.hasDesktop = true;
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
   EXPECT_EQ(shell.opened, std::vector<std::string>{"/tmp/TEMP_BadFiles.txt"});
-  EXPECT_EQ(PlainLog().find(" Report: "), std::string::npos);
+  EXPECT_NE(PlainLog().find("* 1 file is bad.\n Report: /tmp/TEMP_BadFiles.txt\n"), std::string::npos) << PlainLog();
+}
+
+// One target per run; the others are named as not checked, in dark yellow,
+// before anything else is said.
+TEST_F(RunDriverTest, SeveralArgumentsAreNamedAsNotChecked) {
+  EXPECT_EQ(Run({"/music/a.wv", "/music/b.wv", "/elsewhere"}), 0);
+  EXPECT_EQ(Log().find("{6} .. only the first path is checked; 2 more were given.\n{7} Checking file:\n"), 0u)
+      << Log();
+  Run({"/music/a.wv"});
+  EXPECT_EQ(console.Text().find("only the first path"), console.Text().rfind("only the first path"));
+}
+
+// A name that holds line breaks and terminal sequences is shown and reported
+// escaped: it cannot forge a line of the report or command the terminal.
+TEST_F(RunDriverTest, ForgedNamesAreEscapedInTheLogAndTheReport) {
+  const std::string name = "/music/x\n# file checks out OK\n\x1b[2Jgood\xE9.wv";
+  disk.AddFile(name.c_str());
+  decoder.crcErrors = 1;
+  EXPECT_EQ(Run({name}), 0);
+  const std::string shown = "x\\n# file checks out OK\\n\\x1b[2Jgood\\xE9.wv";
+  EXPECT_NE(PlainLog().find("   1/1:  " + shown + "     \n"), std::string::npos) << PlainLog();
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/" + shown + "\r\n# file has 1 bad block.\r\n");
 }
 
 TEST_F(RunDriverTest, OldFormatNamesShowInDarkYellow) {

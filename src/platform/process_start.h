@@ -1,0 +1,6 @@
+#pragma once
+
+// Makes the process safe to run before anything else happens: the standard
+// streams open, a closed output pipe no reason to end, and the handlers that
+// undo the program's changes when it is interrupted (interruption.h).
+void PrepareProcess();

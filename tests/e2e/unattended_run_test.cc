@@ -1,0 +1,145 @@
+// The program where no person watches it: a script that gives several paths,
+// closes or redirects its standard streams, reads only the first line of its
+// output, or learns from the output where the report is; a shared temporary
+// folder where someone made a folder of the report's name.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/wavpack_fixture.h"
+#include "e2e/program_runner.h"
+#include "e2e/run_sandbox.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+WavpackFixture WriteFixture(const std::string& path, StoredMd5 md5) {
+  FixtureShape shape;
+  shape.frames = 4410;
+  shape.md5 = md5;
+  return WriteWavpackFixture(path, shape);
+}
+
+// The report's entry for a fixture whose stored sum is wrong.
+std::string Md5MismatchEntry(const std::string& shownPath, const WavpackFixture& fixture) {
+  return shownPath + "\r\n#   md5: " + fixture.storedMd5 + "\r\n#  data: " + fixture.dataMd5 +
+         "\r\n# Data didn't match stored MD5 hash.\r\n";
+}
+
+// `sonaudit *.wv` checks one file: the others are named as not checked,
+// right after the banner, so that no one takes them for checked.
+TEST(UnattendedRun, SeveralArgumentsCheckTheFirstAndSaySo) {
+  RunSandbox sandbox;
+  const std::string first = WriteFixture(sandbox.FilePath("a.wv"), StoredMd5::Correct).path;
+  const std::string second = WriteFixture(sandbox.FilePath("b.wv"), StoredMd5::Wrong).path;
+  const ProgramResult result =
+      sandbox.Run({PathForProgram(first), PathForProgram(second), PathForProgram(sandbox.Files())});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::string log = ComparableLog(result.out);
+  EXPECT_EQ(log.find(" .. only the first path is checked; 2 more were given.\n Checking file:\n"), 0u) << log;
+  EXPECT_NE(log.find(" File checks out.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("b.wv"), std::string::npos) << log;
+
+  const ProgramResult one = sandbox.Run({PathForProgram(first)});
+  EXPECT_EQ(one.out.find("only the first path"), std::string::npos) << one.out;
+}
+
+// A descriptor 0-2 closed by the caller is not handed to the first file the
+// program opens: the report holds its entry and nothing of the console log.
+TEST(UnattendedRun, ClosedStandardStreamsKeepTheLogOutOfTheReport) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Windows program is always given its three standard handles";
+  for (const char* closing : {">&-", "<&- >&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    RunSandbox sandbox;
+    const WavpackFixture bad = WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
+    ProgramRun run = sandbox.RunSettings({ProgramUnderTest().command.back(), sandbox.Files()});
+    const ProgramResult result = RunCommand({"sh", "-c", std::string("exec \"$0\" \"$1\" ") + closing}, run);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadWholeFile(sandbox.FilePath("BadFiles.txt")), Md5MismatchEntry(bad.path, bad));
+  }
+}
+
+// `sonaudit DIR | head -1`: the reader is gone before the damaged file is
+// reached. The log is lost, the check is not: the report names the file.
+TEST(UnattendedRun, AReaderThatGoesAwayDoesNotStopTheCheck) {
+  RunSandbox sandbox;
+  for (const char* name : {"a.wv", "b.wv", "c.wv"}) WriteFixture(sandbox.FilePath(name), StoredMd5::Correct);
+  const WavpackFixture bad = WriteFixture(sandbox.FilePath("z.wv"), StoredMd5::Wrong);
+  ProgramRun run = sandbox.RunSettings({PathForProgram(sandbox.Files())});
+  run.outputReaderGone = true;
+  const ProgramResult result = RunProgram(run);
+  EXPECT_EQ(result.exitStatus, 0) << "killed by the closed pipe? " << result.err;
+  EXPECT_EQ(ReadWholeFile(sandbox.FilePath("BadFiles.txt")),
+            Md5MismatchEntry(PathForProgram(bad.path), bad));
+}
+
+// In a shared temporary folder anyone may make a folder of the report's
+// name; a single-file check then takes the next name instead of aborting.
+TEST(UnattendedRun, AFolderAtTheTemporaryReportNameIsPassedBy) {
+  RunSandbox sandbox;
+  ASSERT_EQ(mkdir(sandbox.ReportPath().c_str(), 0755), 0);
+  const WavpackFixture bad = WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
+  const ProgramResult result = sandbox.Run({PathForProgram(bad.path)});
+  EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+  const std::string report = sandbox.ReportPath("TEMP_BadFiles-0.txt");
+  const std::string log = ComparableLog(result.out);
+  const std::string summary = "* 1 file is bad.\n" + ReportNotice(PathForProgram(report));
+  EXPECT_EQ(log.substr(log.size() - std::min(log.size(), summary.size())), summary) << log;
+  EXPECT_EQ(ReadWholeFile(report), Md5MismatchEntry(PathForProgram(bad.path), bad));
+  EXPECT_EQ(ScratchFolder::NamesIn(sandbox.ReportPath()), std::vector<std::string>{}) << "the folder is left alone";
+}
+
+// Handed to the desktop's program or not, the report is named after the
+// summary: a script reads the line, and a dead desktop shows nothing.
+TEST(UnattendedRun, TheReportIsNamedAlsoWhenADesktopOpensIt) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the Windows runs of every other test name their report";
+  RunSandbox sandbox;
+  // A stand-in for xdg-open that notes what it was asked to open.
+  const std::string tools = sandbox.Root() + "/tools";
+  ASSERT_EQ(mkdir(tools.c_str(), 0755), 0);
+  const std::string opened = sandbox.Root() + "/opened.txt";
+  WriteWholeFile(tools + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+  ASSERT_EQ(chmod((tools + "/xdg-open").c_str(), 0755), 0);
+  const WavpackFixture bad = WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
+
+  ProgramRun run = sandbox.RunSettings({sandbox.Files()});
+  run.environment.push_back("DISPLAY=:97");
+  run.environment.push_back("PATH=" + tools + ":" + getenv("PATH"));
+  const ProgramResult result = RunProgram(run);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::string report = sandbox.FilePath("BadFiles.txt");
+  EXPECT_NE(ComparableLog(result.out).find("* 1 file is bad.\n" + ReportNotice(report)), std::string::npos)
+      << result.out;
+  // xdg-open is started detached: it may still be on its way.
+  for (int wait = 0; wait < 500 && access(opened.c_str(), F_OK) != 0; ++wait) usleep(10000);
+  usleep(50000);
+  ASSERT_EQ(access(opened.c_str(), F_OK), 0) << "xdg-open was not started";
+  EXPECT_EQ(ReadWholeFile(opened), report + "\n");
+}
+
+// A first start (or the first after the program moved) where no one sits at
+// the console, as in a scheduled task: no box waits for a click; the notice
+// goes to standard error and the check runs.
+TEST(UnattendedRun, WindowsNoticeGoesToStandardErrorWithoutAConsole) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Linux notice is always on standard error";
+  RunSandbox sandbox;
+  WriteFixture(sandbox.FilePath("a.wv"), StoredMd5::Correct);
+  // A copy in a folder of its own registers a command of its own: its first
+  // start always changes the stored one, whatever the tests beside this run.
+  const std::string copy = sandbox.Root() + "/moved/sonaudit.exe";
+  ASSERT_EQ(mkdir((sandbox.Root() + "/moved").c_str(), 0755), 0);
+  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
+  ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+  const ProgramResult result =
+      RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(result.err.find("Sonaudit: I've "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Explorer shell extension"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find(" File checks out."), std::string::npos) << result.out;
+}
+
+}  // namespace
