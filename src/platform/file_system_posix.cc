@@ -166,8 +166,24 @@ class PosixFileSystem : public FileSystem {
     return StatAnyLength(path, &status, /*followLink=*/false) && S_ISLNK(status.st_mode);
   }
 
-  std::unique_ptr<FolderListing> OpenListing(const char* folder) override {
-    return folder != nullptr ? OpenPosixListing(folder) : nullptr;
+  std::unique_ptr<FolderListing> OpenListing(const char* folder, std::string* failure) override {
+    return folder != nullptr ? OpenPosixListing(folder, failure) : nullptr;
+  }
+
+  // The freedesktop rule: $XDG_DATA_HOME when it is an absolute path, else
+  // ~/.local/share; the trash is "Trash" in it.
+  bool UserTrashFolder(std::string* folder) override {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') {
+      folder->assign(data);
+    } else {
+      const char* home = std::getenv("HOME");
+      if (home == nullptr || home[0] != '/') return false;
+      folder->assign(home).append("/.local/share");
+    }
+    folder->erase(folder->find_last_not_of('/') + 1);
+    folder->append("/Trash");
+    return true;
   }
 };
 

@@ -28,3 +28,10 @@ bool SameTextIgnoringCase(const char* a, const char* b, size_t length) {
   }
   return true;
 }
+
+std::string WithoutClosingPeriod(const std::string& message) {
+  std::string text = message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
