@@ -229,15 +229,30 @@ size_t BadCount(const std::vector<Listed>& files) {
   return bad;
 }
 
+// A folder the search could not read, with the system's message.
+struct UnreadFolder {
+  std::string path;  // on this machine
+  std::string message;
+};
+
+// The log of a folder run. A folder that could not be read is named after
+// the count line, keeps the report, and takes the green verdict away.
 std::string ExpectedLog(const std::string& target, const std::vector<Listed>& files, const std::string& reportPath,
-                        bool drive = false) {
+                        bool drive = false, const std::vector<UnreadFolder>& unread = {}) {
   std::string log = LocatingLines(target, files.size(), drive);
-  if (files.empty()) return log;
+  for (const UnreadFolder& folder : unread)
+    log += " .. couldn't read folder '" + ForProgram(folder.path) + "' (\"" + folder.message + "\").\n";
+  if (files.empty() && unread.empty()) return log;
   log += ListingLines(files, files.size()) + kRule;
   const size_t bad = BadCount(files);
-  if (bad == 0) return log + (files.size() == 1 ? " File checks out.\n" : " All files check out.\n");
-  return log + "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n" +
-         ReportNotice(ForProgram(reportPath));
+  if (bad == 0 && unread.empty()) return log + (files.size() == 1 ? " File checks out.\n" : " All files check out.\n");
+  if (bad != 0)
+    log += "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n";
+  else if (!files.empty())
+    log += files.size() == 1 ? " The file found checks out.\n" : " All files found check out.\n";
+  if (!unread.empty())
+    log += "* " + std::to_string(unread.size()) + (unread.size() == 1 ? " folder" : " folders") + " couldn't be read.\n";
+  return log + ReportNotice(ForProgram(reportPath));
 }
 
 std::string ReportEntry(const Listed& file) {
@@ -247,8 +262,11 @@ std::string ReportEntry(const Listed& file) {
   return entry;
 }
 
-std::string ExpectedReport(const std::vector<Listed>& files) {
+// The unread folders' entries come before the files'.
+std::string ExpectedReport(const std::vector<Listed>& files, const std::vector<UnreadFolder>& unread = {}) {
   std::string report;
+  for (const UnreadFolder& folder : unread)
+    report += ForProgram(folder.path) + "\r\n# couldn't read folder (\"" + folder.message + "\").\r\n";
   for (const Listed& file : files) report += ReportEntry(file);
   return report;
 }
@@ -639,23 +657,44 @@ TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
 
 // ---- Permissions ------------------------------------------------------------
 
-// A subfolder that cannot be opened is passed over without a word; its
-// siblings and the folder's own files are still checked.
-TEST_F(FolderScan, SkipsAFolderThatCannotBeOpened) {
+// Wine's text for ERROR_ACCESS_DENIED, without its closing period.
+const char* const kWineAccessDenied = "Access denied";
+
+// The system's message for a folder the user may not list.
+std::string AccessDenied() { return ProgramUnderTest().windows ? kWineAccessDenied : "Permission denied"; }
+
+// A subfolder that cannot be opened is named with the system's message, in
+// the log and the report, and the run cannot end green: the damaged file it
+// holds went unchecked. Its siblings and the folder's own files are checked.
+// A folder holding nothing readable still gets its report.
+TEST_F(FolderScan, NamesAFolderThatCannotBeOpened) {
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
-  Place(t, "locked/hidden.wv", kinds.good);
+  Place(t, "locked/hidden.wv", kinds.notAudio);
   Place(t, "locked/inner/deeper.wv", kinds.good);
-  std::vector<Listed> expected = {Place(t, "open/b.wv", kinds.good), Place(t, "c.wv", kinds.notAudio)};
+  std::vector<Listed> expected = {Place(t, "open/b.wv", kinds.good), Place(t, "c.wv", kinds.good)};
   ProgramWithoutOverride program(sandbox);
   if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
   FolderMode locked(t + "/locked", 0);
+  const std::vector<UnreadFolder> unread = {{t + "/locked", AccessDenied()}};
 
   ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
-  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt", false, unread), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+  EXPECT_EQ(ExpectedReport(expected, unread), ReadWholeFile(t + "/BadFiles.txt"));
+
+  // Nothing else to find: the folder is still named, reported and summed up.
+  const std::string only = t + "/open";
+  ASSERT_EQ(0, rename((t + "/locked").c_str(), (only + "/locked").c_str()));
+  ASSERT_EQ(0, unlink((only + "/b.wv").c_str()));
+  const std::vector<UnreadFolder> unreadBelow = {{only + "/locked", AccessDenied()}};
+  result = program.Run(sandbox.RunSettings({ForProgram(only)}));
+  EXPECT_EQ(ExpectedLog(only, {}, only + "/BadFiles.txt", false, unreadBelow), ComparableLog(result.out))
+      << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedReport({}, unreadBelow), ReadWholeFile(only + "/BadFiles.txt"));
+  ASSERT_EQ(0, rename((only + "/locked").c_str(), (t + "/locked").c_str()));
 }
 
 // A file that cannot be read is still listed, and listed bad: an archive
@@ -780,9 +819,10 @@ INSTANTIATE_TEST_SUITE_P(FolderScan, PlantedReportLink, testing::ValuesIn(kPlant
 // ---- A drive ----------------------------------------------------------------
 
 // The root of a mounted file system (on Windows a drive) is scanned like a
-// drive. The system's folders at its top (recycle bins, volume information)
-// are not searched, in any letter case; deeper folders of those names are.
-// A target inside one is not scanned at all.
+// drive. The system's folders at its top (recycle bins, volume information;
+// on Linux also lost+found and the freedesktop trash) are not searched, the
+// recycle bins in any letter case; deeper folders of those names are. A
+// target inside one is not scanned at all.
 TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
   RunSandbox sandbox;
   const std::string volume = sandbox.Root() + "/volume";
@@ -804,22 +844,30 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
     return prefix ? prefix->Run(sandbox.RunSettings({target})) : sandbox.Run({target});
   };
   const FileKinds& kinds = Kinds();
-  for (const char* systemFolder : {"RECYCLED", "recycler", "System Volume Information"})
-    Place(volume, std::string(systemFolder) + "/hidden.wv", kinds.good);
-  std::vector<Listed> expected = {Place(volume, "music/Recycler/c.wv", kinds.good),
-                                  Place(volume, "music/b.wv", kinds.good), Place(volume, "a.wv", kinds.notAudio)};
+  std::vector<std::string> systemFolders = {"RECYCLED", "recycler", "System Volume Information", "$RECYCLE.BIN"};
+  if (!prefix)
+    systemFolders.insert(systemFolders.end(), {"lost+found", ".Trash", ".Trash-" + std::to_string(getuid())});
+  for (const std::string& systemFolder : systemFolders) Place(volume, systemFolder + "/hidden.wv", kinds.good);
+  if (!prefix) chmod((volume + "/lost+found").c_str(), 0700);  // as mkfs makes it
+  // A tmpfs lists the newest entry first, Wine by name: lost+found both ways.
+  const Listed deeperBin = Place(volume, "music/Recycler/c.wv", kinds.good);
+  const Listed deeperLost = Place(volume, "music/lost+found/d.wv", kinds.good);
+  std::vector<Listed> expected = {deeperLost, deeperBin, Place(volume, "music/b.wv", kinds.good),
+                                  Place(volume, "a.wv", kinds.notAudio)};
 
   ProgramResult result = run(ForProgram(volume) + (prefix ? "\\" : "/"));
   EXPECT_EQ(ExpectedLog(volume, expected, volume + "/BadFiles.txt", true), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(volume + "/BadFiles.txt"));
 
-  const std::string recycled = volume + "/RECYCLED";
-  result = run(ForProgram(recycled));
-  EXPECT_EQ(" Locating all .wv files below '" + ForProgram(recycled) + "': \n .. system path, skipping.\n",
-            ComparableLog(result.out));
-  EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(std::vector<std::string>{"hidden.wv"}, ScratchFolder::NamesIn(recycled)) << "no report";
+  for (const std::string& systemFolder : systemFolders) {
+    const std::string target = volume + "/" + systemFolder;
+    result = run(ForProgram(target));
+    EXPECT_EQ(" Locating all .wv files below '" + ForProgram(target) + "': \n .. system path, skipping.\n",
+              ComparableLog(result.out));
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(std::vector<std::string>{"hidden.wv"}, ScratchFolder::NamesIn(target)) << "no report";
+  }
 }
 
 // ---- A full disk, a killed run, a file that vanishes -------------------------
