@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/deep_folder.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
@@ -1035,6 +1036,153 @@ TEST_F(FolderScan, FileThatVanishesAfterTheSearchIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(ExpectedReport(files), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+
+// ---- Reach: the user's trash, stacked mounts, depth, links ------------------
+
+// The user's own trash is a system folder wherever a search meets it, by the
+// freedesktop rule: $XDG_DATA_HOME/Trash when that is an absolute path, else
+// ~/.local/share/Trash. Named as the target, it is refused.
+TEST_F(FolderScan, UserTrashIsNotSearched) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "Windows keeps deleted files in each drive's recycle bin";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string home = sandbox.Home();
+  Place(home, ".local/share/Trash/files/deleted.wv", kinds.notAudio);
+  Place(home, "data/Trash/files/deleted.wv", kinds.notAudio);
+  struct Case {
+    const char* name;
+    const char* dataHome;  // nullptr: unset
+    const char* trash;     // below home
+    const char* searched;  // the other trash-like folder, below home, which is searched
+  } cases[] = {
+      {"unset", nullptr, ".local/share/Trash", "data/Trash"},
+      {"absolute", "data", "data/Trash", ".local/share/Trash"},
+      {"relative", "./data", ".local/share/Trash", "data/Trash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run = sandbox.RunSettings({home});
+    run.environment.erase(std::remove_if(run.environment.begin(), run.environment.end(),
+                                         [](const std::string& e) { return e.rfind("XDG_DATA_HOME=", 0) == 0; }),
+                          run.environment.end());
+    if (c.dataHome == nullptr)
+      run.unset.push_back("XDG_DATA_HOME");
+    else
+      run.environment.push_back(std::string("XDG_DATA_HOME=") + (c.dataHome[0] == '.' ? c.dataHome : home + "/" + c.dataHome));
+    const std::vector<Listed> expected = {{home + "/" + c.searched + "/files/deleted.wv", &kinds.notAudio}};
+    ProgramResult result = RunProgram(run);
+    EXPECT_EQ(ExpectedLog(home, expected, home + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+    EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(home + "/BadFiles.txt"));
+    ASSERT_EQ(0, unlink((home + "/BadFiles.txt").c_str()));
+
+    const std::string trash = home + "/" + c.trash;
+    run.arguments = {trash};
+    result = RunProgram(run);
+    EXPECT_EQ(" Locating all .wv files below '" + trash + "': \n .. system path, skipping.\n",
+              ComparableLog(result.out));
+  }
+}
+
+// Runs the program inside a mount namespace of its own (unshare -m), between
+// shell scripts that mount there and look afterwards; every mount ends with
+// the namespace, also when the test fails. Linux only, as root.
+ProgramResult RunInOwnMountNamespace(const std::string& before, const std::string& after, const ProgramRun& run) {
+  std::vector<std::string> command = {"unshare", "--mount", "--propagation", "private", "sh", "-ec",
+                                      before + "\nstatus=0\n\"$@\" || status=$?\n" + after + "\nexit $status", "sh"};
+  return RunCommand(Joined(command, ProgramUnderTest().command), run);
+}
+
+// Two file systems stacked at one point, as an automounted share lies over
+// its autofs mount: the one on top holds the files a path reaches, and it
+// decides whether they are searched. Here a tmpfs lies over a proc mount,
+// which alone would be a pseudo file system and passed over.
+TEST_F(FolderScan, TopMostOfStackedMountsDecides) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "mounts are a Linux case";
+  if (geteuid() != 0 || !OnPath("unshare")) GTEST_SKIP() << "needs root and unshare for a mount namespace";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  const std::string share = t + "/nas";
+  mkdir(share.c_str(), 0755);
+  const std::string damaged = sandbox.Root() + "/damaged.wv";
+  WriteWholeFile(damaged, kinds.notAudio.bytes);
+  const std::string script = "mount -t proc proc '" + share + "'\nmount -t tmpfs -o size=1m tmpfs '" + share +
+                             "'\ncp '" + damaged + "' '" + share + "/bad.wv'";
+  const std::vector<Listed> inShare = {{share + "/bad.wv", &kinds.notAudio}};
+  std::vector<Listed> expected = inShare;
+  expected.push_back(Place(t, "a.wv", kinds.good));
+
+  ProgramResult result = RunInOwnMountNamespace(script, "", sandbox.RunSettings({t}));
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+
+  // The share as the target: a drive, searched. Its report is copied out
+  // before the share ends with the namespace.
+  const std::string copy = sandbox.Root() + "/report-copy.txt";
+  result = RunInOwnMountNamespace(script, "cp '" + share + "/BadFiles.txt' '" + copy + "'",
+                                  sandbox.RunSettings({share}));
+  EXPECT_EQ(ExpectedLog(share, inShare, share + "/BadFiles.txt", true), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(inShare), ReadWholeFile(copy));
+  EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(share)) << "nothing is left mounted";
+}
+
+// Far deeper than the descriptors a process may hold (ulimit -n 64): each
+// folder's listing is closed before the search descends, so every file is
+// found and checked, deepest first.
+TEST_F(FolderScan, TwoThousandLevelsUnderASmallDescriptorLimit) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "no Windows path is two thousand folders deep";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  std::vector<std::string> names(2000);
+  for (size_t level = 0; level < names.size(); ++level) names[level] = "d" + std::to_string(level % 10);
+  std::vector<Listed> expected;
+  for (size_t depth : {size_t(2000), size_t(1400), size_t(700), size_t(1)}) {
+    const DeepFolder folder(t, std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(depth)));
+    const FileKind& kind = depth % 1400 == 0 ? kinds.good : kinds.notAudio;
+    folder.Write("f.wv", kind.bytes);
+    expected.push_back({folder.Path() + "/f.wv", &kind});
+  }
+  expected.push_back(Place(t, "top.wv", kinds.good));
+
+  ProgramRun run = sandbox.RunSettings({t});
+  ProgramResult result = RunCommand(Joined({"sh", "-c", "ulimit -n 64 && exec \"$@\"", "sh"}, ProgramUnderTest().command), run);
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// Two links per level to the next folder, sixteen levels: 65,536 ways to one
+// damaged file, which is found and checked once. A link to /proc leads onto
+// a pseudo file system and is not followed, whatever its own path.
+TEST_F(FolderScan, EachFolderOnceAndNoLinkIntoProc) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  for (int level = 0; level < 16; ++level) {
+    const std::string here = t + "/l" + std::to_string(level);
+    const std::string next = t + "/l" + std::to_string(level + 1);
+    mkdir(here.c_str(), 0755);
+    ASSERT_EQ(0, symlink(next.c_str(), (here + "/a").c_str()));
+    ASSERT_EQ(0, symlink(next.c_str(), (here + "/b").c_str()));
+  }
+  Place(t, "l16/bottom.wv", kinds.notAudio);
+  if (!ProgramUnderTest().windows) ASSERT_EQ(0, symlink("/proc", (t + "/l16/proc").c_str()));
+
+  ProgramRun run = sandbox.RunSettings({ForProgram(t + "/l0")});
+  run.timeoutSeconds = 60;
+  ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut) << "the search went every way";
+  // Which of the two links leads there first is the listing's order.
+  const std::string log = ComparableLog(result.out);
+  EXPECT_NE(std::string::npos, log.find(" .. 1 found.\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("   1/1:  bottom.wv  " + kinds.notAudio.verdict)) << log;
+  const std::string report = ReadWholeFile(t + "/l0/BadFiles.txt");
+  const std::string entryEnd = std::string(1, Separator()) + "bottom.wv\r\n# " + kinds.notAudio.reasons[0] + "\r\n";
+  ASSERT_GE(report.size(), entryEnd.size());
+  EXPECT_EQ(entryEnd, report.substr(report.size() - entryEnd.size()));
+  EXPECT_EQ(1u, static_cast<size_t>(std::count(report.begin(), report.end(), '#')));
 }
 
 }  // namespace
