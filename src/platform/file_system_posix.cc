@@ -174,15 +174,12 @@ class PosixFileSystem : public FileSystem {
   // ~/.local/share; the trash is "Trash" in it.
   bool UserTrashFolder(std::string* folder) override {
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') {
-      folder->assign(data);
-    } else {
-      const char* home = std::getenv("HOME");
-      if (home == nullptr || home[0] != '/') return false;
-      folder->assign(home).append("/.local/share");
-    }
+    const char* home = std::getenv("HOME");
+    const bool dataGiven = data != nullptr && data[0] == '/';
+    if (!dataGiven && (home == nullptr || home[0] != '/')) return false;
+    folder->assign(dataGiven ? data : home);
     folder->erase(folder->find_last_not_of('/') + 1);
-    folder->append("/Trash");
+    folder->append(dataGiven ? "/Trash" : "/.local/share/Trash");
     return true;
   }
 };
