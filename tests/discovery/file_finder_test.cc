@@ -242,7 +242,7 @@ TEST(FileFinder, EachFolderIsReadOnceAndLinksIntoProcAreNotFollowed) {
   ASSERT_EQ(0, system(("touch " + top + "/l16/bottom.wv").c_str()));
   ASSERT_EQ(0, symlink("/proc", (top + "/l16/proc").c_str()));
   FileFinder finder(SystemFileSystem());
-  finder.Search(SortOrder::ByPath, false, (top + "/l0").c_str(), "*.wv");
+  finder.Search(SortOrder::ByPath, false, (top + "/l0").c_str(), "*");  // any file of /proc would show
   EXPECT_EQ(RealPaths(finder), std::vector<std::string>{RealPath(top) + "/l16/bottom.wv"});
   EXPECT_TRUE(finder.UnreadableFolders().empty());
 }
