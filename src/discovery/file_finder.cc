@@ -57,46 +57,74 @@ FileFinder::~FileFinder() = default;
 
 bool FileFinder::AcceptFile(const FolderEntry&, const char*) { return true; }
 
-bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, const char* mask) {
-  if (folder == nullptr || mask == nullptr) return false;
-  return SearchFolder(order, uppercase, folder, mask);
+// A folder read and not yet finished: its subfolders are searched one after
+// another, then its own files are appended.
+struct FileFinder::PendingFolder {
+  std::string path;
+  std::vector<std::string> subfolders;  // names, in listing order
+  size_t nextSubfolder = 0;
+  std::vector<FoundFile> files;
+};
+
+size_t FileFinder::IdentityHash::operator()(const FolderIdentity& identity) const {
+  return std::hash<uint64_t>()(identity.inode * 31 + identity.device);
 }
 
-bool FileFinder::SearchFolder(SortOrder order, bool uppercase, const char* folder, const char* mask) {
+bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, const char* mask) {
+  if (folder == nullptr || mask == nullptr) return false;
+  visited_.clear();
+  // An explicit stack of the folders being searched, not recursion: a tree
+  // thousands of levels deep would otherwise exhaust the stack.
+  std::vector<PendingFolder> pending(1);
+  pending.back().path = folder;
+  if (!ReadFolder(order, uppercase, mask, &pending.back())) return false;
+  std::string subfolder;
+  while (!pending.empty()) {
+    PendingFolder& current = pending.back();
+    if (current.nextSubfolder == current.subfolders.size()) {
+      AppendSorted(order, current.files);
+      pending.pop_back();
+      continue;
+    }
+    subfolder.assign(current.path).append(1, kPathSeparator).append(current.subfolders[current.nextSubfolder++]);
+    if (IsSystemPath(fileSystem_, subfolder.c_str())) continue;
+    PendingFolder next;
+    next.path = subfolder;
+    if (ReadFolder(order, uppercase, mask, &next)) pending.push_back(std::move(next));
+  }
+  return true;
+}
+
+bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, PendingFolder* pending) {
+  const char* folder = pending->path.c_str();
+  std::string failure;
+  std::unique_ptr<FolderListing> listing = fileSystem_.OpenListing(folder, &failure);
+  if (!listing) {
+    if (!failure.empty()) unreadable_.push_back({pending->path, failure});
+    return false;
+  }
+  // A link into /proc is judged by where it leads, not by its own path.
+  if (listing->OnPseudoFileSystem()) return false;
+  // A folder reached again, through a link back up or a second link to it.
+  const FolderIdentity identity = listing->Identity();
+  if (identity.known && !visited_.insert(identity).second) return false;
+
   lastFolder_.AssignText(folder);
   lastMask_.AssignText(mask);
   if (uppercase) {
     lastFolder_.ToUpper();
     lastMask_.ToUpper();
   }
-
-  // Subfolders first, each searched as soon as the listing yields it.
-  std::unique_ptr<FolderListing> listing = fileSystem_.OpenListing(folder);
-  if (!listing) return false;
-  const FolderIdentity identity = listing->Identity();
-  for (const FolderIdentity& ancestor : descent_)
-    if (identity.SameAs(ancestor)) return false;  // a link back up: searched already
-  descent_.push_back(identity);
-  FolderEntry entry;
-  std::string subfolder;
-  while (listing->Next(&entry)) {
-    if (!entry.isFolder || IsDotEntry(entry.name)) continue;
-    subfolder.assign(folder).append(1, kPathSeparator).append(entry.name);
-    if (IsSystemPath(fileSystem_, subfolder.c_str())) continue;
-    SearchFolder(order, uppercase, subfolder.c_str(), mask);
-  }
-  listing.reset();
-  descent_.pop_back();
-
-  // Then the folder's own files, sorted among themselves only.
-  const size_t start = entries_.size();
-  listing = fileSystem_.OpenListing(folder);
-  if (!listing) return true;
   const bool needsDetails = order == SortOrder::ByCreationTime || order == SortOrder::BySize;
-  // A pipe, socket or device that bears a .wv name holds no file to check,
-  // and opening a pipe without a writer would wait for ever.
+  FolderEntry entry;
   while (listing->Next(&entry)) {
-    if (entry.isFolder || entry.isSpecial || !MatchesMask(entry.name, mask)) continue;
+    if (entry.isFolder) {
+      if (!IsDotEntry(entry.name)) pending->subfolders.emplace_back(entry.name);
+      continue;
+    }
+    // A pipe, socket or device that bears a .wv name holds no file to check,
+    // and opening a pipe without a writer would wait for ever.
+    if (entry.isSpecial || !MatchesMask(entry.name, mask)) continue;
     if (!AcceptFile(entry, lastFolder_.Text())) continue;
     FoundFile file;
     file.path = StorePath(folder, entry.name, uppercase);
@@ -105,13 +133,21 @@ bool FileFinder::SearchFolder(SortOrder order, bool uppercase, const char* folde
       file.creationTime = details.creationTime;
       file.size = details.size;
     }
-    entries_.push_back(file);
+    pending->files.push_back(file);
   }
-  if (order != SortOrder::Unsorted && entries_.size() - start > 1) {
+  // A listing that failed part way keeps what it gave and is named.
+  failure = listing->Failure();
+  if (!failure.empty()) unreadable_.push_back({pending->path, failure});
+  return true;
+}
+
+void FileFinder::AppendSorted(SortOrder order, const std::vector<FoundFile>& files) {
+  const size_t start = entries_.size();
+  entries_.insert(entries_.end(), files.begin(), files.end());
+  if (order != SortOrder::Unsorted && files.size() > 1) {
     std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(start), entries_.end(),
               [order](const FoundFile& a, const FoundFile& b) { return GoesBefore(order, a, b); });
   }
-  return true;
 }
 
 const char* FileFinder::StorePath(const char* folder, const char* name, bool uppercase) {

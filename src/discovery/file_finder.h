@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/folder_listing.h"
@@ -16,6 +18,12 @@ struct FoundFile {
   int64_t size = 0;
 };
 
+// A folder the search could not read, with the system's message.
+struct UnreadableFolder {
+  std::string path;
+  std::string message;
+};
+
 // How the files of one folder are ordered among themselves.
 enum class SortOrder {
   Unsorted = 0,    // as the listing yields them
@@ -28,7 +36,9 @@ enum class SortOrder {
 // The ordered list of files a run checks. A search descends into every
 // subfolder first, in listing order, and then appends the folder's own
 // matching files sorted among themselves: every file of a subfolder comes
-// before the files of the folder above it.
+// before the files of the folder above it. Each folder's entries are read
+// and its listing closed before the search descends, so the depth of a tree
+// is bounded by memory, not by open descriptors or the stack.
 class FileFinder {
  public:
   explicit FileFinder(FileSystem& fileSystem);
@@ -41,8 +51,9 @@ class FileFinder {
 
   // Appends the matching files at and below folder (no trailing separator;
   // a drive as "C:", the Linux root as the empty text). False when folder
-  // cannot be listed. System folders and a link back to a folder that is
-  // being searched are not entered.
+  // cannot be listed. System folders are not entered, and no folder is read
+  // twice in one search, however many links lead to it. Every folder whose
+  // listing failed is remembered (UnreadableFolders), folder itself too.
   bool Search(SortOrder order, bool uppercase, const char* folder, const char* mask);
 
   // Appends one path as it is.
@@ -52,8 +63,24 @@ class FileFinder {
   // The path of entry index, or nullptr when there is none.
   const char* PathAt(int index) const;
 
+  // The folders the searches could not read (or read only in part), in the
+  // order they were met.
+  const std::vector<UnreadableFolder>& UnreadableFolders() const { return unreadable_; }
+
  private:
-  bool SearchFolder(SortOrder order, bool uppercase, const char* folder, const char* mask);
+  struct PendingFolder;
+  struct IdentityHash {
+    size_t operator()(const FolderIdentity& identity) const;
+  };
+  struct SameIdentity {
+    bool operator()(const FolderIdentity& a, const FolderIdentity& b) const { return a.SameAs(b); }
+  };
+
+  // Reads one folder into pending: its subfolders' names and its matching
+  // files. False when there is nothing to descend into: the folder could not
+  // be listed, was read before, or lies on a pseudo file system.
+  bool ReadFolder(SortOrder order, bool uppercase, const char* mask, PendingFolder* pending);
+  void AppendSorted(SortOrder order, const std::vector<FoundFile>& files);
   const char* StorePath(const char* folder, const char* name, bool uppercase);
 
   FileSystem& fileSystem_;
@@ -61,5 +88,6 @@ class FileFinder {
   std::vector<std::unique_ptr<char[]>> paths_;  // the texts entries_ point to
   SharedString lastFolder_;
   SharedString lastMask_;
-  std::vector<FolderIdentity> descent_;  // the folders now being searched
+  std::unordered_set<FolderIdentity, IdentityHash, SameIdentity> visited_;  // the folders read so far
+  std::vector<UnreadableFolder> unreadable_;
 };

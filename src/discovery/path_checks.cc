@@ -47,36 +47,83 @@ static bool SameNameIgnoringAsciiCase(const char* a, const char* b) {
   return length == std::strlen(b) && SameTextIgnoringCase(a, b, length);
 }
 
-// Whether the first folder below the drive root of path's absolute form bears
-// one of the names (a null-terminated list).
-static bool FirstFolderIsOneOf(FileSystem& fileSystem, const char* path, const char* const* names) {
-  std::string absolute;
-  if (path == nullptr || !fileSystem.FullPath(path, &absolute)) return false;
+// Whether the first folder below the drive root of an absolute path
+// passes the test.
+template <typename Test>
+static bool FirstFolderPasses(FileSystem& fileSystem, const std::string& absolute, Test test) {
   std::string component;
-  if (!FirstPathComponent(fileSystem, absolute.c_str(), &component)) return false;
-  for (; *names != nullptr; ++names) {
-    if (SameNameIgnoringAsciiCase(component.c_str(), *names)) return true;
-  }
+  return FirstPathComponent(fileSystem, absolute.c_str(), &component) && test(component.c_str());
+}
+
+static bool IsRecycleBinName(const char* name) {
+  for (const char* bin : {"RECYCLED", "Recycler", "$Recycle.Bin"})
+    if (SameNameIgnoringAsciiCase(name, bin)) return true;
   return false;
 }
 
+static bool IsVolumeInfoName(const char* name) { return SameNameIgnoringAsciiCase(name, "System Volume Information"); }
+
+bool IsUnixDriveFolderName(const char* name) {
+  if (std::strcmp(name, "lost+found") == 0 || std::strcmp(name, ".Trash") == 0) return true;
+  static const char kUserTrash[] = ".Trash-";
+  if (std::strncmp(name, kUserTrash, sizeof kUserTrash - 1) != 0) return false;
+  const char* id = name + sizeof kUserTrash - 1;
+  if (*id == '\0') return false;
+  for (; *id != '\0'; ++id)
+    if (*id < '0' || *id > '9') return false;
+  return true;
+}
+
+// The path made absolute; false when it cannot be.
+static bool Absolute(FileSystem& fileSystem, const char* path, std::string* absolute) {
+  return path != nullptr && fileSystem.FullPath(path, absolute);
+}
+
+// Whether absolute is folder or lies inside it, as text.
+static bool IsOrLiesInside(const std::string& absolute, const std::string& folder) {
+  return absolute.compare(0, folder.size(), folder) == 0 &&
+         (absolute.size() == folder.size() || absolute[folder.size()] == kPathSeparator);
+}
+
+static bool IsUserTrash(FileSystem& fileSystem, const std::string& absolute) {
+  std::string trash;
+  std::string trashAbsolute;
+  return fileSystem.UserTrashFolder(&trash) && fileSystem.FullPath(trash.c_str(), &trashAbsolute) &&
+         IsOrLiesInside(absolute, trashAbsolute);
+}
+
 bool IsRecycleBinPath(FileSystem& fileSystem, const char* path) {
-  static const char* const kNames[] = {"RECYCLED", "Recycler", nullptr};
-  return FirstFolderIsOneOf(fileSystem, path, kNames);
+  std::string absolute;
+  return Absolute(fileSystem, path, &absolute) && FirstFolderPasses(fileSystem, absolute, IsRecycleBinName);
 }
 
 bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path) {
-  static const char* const kNames[] = {"System Volume Information", nullptr};
-  return FirstFolderIsOneOf(fileSystem, path, kNames);
+  std::string absolute;
+  return Absolute(fileSystem, path, &absolute) && FirstFolderPasses(fileSystem, absolute, IsVolumeInfoName);
+}
+
+bool IsUnixDriveFolderPath(FileSystem& fileSystem, const char* path, bool unixFolders) {
+  std::string absolute;
+  return unixFolders && Absolute(fileSystem, path, &absolute) &&
+         FirstFolderPasses(fileSystem, absolute, IsUnixDriveFolderName);
+}
+
+bool IsUserTrashPath(FileSystem& fileSystem, const char* path) {
+  std::string absolute;
+  return Absolute(fileSystem, path, &absolute) && IsUserTrash(fileSystem, absolute);
 }
 
 bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path) {
   std::string absolute;
-  if (path == nullptr || !fileSystem.FullPath(path, &absolute)) return false;
-  return fileSystem.IsOnPseudoFileSystem(absolute.c_str());
+  return Absolute(fileSystem, path, &absolute) && fileSystem.IsOnPseudoFileSystem(absolute.c_str());
 }
 
+// Asked for every folder a search meets: the path is made absolute once.
 bool IsSystemPath(FileSystem& fileSystem, const char* path) {
-  return IsRecycleBinPath(fileSystem, path) || IsVolumeInfoPath(fileSystem, path) ||
-         IsPseudoFileSystemPath(fileSystem, path);
+  std::string absolute;
+  if (!Absolute(fileSystem, path, &absolute)) return false;
+  const bool atTop = FirstFolderPasses(fileSystem, absolute, [](const char* name) {
+    return IsRecycleBinName(name) || IsVolumeInfoName(name) || (kUnixFoldersAtDriveTop && IsUnixDriveFolderName(name));
+  });
+  return atTop || IsUserTrash(fileSystem, absolute) || fileSystem.IsOnPseudoFileSystem(absolute.c_str());
 }

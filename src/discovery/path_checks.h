@@ -31,10 +31,23 @@ bool FileExists(FileSystem& fileSystem, const char* path);
 bool FirstPathComponent(FileSystem& fileSystem, const char* path, std::string* component);
 
 // Whether path (absolute or relative) is, or lies inside, the recycle bin at
-// the top of its drive: a first component "RECYCLED" or "Recycler", in any
-// letter case. False when the path cannot be made absolute (a relative path
-// and no current folder).
+// the top of its drive: a first component "RECYCLED", "Recycler" or
+// "$Recycle.Bin", in any letter case. False when the path cannot be made
+// absolute (a relative path and no current folder).
 bool IsRecycleBinPath(FileSystem& fileSystem, const char* path);
+
+// Whether a name is one of the folders a Linux file system keeps at its top
+// for itself: "lost+found", and the trash of the freedesktop rules, ".Trash"
+// and ".Trash-" with a user id. Names on Linux keep their case.
+bool IsUnixDriveFolderName(const char* name);
+
+// Whether path is, or lies inside, such a folder at the top of its drive;
+// always false where drives keep none (unixFolders false: Windows).
+bool IsUnixDriveFolderPath(FileSystem& fileSystem, const char* path, bool unixFolders);
+
+// Whether path is, or lies inside, the user's own trash
+// (FileSystem::UserTrashFolder), wherever it lies.
+bool IsUserTrashPath(FileSystem& fileSystem, const char* path);
 
 // The same for "System Volume Information".
 bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path);
@@ -45,6 +58,7 @@ bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path);
 bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path);
 
 // Whether path is, or lies inside, a system folder: the recycle bin, volume
-// information, or a pseudo file system. The full path is tested, so the
+// information, the Unix folders at a drive's top, the user's own trash, or a
+// pseudo file system. The full path is tested, so the
 // answer does not depend on the folder the program was started in.
 bool IsSystemPath(FileSystem& fileSystem, const char* path);

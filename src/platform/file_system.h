@@ -78,8 +78,14 @@ class FileSystem {
 
   // A listing of every entry of a folder (no trailing separator; the empty
   // text is the Linux root, "C:" a whole drive). nullptr when the folder
-  // cannot be listed.
-  virtual std::unique_ptr<FolderListing> OpenListing(const char* folder) = 0;
+  // cannot be listed: *failure (when given) then holds the system's message,
+  // or the empty text when there is no folder at that name (gone since its
+  // parent was listed), which is no failure.
+  virtual std::unique_ptr<FolderListing> OpenListing(const char* folder, std::string* failure) = 0;
+
+  // The user's own trash folder, whole, when the platform keeps one apart
+  // from the drives' recycle bins (Linux: $XDG_DATA_HOME/Trash).
+  virtual bool UserTrashFolder(std::string* folder) = 0;
 };
 
 // The file system of the platform the program was built for.

@@ -178,8 +178,21 @@ class PosixFileSystem : public FileSystem {
     return StatAnyLength(path, &status, /*followLink=*/false) && S_ISLNK(status.st_mode);
   }
 
-  std::unique_ptr<FolderListing> OpenListing(const char* folder) override {
-    return folder != nullptr ? OpenPosixListing(folder) : nullptr;
+  std::unique_ptr<FolderListing> OpenListing(const char* folder, std::string* failure) override {
+    return folder != nullptr ? OpenPosixListing(folder, failure) : nullptr;
+  }
+
+  // The freedesktop rule: $XDG_DATA_HOME when it is an absolute path, else
+  // ~/.local/share; the trash is "Trash" in it.
+  bool UserTrashFolder(std::string* folder) override {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    const bool dataGiven = data != nullptr && data[0] == '/';
+    if (!dataGiven && (home == nullptr || home[0] != '/')) return false;
+    folder->assign(dataGiven ? data : home);
+    folder->erase(folder->find_last_not_of('/') + 1);
+    folder->append(dataGiven ? "/Trash" : "/.local/share/Trash");
+    return true;
   }
 };
 

@@ -193,9 +193,13 @@ class Win32FileSystem : public FileSystem {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
 
-  std::unique_ptr<FolderListing> OpenListing(const char* folder) override {
-    return folder != nullptr ? OpenWin32Listing(folder) : nullptr;
+  std::unique_ptr<FolderListing> OpenListing(const char* folder, std::string* failure) override {
+    return folder != nullptr ? OpenWin32Listing(folder, failure) : nullptr;
   }
+
+  // Windows keeps deleted files in each drive's recycle bin, which the
+  // search knows by name.
+  bool UserTrashFolder(std::string*) override { return false; }
 };
 
 }  // namespace

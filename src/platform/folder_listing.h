@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // One entry of a folder listing.
 struct FolderEntry {
@@ -15,8 +16,9 @@ struct EntryDetails {
   int64_t size = 0;
 };
 
-// Which folder a listing reads, to notice a link that leads back to a folder
-// already being searched. Unknown where the platform has no such identity.
+// Which folder a listing reads, so that a search reads each folder once
+// however many links lead to it. Unknown where the platform has no such
+// identity.
 struct FolderIdentity {
   bool known = false;
   uint64_t device = 0;
@@ -32,9 +34,15 @@ struct FolderIdentity {
 class FolderListing {
  public:
   virtual ~FolderListing() = default;
-  // The next entry; false when the listing is exhausted.
+  // The next entry; false when the listing is exhausted or its reading failed.
   virtual bool Next(FolderEntry* entry) = 0;
+  // Why Next stopped before the last entry (the system's message, such as a
+  // failing disk's "Input/output error"); empty when it reached the end.
+  virtual std::string Failure() = 0;
   // Details of the entry Next gave last.
   virtual EntryDetails Details() = 0;
   virtual FolderIdentity Identity() = 0;
+  // Whether the folder lies on a pseudo file system (proc, sysfs, ...), judged
+  // by the folder itself, so that a link into /proc is known as such.
+  virtual bool OnPseudoFileSystem() = 0;
 };

@@ -18,6 +18,8 @@ constexpr size_t kPathBufferSize = 260;
 // The longest target the program takes, in UTF-16 units (PathCharacterCount):
 // what a Windows path holds.
 constexpr size_t kLongestTarget = 259;
+// Whether a drive keeps the Unix system folders at its top (path_checks.h).
+constexpr bool kUnixFoldersAtDriveTop = false;
 #else
 constexpr char kPathSeparator = '/';
 constexpr char kPathSeparators[] = "/";
@@ -27,4 +29,5 @@ constexpr bool kHasNamespacePrefixes = false;
 constexpr size_t kPathBufferSize = 4096;  // PATH_MAX: no file is skipped for a long path
 // Any target: a folder deeper than PATH_MAX is opened a stretch at a time.
 constexpr size_t kLongestTarget = static_cast<size_t>(-1);
+constexpr bool kUnixFoldersAtDriveTop = true;
 #endif

@@ -98,3 +98,10 @@ std::string ShownText(const char* text) {
   }
   return shown;
 }
+
+std::string WithoutClosingPeriod(const std::string& message) {
+  std::string text = message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}

@@ -45,3 +45,6 @@ size_t PathCharacterCount(const char* text);
 // that is not part of valid UTF-8 as \xE9, and where the backslash is no path
 // separator (Linux) a backslash as \\, so that each escape reads one way.
 std::string ShownText(const char* text);
+// A system message as the program quotes it: without the line break and the
+// one closing period that Windows messages end in ("Access is denied.\r\n").
+std::string WithoutClosingPeriod(const std::string& message);

@@ -50,7 +50,7 @@ int RunDriver::Run(int argc, char** argv) {
     return End(kExitAborted);
   }
   FileVerifier verifier(decoder_, console_, clockSource_);
-  if (!CheckFiles(verifier, report)) {
+  if (!ReportUnreadableFolders(report) || !CheckFiles(verifier, report)) {
     // The partial report stays on disk as written; no summary, no prompt.
     console_.Print("\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
     verifier.Close();
@@ -111,9 +111,31 @@ bool RunDriver::ListFolder() {
   if (finder_.Count() == 0) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print(" .. none found, aborting.\n");
-    return false;
+  } else {
+    console_.Print(" .. %i found.\n", finder_.Count());
   }
-  console_.Print(" .. %i found.\n", finder_.Count());
+  // A folder that could not be read may hold the very files that are bad:
+  // the run goes on to report it even when nothing else was found.
+  for (const UnreadableFolder& folder : finder_.UnreadableFolders()) {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print(" .. couldn't read folder '%s' (\"%s\").\n", ShownFolder(folder.path).c_str(), folder.message.c_str());
+  }
+  return finder_.Count() != 0 || !finder_.UnreadableFolders().empty();
+}
+
+// A folder as the log and the report show it: escaped, the root as the root.
+std::string RunDriver::ShownFolder(const std::string& folder) const {
+  return ShownText(folder.empty() ? ShownTarget() : folder.c_str());
+}
+
+// Each folder the search could not read gets an entry of its own, before the
+// files' entries, committed as it is written.
+bool RunDriver::ReportUnreadableFolders(BadFilesReport& report) {
+  for (const UnreadableFolder& folder : finder_.UnreadableFolders()) {
+    if (!report.Write("%s\n# couldn't read folder (\"%s\").\n", ShownFolder(folder.path).c_str(), folder.message.c_str()) ||
+        !report.Flush())
+      return false;
+  }
   return true;
 }
 
@@ -155,15 +177,25 @@ void RunDriver::PrintFolderHeader(const char* path) {
 void RunDriver::PrintSummary(BadFilesReport& report) {
   console_.SetColour(ConsoleStyle::kGrey);
   console_.Print("____________________________________________\n\n");
-  if (badCount_ == 0) {
+  const int unreadable = static_cast<int>(finder_.UnreadableFolders().size());
+  if (badCount_ == 0 && unreadable == 0) {
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print(finder_.Count() == 1 ? " File checks out.\n" : " All files check out.\n");
     report.Remove();
-  } else {
+    return;
+  }
+  if (badCount_ != 0) {
     console_.SetColour(ConsoleStyle::kLightRed);
     console_.Print("* %i file%s bad.\n", badCount_, badCount_ == 1 ? " is" : "s are");
-    report.Show(shell_, console_);
+  } else if (finder_.Count() != 0) {
+    // Not the green verdict: it would speak for the folders never read too.
+    console_.Print(finder_.Count() == 1 ? " The file found checks out.\n" : " All files found check out.\n");
   }
+  if (unreadable != 0) {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("* %i folder%s couldn't be read.\n", unreadable, unreadable == 1 ? "" : "s");
+  }
+  report.Show(shell_, console_);
 }
 
 int RunDriver::End(int exitStatus) {

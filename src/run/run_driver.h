@@ -38,7 +38,9 @@ class RunDriver {
 
  private:
   bool TakeTarget(int argc, char** argv);
+  // Lists the files to check; false when there is nothing to check or report.
   bool ListFolder();
+  bool ReportUnreadableFolders(BadFilesReport& report);
   // Checks every listed file; false after a failed report write.
   bool CheckFiles(FileVerifier& verifier, BadFilesReport& report);
   void PrintFolderHeader(const char* path);
@@ -46,6 +48,7 @@ class RunDriver {
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
   const char* ShownTarget() const;
+  std::string ShownFolder(const std::string& folder) const;
 
   FileSystem& fileSystem_;
   Shell& shell_;

@@ -72,6 +72,7 @@ class FakeWritableFile : public WritableFile {
 
 FakeFileSystem::FakeFileSystem() {
   entries["/"] = Entry();
+  nextSequence = 1;  // 0 is the root's: the sequence is also a folder's identity
   mounts.Add("/", "ext4");
   AddFolder("/tmp");
 }
@@ -206,41 +207,74 @@ std::unique_ptr<WritableFile> FakeFileSystem::OpenForWriting(const char* path, b
   return std::unique_ptr<WritableFile>(new FakeWritableFile(*this, key, entry.sequence));
 }
 
-void FakeFileSystem::MakeUnlistable(const char* folder) { FailListingsAfter(folder, 0); }
+void FakeFileSystem::MakeUnlistable(const char* folder, const char* message) {
+  FailListingsAfter(folder, 0, message);
+}
 
-void FakeFileSystem::FailListingsAfter(const char* folder, int listings) {
+void FakeFileSystem::FailListingsAfter(const char* folder, int listings, const char* message) {
   AddFolder(folder);
   entries[Key(folder)].listingsLeft = listings;
+  entries[Key(folder)].listingFailure = message;
+}
+
+void FakeFileSystem::BreakListingAfter(const char* folder, int entriesFirst, const char* message) {
+  AddFolder(folder);
+  entries[Key(folder)].entriesBeforeBreak = entriesFirst;
+  entries[Key(folder)].listingFailure = message;
+}
+
+void FakeFileSystem::SetUserTrashFolder(const char* path) { userTrash = path != nullptr ? path : ""; }
+
+bool FakeFileSystem::UserTrashFolder(std::string* folder) {
+  if (userTrash.empty()) return false;
+  *folder = userTrash;
+  return true;
 }
 
 namespace {
 
 class FakeFolderListing : public FolderListing {
  public:
-  explicit FakeFolderListing(std::vector<std::pair<std::string, bool>> entries) : entries_(std::move(entries)) {}
+  FakeFolderListing(std::vector<std::pair<std::string, bool>> entries, FolderIdentity identity, bool pseudo,
+                    std::string failure)
+      : entries_(std::move(entries)), identity_(identity), pseudo_(pseudo), failure_(std::move(failure)) {}
   bool Next(FolderEntry* entry) override {
-    if (next_ >= entries_.size()) return false;
+    if (next_ >= entries_.size()) {
+      stopped_ = true;
+      return false;
+    }
     entry->name = entries_[next_].first.c_str();
     entry->isFolder = entries_[next_].second;
     ++next_;
     return true;
   }
+  // The message once the listing stopped early, as a real one gives it.
+  std::string Failure() override { return stopped_ ? failure_ : std::string(); }
   EntryDetails Details() override { return EntryDetails(); }
-  FolderIdentity Identity() override { return FolderIdentity(); }
+  FolderIdentity Identity() override { return identity_; }
+  bool OnPseudoFileSystem() override { return pseudo_; }
 
  private:
   std::vector<std::pair<std::string, bool>> entries_;
+  FolderIdentity identity_;
+  bool pseudo_;
+  std::string failure_;  // empty: the listing reads to its end
   size_t next_ = 0;
+  bool stopped_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder) {
+std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder, std::string* failure) {
+  if (failure != nullptr) failure->clear();
   if (folder == nullptr) return nullptr;
   const std::string key = folder[0] == '\0' ? std::string("/") : Key(folder);
   auto found = entries.find(key);
   if (found == entries.end() || found->second.kind != EntryKind::Folder) return nullptr;
-  if (found->second.listingsLeft == 0) return nullptr;
+  if (found->second.listingsLeft == 0) {
+    if (failure != nullptr) *failure = found->second.listingFailure;
+    return nullptr;
+  }
   if (found->second.listingsLeft > 0) --found->second.listingsLeft;
   const std::string prefix = key == "/" ? key : key + "/";
   std::vector<std::pair<uint64_t, std::pair<std::string, bool>>> children;
@@ -255,7 +289,16 @@ std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder) {
             [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::pair<std::string, bool>> listed = {{".", true}, {"..", true}};
   for (auto& child : children) listed.push_back(std::move(child.second));
-  return std::unique_ptr<FolderListing>(new FakeFolderListing(std::move(listed)));
+  const int breakAfter = found->second.entriesBeforeBreak;
+  const bool breaks = breakAfter >= 0;
+  if (breaks && static_cast<size_t>(breakAfter) + 2 < listed.size()) listed.resize(static_cast<size_t>(breakAfter) + 2);
+  FolderIdentity identity;
+  identity.known = true;
+  identity.device = 1;
+  identity.inode = found->second.sequence;
+  return std::unique_ptr<FolderListing>(new FakeFolderListing(
+      std::move(listed), identity, mounts.IsOnPseudoFileSystem(key.c_str()),
+      breaks ? found->second.listingFailure : std::string()));
 }
 
 bool FakeFileSystem::RemovedOnInterruption(const char* path) const {

@@ -26,10 +26,15 @@ class FakeFileSystem : public FileSystem {
   void AddMount(const char* mountPoint, const char* type = "ext4");
   // Files cannot be created or removed directly inside a read-only folder.
   void MakeReadOnly(const char* folder);
-  // The folder exists but cannot be listed (no access).
-  void MakeUnlistable(const char* folder);
+  // The folder exists but cannot be listed, with the system's message.
+  void MakeUnlistable(const char* folder, const char* message = "Permission denied");
   // Listings of folder fail from the given listing on (0: every one).
-  void FailListingsAfter(const char* folder, int listings);
+  void FailListingsAfter(const char* folder, int listings, const char* message = "Input/output error");
+  // Listings of folder open, yield this many entries after "." and "..",
+  // then stop with the message, as a failing disk's folder does.
+  void BreakListingAfter(const char* folder, int entries, const char* message = "Input/output error");
+  // The user's own trash (nullptr: none, as on Windows).
+  void SetUserTrashFolder(const char* path);
   // A write that would take a file beyond this many bytes stores what fits
   // and fails; so do all later writes to that file.
   void FailWritesAfter(size_t bytes);
@@ -57,8 +62,10 @@ class FakeFileSystem : public FileSystem {
   // The fake has no links: a name is in use when an entry has it.
   bool NameInUse(const char* path) override { return LookupEntry(path) != EntryKind::Missing; }
   bool IsLink(const char*) override { return false; }
-  // Entries in the order they were added, after "." and "..".
-  std::unique_ptr<FolderListing> OpenListing(const char* folder) override;
+  // Entries in the order they were added, after "." and "..". The identity
+  // is the entry's own (device 1); a folder on a pseudo mount says so.
+  std::unique_ptr<FolderListing> OpenListing(const char* folder, std::string* failure) override;
+  bool UserTrashFolder(std::string* folder) override;
 
  private:
   friend class FakeWritableFile;
@@ -69,6 +76,8 @@ class FakeFileSystem : public FileSystem {
     std::string committed;
     bool readOnly = false;
     int listingsLeft = -1;  // -1: any number
+    int entriesBeforeBreak = -1;  // -1: the listing reads to its end
+    std::string listingFailure;   // the message of a failed listing
     uint64_t sequence = 0;  // order of creation: the listing order
   };
 
@@ -83,6 +92,7 @@ class FakeFileSystem : public FileSystem {
   bool hasCurrentFolder = true;
   std::string tempFolder = "/tmp";
   bool hasTempFolder = true;
+  std::string userTrash;  // empty: none
   MountTable mounts;
   size_t writeLimit = static_cast<size_t>(-1);
   size_t commitLimit = static_cast<size_t>(-1);

@@ -1,6 +1,8 @@
 #include "discovery/file_finder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -10,6 +12,7 @@
 #include "common/scratch_folder.h"
 #include "discovery/mask_match.h"
 #include "platform/file_system.h"
+#include "platform/path_style.h"
 
 namespace {
 
@@ -56,16 +59,73 @@ TEST(FileFinder, FolderNamedLikeAFileIsSearchedNotListed) {
   EXPECT_EQ(Search(disk, "/m"), (std::vector<std::string>{"/m/disc.wv/album.wv", "/m/z.wv"}));
 }
 
-TEST(FileFinder, FoldersThatCannotBeListedAreSkippedSilently) {
+std::vector<std::string> Unreadable(const FileFinder& finder) {
+  std::vector<std::string> folders;
+  for (const UnreadableFolder& folder : finder.UnreadableFolders())
+    folders.push_back(folder.path + " (" + folder.message + ")");
+  return folders;
+}
+
+// A folder that cannot be opened, or whose reading fails part way, is
+// remembered with the system's message in the order met; a listing that
+// failed part way keeps what it gave. The rest of the tree is searched.
+TEST(FileFinder, FoldersThatCannotBeReadAreRememberedInTheOrderMet) {
   FakeFileSystem disk;
   disk.AddFile("/m/locked/hidden.wv");
   disk.MakeUnlistable("/m/locked");
-  disk.AddFile("/m/half/sub/kept.wv");
-  disk.AddFile("/m/half/lost.wv");
-  disk.FailListingsAfter("/m/half", 1);  // lists its subfolders, then fails for its files
+  disk.AddFile("/m/dying/sub/kept.wv");
+  disk.AddFolder("/m/dying/sub/worse");
+  disk.AddFile("/m/dying/lost.wv");
+  disk.BreakListingAfter("/m/dying", 1);  // gives "sub", then fails
+  disk.BreakListingAfter("/m/dying/sub/worse", 0, "Stale file handle");
   disk.AddFile("/m/top.wv");
-  EXPECT_EQ(Search(disk, "/m"), (std::vector<std::string>{"/m/half/sub/kept.wv", "/m/top.wv"}));
-  EXPECT_TRUE(Search(disk, "/nowhere").empty());
+  FileFinder finder(disk);
+  EXPECT_TRUE(finder.Search(SortOrder::ByPath, false, "/m", "*.wv"));
+  EXPECT_EQ(Found(finder), (std::vector<std::string>{"/m/dying/sub/kept.wv", "/m/top.wv"}));
+  EXPECT_EQ(Unreadable(finder),
+            (std::vector<std::string>{"/m/locked (Permission denied)", "/m/dying (Input/output error)",
+                                      "/m/dying/sub/worse (Stale file handle)"}));
+}
+
+// Not failures: a target that is not there (as a folder gone since its
+// parent was listed), system folders skipped by rule, and pseudo file
+// systems. The target itself is remembered when it cannot be listed.
+TEST(FileFinder, OnlyRealFailuresAreRemembered) {
+  FakeFileSystem disk;
+  disk.AddMount("/m");
+  disk.AddMount("/m/proc", "proc");
+  disk.AddFile("/m/proc/1/x.wv");
+  disk.MakeUnlistable("/m/RECYCLED");
+  disk.AddFile("/m/a.wv");
+  FileFinder finder(disk);
+  EXPECT_FALSE(finder.Search(SortOrder::ByPath, false, "/nowhere", "*.wv"));
+  EXPECT_TRUE(finder.Search(SortOrder::ByPath, false, "/m", "*.wv"));
+  EXPECT_EQ(Found(finder), std::vector<std::string>{"/m/a.wv"});
+  EXPECT_TRUE(finder.UnreadableFolders().empty());
+  disk.MakeUnlistable("/m", "Input/output error");
+  EXPECT_FALSE(finder.Search(SortOrder::ByPath, false, "/m", "*.wv"));
+  EXPECT_EQ(Unreadable(finder), std::vector<std::string>{"/m (Input/output error)"});
+}
+
+// Far deeper than descriptors or a stack allow when every level keeps a
+// listing or a frame: files at several depths, each folder's files after
+// its subfolders' and before those of the folder above.
+TEST(FileFinder, DeepTreeKeepsItsOrder) {
+  const int kLevels = 2000;
+  FakeFileSystem disk;
+  std::string folder = "/d";
+  std::vector<std::string> expected;
+  for (int level = 0; level < kLevels; ++level) {
+    folder += "/level";
+    if (level % 500 == 0) {
+      disk.AddFile((folder + "/b.wv").c_str());
+      disk.AddFile((folder + "/a.wv").c_str());
+      expected.insert(expected.begin(), {folder + "/a.wv", folder + "/b.wv"});
+    }
+  }
+  disk.AddFile((folder + "/deepest.wv").c_str());
+  expected.insert(expected.begin(), folder + "/deepest.wv");
+  EXPECT_EQ(Search(disk, "/d"), expected);
 }
 
 TEST(FileFinder, SystemFoldersAtADrivesTopAreNotSearchedWhereverTheRunStarts) {
@@ -76,6 +136,14 @@ TEST(FileFinder, SystemFoldersAtADrivesTopAreNotSearchedWhereverTheRunStarts) {
     disk.AddMount("/proc", "proc");
     disk.AddFile("/media/win/RECYCLED/deleted.wv");
     disk.AddFile("/media/win/System Volume Information/x.wv");
+    disk.AddFile("/media/win/$RECYCLE.BIN/S-1-5/deleted.wv");
+    if (kUnixFoldersAtDriveTop) {
+      disk.AddFile("/media/win/lost+found/#1234.wv");
+      disk.AddFile("/media/win/.Trash-1000/files/deleted.wv");
+      disk.AddFile("/media/win/.Trash/1000/files/deleted.wv");
+      disk.AddFile("/home/ann/.local/share/Trash/files/deleted.wv");
+      disk.SetUserTrashFolder("/home/ann/.local/share/Trash");
+    }
     disk.AddFile("/media/win/Music/recycled/kept.wv");  // deeper: an ordinary folder
     disk.AddFile("/media/win/a.wv");
     disk.AddFile("/proc/1/fake.wv");
@@ -84,6 +152,7 @@ TEST(FileFinder, SystemFoldersAtADrivesTopAreNotSearchedWhereverTheRunStarts) {
               (std::vector<std::string>{"/media/win/Music/recycled/kept.wv", "/media/win/a.wv"}));
     EXPECT_EQ(Search(disk, ""), (std::vector<std::string>{"/media/win/Music/recycled/kept.wv",
                                                           "/media/win/a.wv"}));
+    EXPECT_TRUE(Search(disk, "/home/ann/.local/share/Trash").empty());
   }
 }
 
@@ -124,6 +193,22 @@ TEST(MatchesMask, WholeNameWithWildcardsIgnoringCase) {
   for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " " << c.mask;
 }
 
+// What the found paths lead to, sorted; the scratch folder itself may lie
+// behind a link.
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  const std::string text = real != nullptr ? real : path;
+  free(real);
+  return text;
+}
+
+std::vector<std::string> RealPaths(const FileFinder& finder) {
+  std::vector<std::string> paths;
+  for (const std::string& path : Found(finder)) paths.push_back(RealPath(path));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 // On the real disk: a link back to a folder that is being searched is not
 // entered again, and a link to another folder is entered like a folder.
 TEST(FileFinder, LinkCyclesEndOnTheRealDisk) {
@@ -135,9 +220,31 @@ TEST(FileFinder, LinkCyclesEndOnTheRealDisk) {
             0);
   FileFinder finder(SystemFileSystem());
   finder.Search(SortOrder::ByPath, false, top.c_str(), "*.wv");
-  std::vector<std::string> found = Found(finder);
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{top + "/a/b/x.wv", top + "/a/link/y.wv", top + "/other/y.wv"}));
+  EXPECT_EQ(RealPaths(finder), (std::vector<std::string>{RealPath(top) + "/a/b/x.wv", RealPath(top) + "/other/y.wv"}))
+      << "other is read once, by the way met first";
+  EXPECT_TRUE(finder.UnreadableFolders().empty());
+}
+
+// Two links per level to the next folder, 16 levels: 65,536 ways to the one
+// file at the bottom, which is found once. A link to /proc is judged by the
+// file system it leads to, and not followed.
+TEST(FileFinder, EachFolderIsReadOnceAndLinksIntoProcAreNotFollowed) {
+  ScratchFolder scratch;
+  const std::string top = scratch.Path();
+  for (int level = 0; level < 16; ++level) {
+    const std::string here = top + "/l" + std::to_string(level);
+    const std::string next = "../l" + std::to_string(level + 1);
+    ASSERT_EQ(0, mkdir(here.c_str(), 0755));
+    ASSERT_EQ(0, symlink(next.c_str(), (here + "/x").c_str()));
+    ASSERT_EQ(0, symlink(next.c_str(), (here + "/y").c_str()));
+  }
+  ASSERT_EQ(0, mkdir((top + "/l16").c_str(), 0755));
+  ASSERT_EQ(0, system(("touch " + top + "/l16/bottom.wv").c_str()));
+  ASSERT_EQ(0, symlink("/proc", (top + "/l16/proc").c_str()));
+  FileFinder finder(SystemFileSystem());
+  finder.Search(SortOrder::ByPath, false, (top + "/l0").c_str(), "*");  // any file of /proc would show
+  EXPECT_EQ(RealPaths(finder), std::vector<std::string>{RealPath(top) + "/l16/bottom.wv"});
+  EXPECT_TRUE(finder.UnreadableFolders().empty());
 }
 
 }  // namespace

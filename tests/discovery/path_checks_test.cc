@@ -220,7 +220,9 @@ TEST_F(SystemFolderTest, RecycleBinIsTheFirstFolderBelowTheMountPoint) {
       {"/media/win", false},
       {"/", false},
       {"", false},
-      {"/media/win/$Recycle.Bin", false},
+      {"/media/win/$Recycle.Bin", true},  // the recycle bin's name since Vista
+      {"/media/win/$RECYCLE.BIN/S-1-5-21-1", true},
+      {"/media/win/Music/$Recycle.Bin", false},
       {"/media/win/RECYCLE", false},
       {"/media/win/RECYCLEDX", false},
       {"/media/win/Music/../RECYCLED", true},  // resolved before the test
@@ -228,6 +230,52 @@ TEST_F(SystemFolderTest, RecycleBinIsTheFirstFolderBelowTheMountPoint) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, IsRecycleBinPath(fileSystem, c.path)) << c.path;
   EXPECT_FALSE(IsRecycleBinPath(fileSystem, nullptr));
+}
+
+// The folders a Linux file system keeps at its top for itself; only there,
+// only on the platform whose drives keep them, and in their own letter case.
+TEST_F(SystemFolderTest, UnixDriveFoldersAreTheFirstFolderBelowTheMountPoint) {
+  struct Case {
+    const char* path;
+    bool expected;
+  } cases[] = {
+      {"/media/win/lost+found", true},
+      {"/lost+found/#12345", true},
+      {"/media/win/.Trash", true},
+      {"/media/win/.Trash/1000/files", true},
+      {"/media/win/.Trash-1000", true},
+      {"/media/win/.Trash-0/info", true},
+      {"/media/win/.Trash-", false},
+      {"/media/win/.Trash-ann", false},
+      {"/media/win/.Trash-1000x", false},
+      {"/media/win/.trash", false},
+      {"/media/win/Lost+Found", false},
+      {"/media/win/Music/lost+found", false},
+      {"/media/win/Music/.Trash-1000", false},
+      {"/media/lost+found", false},  // /media lies on the root mount
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.expected, IsUnixDriveFolderPath(fileSystem, c.path, true)) << c.path;
+    EXPECT_FALSE(IsUnixDriveFolderPath(fileSystem, c.path, false)) << c.path;
+    EXPECT_EQ(c.expected && kUnixFoldersAtDriveTop, IsSystemPath(fileSystem, c.path)) << c.path;
+  }
+}
+
+// The user's own trash, wherever it lies, and everything in it; not a
+// folder that only begins with its name, and nothing where there is none.
+TEST_F(SystemFolderTest, UserTrashIsASystemFolderWhereverItLies) {
+  fileSystem.SetUserTrashFolder("/home/ann/.local/share/Trash/");
+  for (const char* path : {"/home/ann/.local/share/Trash", "/home/ann/.local/share/Trash/files/x",
+                           "/home/ann/.local/share/../share/Trash"}) {
+    EXPECT_TRUE(IsUserTrashPath(fileSystem, path)) << path;
+    EXPECT_TRUE(IsSystemPath(fileSystem, path)) << path;
+  }
+  for (const char* path : {"/home/ann/.local/share/Trash2", "/home/ann/.local/share", "/home/bob/.local/share/Trash"})
+    EXPECT_FALSE(IsUserTrashPath(fileSystem, path)) << path;
+  fileSystem.SetCurrentFolder("/home/ann/.local/share");
+  EXPECT_TRUE(IsUserTrashPath(fileSystem, "Trash"));
+  fileSystem.SetUserTrashFolder(nullptr);
+  EXPECT_FALSE(IsUserTrashPath(fileSystem, "/home/ann/.local/share/Trash"));
 }
 
 TEST_F(SystemFolderTest, RelativePathIsResolvedAgainstTheCurrentFolder) {

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/deep_folder.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
@@ -229,15 +230,30 @@ size_t BadCount(const std::vector<Listed>& files) {
   return bad;
 }
 
+// A folder the search could not read, with the system's message.
+struct UnreadFolder {
+  std::string path;  // on this machine
+  std::string message;
+};
+
+// The log of a folder run. A folder that could not be read is named after
+// the count line, keeps the report, and takes the green verdict away.
 std::string ExpectedLog(const std::string& target, const std::vector<Listed>& files, const std::string& reportPath,
-                        bool drive = false) {
+                        bool drive = false, const std::vector<UnreadFolder>& unread = {}) {
   std::string log = LocatingLines(target, files.size(), drive);
-  if (files.empty()) return log;
+  for (const UnreadFolder& folder : unread)
+    log += " .. couldn't read folder '" + ForProgram(folder.path) + "' (\"" + folder.message + "\").\n";
+  if (files.empty() && unread.empty()) return log;
   log += ListingLines(files, files.size()) + kRule;
   const size_t bad = BadCount(files);
-  if (bad == 0) return log + (files.size() == 1 ? " File checks out.\n" : " All files check out.\n");
-  return log + "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n" +
-         ReportNotice(ForProgram(reportPath));
+  if (bad == 0 && unread.empty()) return log + (files.size() == 1 ? " File checks out.\n" : " All files check out.\n");
+  if (bad != 0)
+    log += "* " + std::to_string(bad) + (bad == 1 ? " file is" : " files are") + " bad.\n";
+  else if (!files.empty())
+    log += files.size() == 1 ? " The file found checks out.\n" : " All files found check out.\n";
+  if (!unread.empty())
+    log += "* " + std::to_string(unread.size()) + (unread.size() == 1 ? " folder" : " folders") + " couldn't be read.\n";
+  return log + ReportNotice(ForProgram(reportPath));
 }
 
 std::string ReportEntry(const Listed& file) {
@@ -247,8 +263,11 @@ std::string ReportEntry(const Listed& file) {
   return entry;
 }
 
-std::string ExpectedReport(const std::vector<Listed>& files) {
+// The unread folders' entries come before the files'.
+std::string ExpectedReport(const std::vector<Listed>& files, const std::vector<UnreadFolder>& unread = {}) {
   std::string report;
+  for (const UnreadFolder& folder : unread)
+    report += ForProgram(folder.path) + "\r\n# couldn't read folder (\"" + folder.message + "\").\r\n";
   for (const Listed& file : files) report += ReportEntry(file);
   return report;
 }
@@ -639,23 +658,44 @@ TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
 
 // ---- Permissions ------------------------------------------------------------
 
-// A subfolder that cannot be opened is passed over without a word; its
-// siblings and the folder's own files are still checked.
-TEST_F(FolderScan, SkipsAFolderThatCannotBeOpened) {
+// Wine's text for ERROR_ACCESS_DENIED, without its closing period.
+const char* const kWineAccessDenied = "Access denied";
+
+// The system's message for a folder the user may not list.
+std::string AccessDenied() { return ProgramUnderTest().windows ? kWineAccessDenied : "Permission denied"; }
+
+// A subfolder that cannot be opened is named with the system's message, in
+// the log and the report, and the run cannot end green: the damaged file it
+// holds went unchecked. Its siblings and the folder's own files are checked.
+// A folder holding nothing readable still gets its report.
+TEST_F(FolderScan, NamesAFolderThatCannotBeOpened) {
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
-  Place(t, "locked/hidden.wv", kinds.good);
+  Place(t, "locked/hidden.wv", kinds.notAudio);
   Place(t, "locked/inner/deeper.wv", kinds.good);
-  std::vector<Listed> expected = {Place(t, "open/b.wv", kinds.good), Place(t, "c.wv", kinds.notAudio)};
+  std::vector<Listed> expected = {Place(t, "open/b.wv", kinds.good), Place(t, "c.wv", kinds.good)};
   ProgramWithoutOverride program(sandbox);
   if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
   FolderMode locked(t + "/locked", 0);
+  const std::vector<UnreadFolder> unread = {{t + "/locked", AccessDenied()}};
 
   ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
-  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt", false, unread), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+  EXPECT_EQ(ExpectedReport(expected, unread), ReadWholeFile(t + "/BadFiles.txt"));
+
+  // Nothing else to find: the folder is still named, reported and summed up.
+  const std::string only = t + "/open";
+  ASSERT_EQ(0, rename((t + "/locked").c_str(), (only + "/locked").c_str()));
+  ASSERT_EQ(0, unlink((only + "/b.wv").c_str()));
+  const std::vector<UnreadFolder> unreadBelow = {{only + "/locked", AccessDenied()}};
+  result = program.Run(sandbox.RunSettings({ForProgram(only)}));
+  EXPECT_EQ(ExpectedLog(only, {}, only + "/BadFiles.txt", false, unreadBelow), ComparableLog(result.out))
+      << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedReport({}, unreadBelow), ReadWholeFile(only + "/BadFiles.txt"));
+  ASSERT_EQ(0, rename((only + "/locked").c_str(), (t + "/locked").c_str()));
 }
 
 // A file that cannot be read is still listed, and listed bad: an archive
@@ -780,9 +820,10 @@ INSTANTIATE_TEST_SUITE_P(FolderScan, PlantedReportLink, testing::ValuesIn(kPlant
 // ---- A drive ----------------------------------------------------------------
 
 // The root of a mounted file system (on Windows a drive) is scanned like a
-// drive. The system's folders at its top (recycle bins, volume information)
-// are not searched, in any letter case; deeper folders of those names are.
-// A target inside one is not scanned at all.
+// drive. The system's folders at its top (recycle bins, volume information;
+// on Linux also lost+found and the freedesktop trash) are not searched, the
+// recycle bins in any letter case; deeper folders of those names are. A
+// target inside one is not scanned at all.
 TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
   RunSandbox sandbox;
   const std::string volume = sandbox.Root() + "/volume";
@@ -804,22 +845,30 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
     return prefix ? prefix->Run(sandbox.RunSettings({target})) : sandbox.Run({target});
   };
   const FileKinds& kinds = Kinds();
-  for (const char* systemFolder : {"RECYCLED", "recycler", "System Volume Information"})
-    Place(volume, std::string(systemFolder) + "/hidden.wv", kinds.good);
-  std::vector<Listed> expected = {Place(volume, "music/Recycler/c.wv", kinds.good),
-                                  Place(volume, "music/b.wv", kinds.good), Place(volume, "a.wv", kinds.notAudio)};
+  std::vector<std::string> systemFolders = {"RECYCLED", "recycler", "System Volume Information", "$RECYCLE.BIN"};
+  if (!prefix)
+    systemFolders.insert(systemFolders.end(), {"lost+found", ".Trash", ".Trash-" + std::to_string(getuid())});
+  for (const std::string& systemFolder : systemFolders) Place(volume, systemFolder + "/hidden.wv", kinds.good);
+  if (!prefix) chmod((volume + "/lost+found").c_str(), 0700);  // as mkfs makes it
+  // A tmpfs lists the newest entry first, Wine by name: lost+found both ways.
+  const Listed deeperBin = Place(volume, "music/Recycler/c.wv", kinds.good);
+  const Listed deeperLost = Place(volume, "music/lost+found/d.wv", kinds.good);
+  std::vector<Listed> expected = {deeperLost, deeperBin, Place(volume, "music/b.wv", kinds.good),
+                                  Place(volume, "a.wv", kinds.notAudio)};
 
   ProgramResult result = run(ForProgram(volume) + (prefix ? "\\" : "/"));
   EXPECT_EQ(ExpectedLog(volume, expected, volume + "/BadFiles.txt", true), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(volume + "/BadFiles.txt"));
 
-  const std::string recycled = volume + "/RECYCLED";
-  result = run(ForProgram(recycled));
-  EXPECT_EQ(" Locating all .wv files below '" + ForProgram(recycled) + "': \n .. system path, skipping.\n",
-            ComparableLog(result.out));
-  EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(std::vector<std::string>{"hidden.wv"}, ScratchFolder::NamesIn(recycled)) << "no report";
+  for (const std::string& systemFolder : systemFolders) {
+    const std::string target = volume + "/" + systemFolder;
+    result = run(ForProgram(target));
+    EXPECT_EQ(" Locating all .wv files below '" + ForProgram(target) + "': \n .. system path, skipping.\n",
+              ComparableLog(result.out));
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(std::vector<std::string>{"hidden.wv"}, ScratchFolder::NamesIn(target)) << "no report";
+  }
 }
 
 // ---- A full disk, a killed run, a file that vanishes -------------------------
@@ -987,6 +1036,153 @@ TEST_F(FolderScan, FileThatVanishesAfterTheSearchIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(ExpectedReport(files), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+
+// ---- Reach: the user's trash, stacked mounts, depth, links ------------------
+
+// The user's own trash is a system folder wherever a search meets it, by the
+// freedesktop rule: $XDG_DATA_HOME/Trash when that is an absolute path, else
+// ~/.local/share/Trash. Named as the target, it is refused.
+TEST_F(FolderScan, UserTrashIsNotSearched) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "Windows keeps deleted files in each drive's recycle bin";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string home = sandbox.Home();
+  Place(home, ".local/share/Trash/files/deleted.wv", kinds.notAudio);
+  Place(home, "data/Trash/files/deleted.wv", kinds.notAudio);
+  struct Case {
+    const char* name;
+    const char* dataHome;  // nullptr: unset
+    const char* trash;     // below home
+    const char* searched;  // the other trash-like folder, below home, which is searched
+  } cases[] = {
+      {"unset", nullptr, ".local/share/Trash", "data/Trash"},
+      {"absolute", "data", "data/Trash", ".local/share/Trash"},
+      {"relative", "./data", ".local/share/Trash", "data/Trash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run = sandbox.RunSettings({home});
+    run.environment.erase(std::remove_if(run.environment.begin(), run.environment.end(),
+                                         [](const std::string& e) { return e.rfind("XDG_DATA_HOME=", 0) == 0; }),
+                          run.environment.end());
+    if (c.dataHome == nullptr)
+      run.unset.push_back("XDG_DATA_HOME");
+    else
+      run.environment.push_back(std::string("XDG_DATA_HOME=") + (c.dataHome[0] == '.' ? c.dataHome : home + "/" + c.dataHome));
+    const std::vector<Listed> expected = {{home + "/" + c.searched + "/files/deleted.wv", &kinds.notAudio}};
+    ProgramResult result = RunProgram(run);
+    EXPECT_EQ(ExpectedLog(home, expected, home + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+    EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(home + "/BadFiles.txt"));
+    ASSERT_EQ(0, unlink((home + "/BadFiles.txt").c_str()));
+
+    const std::string trash = home + "/" + c.trash;
+    run.arguments = {trash};
+    result = RunProgram(run);
+    EXPECT_EQ(" Locating all .wv files below '" + trash + "': \n .. system path, skipping.\n",
+              ComparableLog(result.out));
+  }
+}
+
+// Runs the program inside a mount namespace of its own (unshare -m), between
+// shell scripts that mount there and look afterwards; every mount ends with
+// the namespace, also when the test fails. Linux only, as root.
+ProgramResult RunInOwnMountNamespace(const std::string& before, const std::string& after, const ProgramRun& run) {
+  std::vector<std::string> command = {"unshare", "--mount", "--propagation", "private", "sh", "-ec",
+                                      before + "\nstatus=0\n\"$@\" || status=$?\n" + after + "\nexit $status", "sh"};
+  return RunCommand(Joined(command, ProgramUnderTest().command), run);
+}
+
+// Two file systems stacked at one point, as an automounted share lies over
+// its autofs mount: the one on top holds the files a path reaches, and it
+// decides whether they are searched. Here a tmpfs lies over a proc mount,
+// which alone would be a pseudo file system and passed over.
+TEST_F(FolderScan, TopMostOfStackedMountsDecides) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "mounts are a Linux case";
+  if (geteuid() != 0 || !OnPath("unshare")) GTEST_SKIP() << "needs root and unshare for a mount namespace";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  const std::string share = t + "/nas";
+  mkdir(share.c_str(), 0755);
+  const std::string damaged = sandbox.Root() + "/damaged.wv";
+  WriteWholeFile(damaged, kinds.notAudio.bytes);
+  const std::string script = "mount -t proc proc '" + share + "'\nmount -t tmpfs -o size=1m tmpfs '" + share +
+                             "'\ncp '" + damaged + "' '" + share + "/bad.wv'";
+  const std::vector<Listed> inShare = {{share + "/bad.wv", &kinds.notAudio}};
+  std::vector<Listed> expected = inShare;
+  expected.push_back(Place(t, "a.wv", kinds.good));
+
+  ProgramResult result = RunInOwnMountNamespace(script, "", sandbox.RunSettings({t}));
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+
+  // The share as the target: a drive, searched. Its report is copied out
+  // before the share ends with the namespace.
+  const std::string copy = sandbox.Root() + "/report-copy.txt";
+  result = RunInOwnMountNamespace(script, "cp '" + share + "/BadFiles.txt' '" + copy + "'",
+                                  sandbox.RunSettings({share}));
+  EXPECT_EQ(ExpectedLog(share, inShare, share + "/BadFiles.txt", true), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(inShare), ReadWholeFile(copy));
+  EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(share)) << "nothing is left mounted";
+}
+
+// Far deeper than the descriptors a process may hold (ulimit -n 64): each
+// folder's listing is closed before the search descends, so every file is
+// found and checked, deepest first.
+TEST_F(FolderScan, TwoThousandLevelsUnderASmallDescriptorLimit) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "no Windows path is two thousand folders deep";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  std::vector<std::string> names(2000);
+  for (size_t level = 0; level < names.size(); ++level) names[level] = "d" + std::to_string(level % 10);
+  std::vector<Listed> expected;
+  for (size_t depth : {size_t(2000), size_t(1400), size_t(700), size_t(1)}) {
+    const DeepFolder folder(t, std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(depth)));
+    const FileKind& kind = depth % 1400 == 0 ? kinds.good : kinds.notAudio;
+    folder.Write("f.wv", kind.bytes);
+    expected.push_back({folder.Path() + "/f.wv", &kind});
+  }
+  expected.push_back(Place(t, "top.wv", kinds.good));
+
+  ProgramRun run = sandbox.RunSettings({t});
+  ProgramResult result = RunCommand(Joined({"sh", "-c", "ulimit -n 64 && exec \"$@\"", "sh"}, ProgramUnderTest().command), run);
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// Two links per level to the next folder, sixteen levels: 65,536 ways to one
+// damaged file, which is found and checked once. A link to /proc leads onto
+// a pseudo file system and is not followed, whatever its own path.
+TEST_F(FolderScan, EachFolderOnceAndNoLinkIntoProc) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  for (int level = 0; level < 16; ++level) {
+    const std::string here = t + "/l" + std::to_string(level);
+    const std::string next = t + "/l" + std::to_string(level + 1);
+    mkdir(here.c_str(), 0755);
+    ASSERT_EQ(0, symlink(next.c_str(), (here + "/a").c_str()));
+    ASSERT_EQ(0, symlink(next.c_str(), (here + "/b").c_str()));
+  }
+  Place(t, "l16/bottom.wv", kinds.notAudio);
+  if (!ProgramUnderTest().windows) ASSERT_EQ(0, symlink("/proc", (t + "/l16/proc").c_str()));
+
+  ProgramRun run = sandbox.RunSettings({ForProgram(t + "/l0")});
+  run.timeoutSeconds = 60;
+  ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut) << "the search went every way";
+  // Which of the two links leads there first is the listing's order.
+  const std::string log = ComparableLog(result.out);
+  EXPECT_NE(std::string::npos, log.find(" .. 1 found.\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("   1/1:  bottom.wv  " + kinds.notAudio.verdict)) << log;
+  const std::string report = ReadWholeFile(t + "/l0/BadFiles.txt");
+  const std::string entryEnd = std::string(1, Separator()) + "bottom.wv\r\n# " + kinds.notAudio.reasons[0] + "\r\n";
+  ASSERT_GE(report.size(), entryEnd.size());
+  EXPECT_EQ(entryEnd, report.substr(report.size() - entryEnd.size()));
+  EXPECT_EQ(1u, static_cast<size_t>(std::count(report.begin(), report.end(), '#')));
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,72 @@ TEST(PosixTempFolder, ComesFromTmpdirWithoutTrailingSlashElseTmp) {
   } else {
     unsetenv("TMPDIR");
   }
+}
+
+// ---- Listing and the user's trash ---------------------------------------------------
+
+// A listing that cannot be opened says why in the system's words; a folder
+// that is not there (gone, or a file now at its name) is no failure and has
+// no message. Paths beyond PATH_MAX are listed whole.
+TEST_F(PosixFileSystemTest, OpenListingGivesTheSystemsMessage) {
+  Put(At("file.wv"), "x");
+  struct Case {
+    std::string folder;
+    std::string message;
+  } cases[] = {
+      {At("absent"), ""},
+      {At("file.wv"), ""},
+      {At(std::string(NAME_MAX + 1, 'n').c_str()), strerror(ENAMETOOLONG)},
+  };
+  for (const Case& c : cases) {
+    std::string failure = "stale";
+    EXPECT_EQ(nullptr, fileSystem.OpenListing(c.folder.c_str(), &failure)) << c.folder;
+    EXPECT_EQ(c.message, failure) << c.folder;
+  }
+  const DeepFolder deep(root, 600, 8);
+  deep.Write("deep.wv", "x");
+  std::string failure;
+  std::unique_ptr<FolderListing> listing = fileSystem.OpenListing(deep.Path().c_str(), &failure);
+  ASSERT_NE(nullptr, listing) << failure;
+  std::vector<std::string> names;
+  FolderEntry entry;
+  while (listing->Next(&entry)) names.push_back(entry.name);
+  EXPECT_EQ("", listing->Failure());
+  EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "deep.wv"));
+  EXPECT_FALSE(listing->OnPseudoFileSystem());
+  struct stat status;
+  if (stat("/proc/self", &status) != 0) return;
+  listing = fileSystem.OpenListing("/proc", &failure);
+  ASSERT_NE(nullptr, listing);
+  EXPECT_TRUE(listing->OnPseudoFileSystem());
+}
+
+// The freedesktop rule: $XDG_DATA_HOME/Trash when that is an absolute path,
+// else ~/.local/share/Trash; without either, none.
+TEST(PosixUserTrash, FollowsTheFreedesktopRule) {
+  const char* const names[] = {"XDG_DATA_HOME", "HOME"};
+  std::vector<std::pair<bool, std::string>> saved;
+  for (const char* name : names) saved.push_back({getenv(name) != nullptr, getenv(name) ? getenv(name) : ""});
+  struct Case {
+    const char* dataHome;  // nullptr: unset
+    const char* home;
+    const char* expected;  // nullptr: none
+  } cases[] = {
+      {"/data/ann/", "/home/ann", "/data/ann/Trash"},
+      {nullptr, "/home/ann", "/home/ann/.local/share/Trash"},
+      {"", "/home/ann/", "/home/ann/.local/share/Trash"},
+      {"relative/data", "/home/ann", "/home/ann/.local/share/Trash"},
+      {nullptr, nullptr, nullptr},
+      {"relative", "also/relative", nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* values[] = {c.dataHome, c.home};
+    for (int i = 0; i < 2; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+    std::string folder;
+    EXPECT_EQ(c.expected != nullptr, SystemFileSystem().UserTrashFolder(&folder)) << (c.dataHome ? c.dataHome : "-");
+    if (c.expected != nullptr) EXPECT_EQ(c.expected, folder);
+  }
+  for (int i = 0; i < 2; ++i) saved[i].first ? setenv(names[i], saved[i].second.c_str(), 1) : unsetenv(names[i]);
 }
 
 // ---- Writing ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 static const char kMountInfo[] =
     "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
@@ -67,7 +68,8 @@ TEST(MountTable, PseudoFileSystemIsTheTypeOfTheMountThatHoldsThePath) {
   for (const char* type : {"proc", "sysfs", "devtmpfs", "devpts", "cgroup2", "binfmt_misc", "nsfs"}) {
     EXPECT_TRUE(MountTable::IsPseudoType(type)) << type;
   }
-  for (const char* type : {"ext4", "tmpfs", "vfat", "ntfs3", "fuseblk", "overlay", "", "pro"}) {
+  // autofs holds the mount points of shares mounted over it when reached.
+  for (const char* type : {"ext4", "tmpfs", "vfat", "ntfs3", "fuseblk", "overlay", "autofs", "", "pro"}) {
     EXPECT_FALSE(MountTable::IsPseudoType(type)) << type;
   }
 }
@@ -94,4 +96,53 @@ TEST(MountTable, SystemTableAlwaysHoldsTheRoot) {
   if (stat("/proc/self/mountinfo", &status) == 0) {
     EXPECT_TRUE(table.IsOnPseudoFileSystem("/proc/self"));
   }
+}
+
+// Mounts stacked at one point: the one mounted over the others decides, as
+// mountinfo's ids tell whatever the order of its lines, and, without ids,
+// the one added last. An automounted share lies over its autofs mount.
+TEST(MountTable, TopMostMountAtAPointDecides) {
+  const char* const texts[] = {
+      "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "40 22 0:50 / /mnt/nas rw - autofs systemd-1 rw\n"
+      "41 40 0:51 / /mnt/nas rw - proc proc rw\n"
+      "42 41 0:52 / /mnt/nas rw - cifs //nas/music rw\n",
+      "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "42 41 0:52 / /mnt/nas rw - cifs //nas/music rw\n"
+      "41 40 0:51 / /mnt/nas rw - proc proc rw\n"
+      "40 22 0:50 / /mnt/nas rw - autofs systemd-1 rw\n",
+  };
+  for (const char* text : texts) {
+    MountTable table = MountTable::FromMountInfo(text);
+    EXPECT_FALSE(table.IsOnPseudoFileSystem("/mnt/nas/music")) << text;
+    EXPECT_TRUE(table.IsMountPoint("/mnt/nas")) << text;
+    EXPECT_EQ(9u, table.DrivePrefixLength("/mnt/nas/RECYCLED")) << text;
+  }
+  MountTable added;
+  added.Add("/", "ext4");
+  added.Add("/mnt/x", "ext4");
+  added.Add("/mnt/x", "proc");
+  EXPECT_TRUE(added.IsOnPseudoFileSystem("/mnt/x/1"));
+  added.Add("/mnt/x", "tmpfs");
+  EXPECT_FALSE(added.IsOnPseudoFileSystem("/mnt/x/1"));
+}
+
+// A folder is judged by the device it is on (its st_dev), as mountinfo's
+// major:minor gives it, so that a link into /proc is known wherever it lies.
+TEST(MountTable, PseudoDeviceIsThatOfAPseudoMount) {
+  MountTable table = MountTable::FromMountInfo(kMountInfo);
+  EXPECT_TRUE(table.IsPseudoDevice(makedev(0, 5)));   // proc
+  EXPECT_TRUE(table.IsPseudoDevice(makedev(0, 6)));   // sysfs
+  EXPECT_FALSE(table.IsPseudoDevice(makedev(8, 1)));  // ext4
+  EXPECT_FALSE(table.IsPseudoDevice(makedev(0, 40)));  // tmpfs
+  EXPECT_FALSE(table.IsPseudoDevice(makedev(9, 9)));  // no mount of this table
+}
+
+// This system's /proc, reached by its own device.
+TEST(MountTable, ThisSystemsProcIsOnAPseudoDevice) {
+  struct stat status;
+  if (stat("/proc/self", &status) != 0) GTEST_SKIP() << "no /proc here";
+  EXPECT_TRUE(MountTable::System().IsPseudoDevice(status.st_dev));
+  ASSERT_EQ(0, stat("/", &status));
+  EXPECT_FALSE(MountTable::System().IsPseudoDevice(status.st_dev));
 }

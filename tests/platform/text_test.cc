@@ -87,3 +87,17 @@ TEST(TextTest, ShownTextEscapesControlsInvalidBytesAndBackslash) {
 TEST(TextTest, ShownTextEscapesABackslashInALinuxName) {
   EXPECT_EQ(ShownText("/music/a\\nb.wv"), "/music/a\\\\nb.wv");
 }
+
+// The system's messages are quoted without what Windows ends them with: the
+// line break and one closing period.
+TEST(TextTest, WithoutClosingPeriod) {
+  const char* const cases[][2] = {
+      {"Access is denied.\r\n", "Access is denied"},
+      {"The device is not ready. \r\n", "The device is not ready"},
+      {"Permission denied", "Permission denied"},
+      {"Etc...\r\n", "Etc.."},
+      {"\r\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c[1], WithoutClosingPeriod(c[0])) << c[0];
+}

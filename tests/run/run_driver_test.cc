@@ -274,4 +274,102 @@ TEST_F(RunDriverTest, ReportThatCannotBeCreatedAborts) {
             " Checking file:\n{12}Couldn't open '/music/a.wv/BadFiles.txt' - aborting\n{7}");
 }
 
+
+// ---- Folders the search could not read ---------------------------------------
+
+// Each folder the search could not read is named after the count line, in
+// red with the system's message, gets a report entry before the files', and
+// a summary line of its own; the report is kept, the run still ends with 0.
+TEST_F(RunDriverTest, UnreadableFoldersAreNamedReportedAndSummedUp) {
+  disk.AddFile("/music/locked/hidden.wv");
+  disk.MakeUnlistable("/music/locked");
+  disk.AddFile("/music/dying/sub/kept.wv");
+  disk.AddFile("/music/dying/lost.wv");
+  disk.BreakListingAfter("/music/dying", 1);  // gives "sub", then fails
+  decoder.crcErrors = 1;
+  EXPECT_EQ(Run({"/music"}), 0);
+  EXPECT_EQ(Log(),
+            " Locating all .wv files below '/music': \n"
+            " .. 2 found.\n"
+            "{12} .. couldn't read folder '/music/locked' (\"Permission denied\").\n"
+            "{12} .. couldn't read folder '/music/dying' (\"Input/output error\").\n"
+            "{15}\n> /music/dying/sub:\n"
+            "{15}   1{7}/2:  kept.wv     \n"
+            "\t\t{12}file has 1 bad block.\n{7}"
+            "{15}\n> /music:\n"
+            "{15}   2{7}/2:  a.wv     \n"
+            "\t\t{12}file has 1 bad block.\n{7}"
+            "{7}____________________________________________\n\n"
+            "{12}* 2 files are bad.\n"
+            "{12}* 2 folders couldn't be read.\n"
+            "{7} Report: /music/BadFiles.txt\n{7}");
+  EXPECT_EQ(disk.Contents("/music/BadFiles.txt"),
+            "/music/locked\r\n# couldn't read folder (\"Permission denied\").\r\n"
+            "/music/dying\r\n# couldn't read folder (\"Input/output error\").\r\n"
+            "/music/dying/sub/kept.wv\r\n# file has 1 bad block.\r\n"
+            "/music/a.wv\r\n# file has 1 bad block.\r\n");
+}
+
+// No file is bad, but a folder went unread: no green verdict, which would
+// speak for the unread folder too; the report is kept and shown. With
+// nothing found at all, the run still reports the folder. Messages come as
+// each system gives them; a Windows one without its closing period.
+TEST_F(RunDriverTest, UnreadFolderWithoutBadFilesIsNoCleanRun) {
+  struct Case {
+    const char* name;
+    const char* target;
+    const char* message;
+    const char* log;
+  } cases[] = {
+      {"one good file", "/music", "Permission denied",
+       " Locating all .wv files below '/music': \n .. 1 found.\n"
+       " .. couldn't read folder '/music/locked' (\"Permission denied\").\n"
+       "\n> /music:\n   1/1:  a.wv  OK \n"
+       "____________________________________________\n\n"
+       " The file found checks out.\n* 1 folder couldn't be read.\n Report: /music/BadFiles.txt\n"},
+      {"nothing found", "/music/empty", "Access is denied",
+       " Locating all .wv files below '/music/empty': \n .. none found, aborting.\n"
+       " .. couldn't read folder '/music/empty/locked' (\"Access is denied\").\n"
+       "____________________________________________\n\n"
+       "* 1 folder couldn't be read.\n Report: /music/empty/BadFiles.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem fresh;
+    disk = fresh;
+    disk.AddFile("/music/a.wv");
+    disk.AddFolder("/music/empty");
+    disk.MakeUnlistable((std::string(c.target) + "/locked").c_str(), c.message);
+    console = RecordingConsole();
+    EXPECT_EQ(Run({c.target}), 0);
+    EXPECT_EQ(PlainLog(), c.log);
+    EXPECT_EQ(disk.Contents((std::string(c.target) + "/BadFiles.txt").c_str()),
+              std::string(c.target) + "/locked\r\n# couldn't read folder (\"" + c.message + "\").\r\n");
+  }
+}
+
+// A target that cannot be listed at all is itself the unread folder.
+TEST_F(RunDriverTest, UnreadableTargetIsReported) {
+  disk.MakeUnlistable("/music");
+  EXPECT_EQ(Run({"/music"}), 0);
+  EXPECT_EQ(PlainLog(),
+            " Locating all .wv files below '/music': \n .. none found, aborting.\n"
+            " .. couldn't read folder '/music' (\"Permission denied\").\n"
+            "____________________________________________\n\n"
+            "* 1 folder couldn't be read.\n Report: /music/BadFiles.txt\n");
+}
+
+// The folders' entries are committed like the files': a full disk stops the
+// run at the first entry that does not fit.
+TEST_F(RunDriverTest, FailedFolderEntryWriteAbortsAtOnce) {
+  disk.MakeUnlistable("/music/locked");
+  disk.FailWritesAfter(0);
+  EXPECT_EQ(Run({"/music"}), 911);
+  EXPECT_EQ(PlainLog(),
+            " Locating all .wv files below '/music': \n .. 1 found.\n"
+            " .. couldn't read folder '/music/locked' (\"Permission denied\").\n"
+            "\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
+  EXPECT_EQ(decoder.openCalls, 0);
+}
+
 }  // namespace

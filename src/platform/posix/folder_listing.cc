@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/posix/long_folder.h"
+#include "platform/posix/mount_table.h"
 
 namespace {
 
@@ -19,7 +22,11 @@ class PosixFolderListing : public FolderListing {
     for (;;) {
       errno = 0;
       current_ = readdir(folder_);
-      if (current_ == nullptr) return false;  // the end, or a folder that stopped reading
+      if (current_ == nullptr) {
+        // The end, or a folder whose reading failed (a failing disk's EIO).
+        if (errno != 0) failure_ = strerror(errno);
+        return false;
+      }
       entry->name = current_->d_name;
       entry->isFolder = false;
       entry->isSpecial = false;
@@ -59,6 +66,8 @@ class PosixFolderListing : public FolderListing {
     return details;
   }
 
+  std::string Failure() override { return failure_; }
+
   FolderIdentity Identity() override {
     FolderIdentity identity;
     struct stat status;
@@ -70,18 +79,32 @@ class PosixFolderListing : public FolderListing {
     return identity;
   }
 
+  // By the device the folder is on, not by its path: a path through a link
+  // names the link's folder, not the file system the link leads to.
+  bool OnPseudoFileSystem() override {
+    const FolderIdentity identity = Identity();
+    return identity.known && MountTable::System().IsPseudoDevice(identity.device);
+  }
+
  private:
   DIR* folder_;
   struct dirent* current_ = nullptr;
+  std::string failure_;
 };
 
 }  // namespace
 
-std::unique_ptr<FolderListing> OpenPosixListing(const char* folder) {
+std::unique_ptr<FolderListing> OpenPosixListing(const char* folder, std::string* failure) {
   const int descriptor = OpenLongFolder(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
+  if (descriptor < 0) {
+    // A folder gone since its parent was listed, or replaced by a file, has
+    // nothing to read; every other refusal is a folder passed over.
+    if (failure != nullptr) *failure = errno == ENOENT || errno == ENOTDIR ? "" : strerror(errno);
+    return nullptr;
+  }
   DIR* listing = fdopendir(descriptor);
   if (listing == nullptr) {
+    if (failure != nullptr) *failure = strerror(errno);
     close(descriptor);
     return nullptr;
   }

@@ -1,5 +1,8 @@
 #include "platform/posix/mount_table.h"
 
+#include <sys/sysmacros.h>
+
+#include <cstdlib>
 #include <cstring>
 
 static bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
@@ -34,6 +37,15 @@ static std::vector<std::string> SplitFields(const char* line, const char* end) {
   return fields;
 }
 
+// "major:minor" as the st_dev of the file system's files.
+static uint64_t DeviceOf(const std::string& field) {
+  char* end = nullptr;
+  const unsigned long major = std::strtoul(field.c_str(), &end, 10);
+  if (end == nullptr || *end != ':') return 0;
+  const unsigned long minor = std::strtoul(end + 1, nullptr, 10);
+  return static_cast<uint64_t>(makedev(major, minor));
+}
+
 MountTable MountTable::FromMountInfo(const char* text) {
   MountTable table;
   if (text == nullptr) return table;
@@ -48,7 +60,9 @@ MountTable MountTable::FromMountInfo(const char* text) {
     for (size_t i = kFirstOptionalField; i + 1 < fields.size(); ++i) {
       if (fields[i] == "-") {
         std::string point = DecodeOctalEscapes(fields[kMountPointField]);
-        if (!point.empty() && point[0] == '/') table.Add(point.c_str(), DecodeOctalEscapes(fields[i + 1]).c_str());
+        if (!point.empty() && point[0] == '/')
+          table.Add(point.c_str(), DecodeOctalEscapes(fields[i + 1]).c_str(), DeviceOf(fields[2]),
+                    std::strtol(fields[0].c_str(), nullptr, 10), std::strtol(fields[1].c_str(), nullptr, 10));
         break;
       }
     }
@@ -57,12 +71,25 @@ MountTable MountTable::FromMountInfo(const char* text) {
   return table;
 }
 
-void MountTable::Add(const char* mountPoint, const char* type) {
+void MountTable::Add(const char* mountPoint, const char* type, uint64_t device, long id, long parent) {
   Mount mount;
   mount.point = mountPoint;
   while (!mount.point.empty() && mount.point.back() == '/') mount.point.pop_back();
   mount.type = type;
+  mount.device = device;
+  mount.id = id;
+  mount.parent = parent;
   mounts.push_back(mount);
+}
+
+// Of mounts stacked at one point, the one mounted last lies on top: no other
+// mount at that point has it as parent. Without ids, the one added last.
+bool MountTable::Covered(const Mount& mount) const {
+  for (const Mount& other : mounts) {
+    if (&other == &mount || other.point != mount.point) continue;
+    if (mount.id >= 0 ? other.parent == mount.id : &other > &mount) return true;
+  }
+  return false;
 }
 
 const MountTable::Mount* MountTable::Holding(const char* absolutePath) const {
@@ -70,10 +97,10 @@ const MountTable::Mount* MountTable::Holding(const char* absolutePath) const {
   const Mount* best = nullptr;
   for (const Mount& mount : mounts) {
     size_t length = mount.point.size();
-    if (best != nullptr && length <= best->point.size()) continue;
+    if (best != nullptr && length < best->point.size()) continue;
     if (std::strncmp(absolutePath, mount.point.c_str(), length) != 0) continue;
     char next = absolutePath[length];
-    if (next == '/' || next == '\0') best = &mount;
+    if ((next == '/' || next == '\0') && !Covered(mount)) best = &mount;
   }
   return best;
 }
@@ -97,11 +124,20 @@ bool MountTable::IsMountPoint(const char* absolutePath) const {
   return rest[0] == '\0' || (rest[0] == '/' && rest[1] == '\0');
 }
 
+bool MountTable::IsPseudoDevice(uint64_t device) const {
+  for (const Mount& mount : mounts) {
+    if (mount.device == device && mount.device != 0 && IsPseudoType(mount.type.c_str())) return true;
+  }
+  return false;
+}
+
+// autofs is no such file system: it holds the mount points of shares that
+// are mounted over it when first reached.
 bool MountTable::IsPseudoType(const char* type) {
   static const char* const kPseudoTypes[] = {
       "proc",    "sysfs",     "devtmpfs",  "devpts",      "cgroup",   "cgroup2",    "securityfs",
       "debugfs", "tracefs",   "pstore",    "bpf",         "configfs", "fusectl",    "mqueue",
-      "hugetlbfs", "autofs",  "binfmt_misc", "efivarfs",  "rpc_pipefs", "nsfs",     "selinuxfs"};
+      "hugetlbfs", "binfmt_misc", "efivarfs",  "rpc_pipefs", "nsfs",     "selinuxfs"};
   if (type == nullptr) return false;
   for (const char* pseudo : kPseudoTypes) {
     if (std::strcmp(type, pseudo) == 0) return true;

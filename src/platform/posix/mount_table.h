@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@ class MountTable {
   static const MountTable& System();
 
   // Adds a mount. The mount point is absolute; a trailing '/' is dropped, so
-  // the root becomes the empty text, which stands for "/".
-  void Add(const char* mountPoint, const char* type);
+  // the root becomes the empty text, which stands for "/". Of mounts at one
+  // point, the one mounted over the others decides: by the ids (id and
+  // parent as in mountinfo) or, without them (-1), the one added last.
+  // device is the st_dev of the file system's files.
+  void Add(const char* mountPoint, const char* type, uint64_t device = 0, long id = -1, long parent = -1);
 
   size_t Count() const { return mounts.size(); }
   const std::string& PointAt(size_t index) const { return mounts[index].point; }
@@ -43,15 +47,25 @@ class MountTable {
   // for the root; one trailing '/' allowed).
   bool IsMountPoint(const char* absolutePath) const;
 
+  // Whether a device (a folder's st_dev) is that of a pseudo file system.
+  bool IsPseudoDevice(uint64_t device) const;
+
   static bool IsPseudoType(const char* type);
 
  private:
   struct Mount {
     std::string point;  // without trailing '/'; the root is ""
     std::string type;
+    uint64_t device = 0;
+    long id = -1;
+    long parent = -1;
   };
 
-  // The mount whose point is the longest path-prefix of absolutePath.
+  // Whether another mount at the same point lies over this one.
+  bool Covered(const Mount& mount) const;
+
+  // The mount whose point is the longest path-prefix of absolutePath; of
+  // mounts stacked at that point, the top-most, whose files a path reaches.
   const Mount* Holding(const char* absolutePath) const;
 
   std::vector<Mount> mounts;

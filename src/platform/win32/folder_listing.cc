@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win32/extended_path.h"
+#include "platform/win32/system_message.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
@@ -16,16 +17,22 @@ uint64_t Combined(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) <
 
 // FindFirstFileW already holds the first entry when the listing opens; Next
 // hands it out before it asks FindNextFileW for more. Names come as UTF-8.
+// An empty drive root has no entry at all, not even "." (no search handle).
 class Win32FolderListing : public FolderListing {
  public:
   Win32FolderListing(const std::wstring& folder, HANDLE search, const WIN32_FIND_DATAW& first)
-      : folder(folder), search(search), current(first) {}
-  ~Win32FolderListing() override { FindClose(search); }
+      : folder(folder), search(search), current(first), firstPending(search != INVALID_HANDLE_VALUE) {}
+  ~Win32FolderListing() override {
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  }
 
   bool Next(FolderEntry* entry) override {
+    if (search == INVALID_HANDLE_VALUE) return false;
     if (firstPending) {
       firstPending = false;
     } else if (!FindNextFileW(search, &current)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_NO_MORE_FILES) failure = SystemMessage(error);
       return false;
     }
     name = Utf8FromWide(current.cFileName);
@@ -41,6 +48,10 @@ class Win32FolderListing : public FolderListing {
     details.size = static_cast<int64_t>(Combined(current.nFileSizeHigh, current.nFileSizeLow));
     return details;
   }
+
+  std::string Failure() override { return failure; }
+
+  bool OnPseudoFileSystem() override { return false; }
 
   // The volume and file index of the folder itself, links followed, so that
   // a link or junction back to a folder being searched is known as that
@@ -68,18 +79,28 @@ class Win32FolderListing : public FolderListing {
   HANDLE search;
   WIN32_FIND_DATAW current;
   std::string name;  // the current entry's name, as handed out
-  bool firstPending = true;
+  bool firstPending;
+  std::string failure;
 };
 
 }  // namespace
 
-std::unique_ptr<FolderListing> OpenWin32Listing(const char* folder) {
+std::unique_ptr<FolderListing> OpenWin32Listing(const char* folder, std::string* failure) {
   // The "\\?\" form: a folder named "Dot." is listed as itself, not as "Dot".
   const std::wstring wide = ExtendedWidePath(folder);
   if (wide.empty()) return nullptr;
   const std::wstring pattern = wide + (wide.back() == L'\\' ? L"*" : L"\\*");
   WIN32_FIND_DATAW first;
   HANDLE search = FindFirstFileW(pattern.c_str(), &first);
-  if (search == INVALID_HANDLE_VALUE) return nullptr;
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // Nothing matched: an empty drive root, which holds no "." either.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
+      return std::unique_ptr<FolderListing>(new Win32FolderListing(wide, search, first));
+    // A folder gone since its parent was listed, or a file now at its name.
+    const bool gone = error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY;
+    if (failure != nullptr) *failure = gone ? std::string() : SystemMessage(error);
+    return nullptr;
+  }
   return std::unique_ptr<FolderListing>(new Win32FolderListing(wide, search, first));
 }
