@@ -16,6 +16,7 @@ packages=(
   wavpack                            # wavpack/wvunpack: test sources and the reference verifier
   libgtest-dev googletest            # the tests
   libssl-dev                         # an independent MD5 for the tests and the benchmark
+  fuse3 libfuse3-dev                 # the tests' failing disk (a FUSE file system) and its unmount
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled

@@ -28,3 +28,10 @@ bool SameTextIgnoringCase(const char* a, const char* b, size_t length) {
   }
   return true;
 }
+
+std::string MessageWithoutClosing(const std::string& message) {
+  size_t end = message.find_last_not_of(" \t\r\n");
+  if (end == std::string::npos) return std::string();
+  if (message[end] == '.') --end;
+  return message.substr(0, end + 1);
+}

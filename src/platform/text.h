@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 
 // Text services for the program's texts, which are UTF-8 on every platform:
 // every byte of a character beyond ASCII is 0x80 or above, so a byte-wise
@@ -36,3 +37,8 @@ bool SameFolderText(const char* a, const char* b, size_t length);
 // units on Windows (a 259-character Japanese path is some 780 bytes of
 // UTF-8), bytes elsewhere.
 size_t PathCharacterCount(const char* text);
+
+// A system message as a reason quotes it: without the closing period and
+// line break that Windows ends its messages with ("Access is denied.\r\n"
+// gives "Access is denied").
+std::string MessageWithoutClosing(const std::string& message);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/fake_readable_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/mount_table.h"
 
@@ -30,6 +31,10 @@ class FakeFileSystem : public FileSystem {
   void MakeUnlistable(const char* folder);
   // Listings of folder fail from the given listing on (0: every one).
   void FailListingsAfter(const char* folder, int listings);
+  // Reads of the file that touch these bytes fail (a failing disk).
+  void FailReads(const char* path, const FakeReadableFile::Fault& fault);
+  // The file exists but cannot be opened for reading, for this reason.
+  void RefuseReading(const char* path, const std::string& message);
   // A write that would take a file beyond this many bytes stores what fits
   // and fails; so do all later writes to that file.
   void FailWritesAfter(size_t bytes);
@@ -41,6 +46,7 @@ class FakeFileSystem : public FileSystem {
   std::string CommittedContents(const char* path) const;  // as of the last successful commit
   int OpenFileCount() const { return openFiles; }
   int OpenCount() const { return opens; }  // successful OpenForWriting calls so far
+  int ReadCount() const { return reads; }  // Read calls on files opened for reading
 
   // FileSystem
   bool ReadAttributes(const char* path, bool* isFolder) override;
@@ -52,6 +58,8 @@ class FakeFileSystem : public FileSystem {
   bool IsDriveRoot(const char* path) override;
   bool TempFolder(std::string* folder) override;
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
+  // A folder is no regular file; a missing name gives ENOENT's message.
+  std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) override;
   // The fake has no links: a name is in use when an entry has it.
   bool NameInUse(const char* path) override { return LookupEntry(path) != EntryKind::Missing; }
   bool IsLink(const char*) override { return false; }
@@ -87,4 +95,7 @@ class FakeFileSystem : public FileSystem {
   uint64_t nextSequence = 0;
   int openFiles = 0;
   int opens = 0;
+  std::map<std::string, FakeReadableFile::Fault> readFaults;
+  std::map<std::string, std::string> readRefusals;
+  int reads = 0;
 };

@@ -244,4 +244,77 @@ TEST_F(FileVerifierTest, OpenFailureIsReportedWithTheLibraryMessage) {
             "/music/track.wv\r\n# couldn't open (\"not compatible with this version of WavPack file!\").\r\n");
 }
 
+// A disk fault is the file's one reason, in light red, on the console and in
+// the report: met while opening, it takes the place of "couldn't open!";
+// met while decoding, it ends the check before frame count, bad blocks and
+// digest are judged (here all three would fail).
+TEST_F(FileVerifierTest, DiskFaultIsTheOneReason) {
+  DiskFault readFailed;
+  readFailed.kind = DiskFault::Kind::ReadFailed;
+  readFailed.offset = 1234567;
+  readFailed.message = "Input/output error";
+  DiskFault correctionReadFailed = readFailed;
+  correctionReadFailed.inCorrectionFile = true;
+  DiskFault correctionUnopenable;
+  correctionUnopenable.kind = DiskFault::Kind::CorrectionUnopenable;
+  correctionUnopenable.inCorrectionFile = true;
+  correctionUnopenable.message = "Permission denied";
+  struct Case {
+    const char* name;
+    DiskFault fault;
+    size_t atChunk;  // 0: at Open
+    const char* reason;
+  } cases[] = {
+      {"at open", readFailed, 0, "disk read error at byte 1,234,567 (\"Input/output error\")."},
+      {"while decoding", readFailed, 2, "disk read error at byte 1,234,567 (\"Input/output error\")."},
+      {"correction file while decoding", correctionReadFailed, 1,
+       "disk read error at byte 1,234,567 of the correction file (\"Input/output error\")."},
+      {"correction file at open", correctionUnopenable, 0, "couldn't open the correction file (\"Permission denied\")."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem disk;
+    disk.AddFolder("/music");
+    BadFilesReport caseReport(disk);
+    ASSERT_TRUE(caseReport.Open("/music"));
+    RecordingConsole caseConsole;
+    ConsoleStyle caseStyle(caseConsole);
+    ScriptedDecoder caseDecoder;
+    caseDecoder.format = decoder.format;
+    caseDecoder.chunkFrames = {1000, 1000, 1000};
+    caseDecoder.format.totalFrames = 5000;  // more than the chunks hold
+    caseDecoder.crcErrors = 1;
+    caseDecoder.storedMd5[0] = 1;  // not the sum of the chunks
+    caseDecoder.fault = c.fault;
+    caseDecoder.faultAtChunk = c.atChunk;
+    FileVerifier caseVerifier(caseDecoder, caseStyle, clock);
+
+    const bool opened = caseVerifier.Open(kPath);
+    EXPECT_EQ(opened, c.atChunk != 0);
+    const FileOutcome outcome =
+        opened ? caseVerifier.Verify(kPath, caseReport) : caseVerifier.ReportOpenFailure(kPath, caseReport);
+    EXPECT_EQ(outcome, FileOutcome::Failed);
+    EXPECT_EQ(caseConsole.StyledWithoutSpinner(), std::string("   \n\t\t{12}") + c.reason + "\n{7}");
+    EXPECT_EQ(disk.CommittedContents(kReport), std::string("/music/track.wv\r\n# ") + c.reason + "\r\n");
+    // Nothing is decoded after the failed read.
+    EXPECT_EQ(caseDecoder.requestedFrames.size(), c.atChunk);
+  }
+}
+
+// A file whose sum is found only at its end is read a second time; a disk
+// that fails that reading ends the check with the fault, not with a sum
+// that could not be read.
+TEST_F(FileVerifierTest, DiskFaultInTheSecondPassIsTheReason) {
+  ScriptGoodFile({1000});
+  decoder.format.storesSum = false;
+  decoder.storesSumAtEnd = true;
+  EXPECT_TRUE(verifier.Open(kPath));
+  decoder.fault.kind = DiskFault::Kind::ReadFailed;
+  decoder.fault.offset = 0;
+  decoder.fault.message = "Input/output error";
+  decoder.faultAtChunk = 0;  // the second Open meets it
+  EXPECT_EQ(verifier.Verify(kPath, report), FileOutcome::Failed);
+  EXPECT_EQ(Report(), "/music/track.wv\r\n# disk read error at byte 0 (\"Input/output error\").\r\n");
+}
+
 }  // namespace
