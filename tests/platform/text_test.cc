@@ -49,3 +49,22 @@ TEST(TextTest, SameTextIgnoringCase) {
     EXPECT_EQ(c.same, SameTextIgnoringCase(c.a, c.b, c.length)) << c.a << " / " << c.b;
   }
 }
+
+// Windows ends its messages with a period and a line break; a reason quotes
+// them without.
+TEST(TextTest, MessageWithoutClosing) {
+  struct Case {
+    const char* message;
+    const char* expected;
+  } cases[] = {
+      {"Access is denied.\r\n", "Access is denied"},
+      {"The process cannot access the file because it is being used by another process.\r\n",
+       "The process cannot access the file because it is being used by another process"},
+      {"Input/output error", "Input/output error"},
+      {"Trailing space. \r\n", "Trailing space"},
+      {"Only one period is dropped..", "Only one period is dropped."},
+      {"\r\n", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.expected, MessageWithoutClosing(c.message)) << c.message;
+}
