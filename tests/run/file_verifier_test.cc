@@ -17,6 +17,16 @@ namespace {
 const char kPath[] = "/music/track.wv";
 const char kReport[] = "/music/BadFiles.txt";
 
+// A report of its own on a disk of its own, for one case of a table.
+struct CaseReport {
+  CaseReport() {
+    disk.AddFolder("/music");
+    EXPECT_TRUE(report.Open("/music"));
+  }
+  FakeFileSystem disk;
+  BadFilesReport report{disk};
+};
+
 class FileVerifierTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -146,19 +156,16 @@ TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeFileSystem freshDisk;
-    freshDisk.AddFolder("/music");
-    BadFilesReport freshReport(freshDisk);
-    ASSERT_TRUE(freshReport.Open("/music"));
+    CaseReport fresh;
     ScriptGoodFile({1000});
     decoder.format.totalFrames = c.totalFrames;
     decoder.crcErrors = c.crcErrors;
     decoder.hasStoredMd5 = c.storedMd5;
     console.Clear();
     ASSERT_TRUE(verifier.Open(kPath));
-    verifier.Verify(kPath, freshReport);
+    verifier.Verify(kPath, fresh.report);
     EXPECT_EQ(console.StyledWithoutSpinner(), c.console);
-    EXPECT_EQ(freshDisk.CommittedContents(kReport), c.report);
+    EXPECT_EQ(fresh.disk.CommittedContents(kReport), c.report);
   }
 }
 
@@ -271,33 +278,27 @@ TEST_F(FileVerifierTest, DiskFaultIsTheOneReason) {
        "disk read error at byte 1,234,567 of the correction file (\"Input/output error\")."},
       {"correction file at open", correctionUnopenable, 0, "couldn't open the correction file (\"Permission denied\")."},
   };
+  ScriptGoodFile({1000, 1000, 1000});
+  decoder.format.totalFrames = 5000;  // more than the chunks hold
+  decoder.crcErrors = 1;
+  decoder.storedMd5[0] ^= 1;  // not the sum of the chunks
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeFileSystem disk;
-    disk.AddFolder("/music");
-    BadFilesReport caseReport(disk);
-    ASSERT_TRUE(caseReport.Open("/music"));
-    RecordingConsole caseConsole;
-    ConsoleStyle caseStyle(caseConsole);
-    ScriptedDecoder caseDecoder;
-    caseDecoder.format = decoder.format;
-    caseDecoder.chunkFrames = {1000, 1000, 1000};
-    caseDecoder.format.totalFrames = 5000;  // more than the chunks hold
-    caseDecoder.crcErrors = 1;
-    caseDecoder.storedMd5[0] = 1;  // not the sum of the chunks
-    caseDecoder.fault = c.fault;
-    caseDecoder.faultAtChunk = c.atChunk;
-    FileVerifier caseVerifier(caseDecoder, caseStyle, clock);
+    CaseReport fresh;
+    console.Clear();
+    decoder.requestedFrames.clear();
+    decoder.fault = c.fault;
+    decoder.faultAtChunk = c.atChunk;
 
-    const bool opened = caseVerifier.Open(kPath);
+    const bool opened = verifier.Open(kPath);
     EXPECT_EQ(opened, c.atChunk != 0);
     const FileOutcome outcome =
-        opened ? caseVerifier.Verify(kPath, caseReport) : caseVerifier.ReportOpenFailure(kPath, caseReport);
+        opened ? verifier.Verify(kPath, fresh.report) : verifier.ReportOpenFailure(kPath, fresh.report);
     EXPECT_EQ(outcome, FileOutcome::Failed);
-    EXPECT_EQ(caseConsole.StyledWithoutSpinner(), std::string("   \n\t\t{12}") + c.reason + "\n{7}");
-    EXPECT_EQ(disk.CommittedContents(kReport), std::string("/music/track.wv\r\n# ") + c.reason + "\r\n");
+    EXPECT_EQ(console.StyledWithoutSpinner(), std::string("   \n\t\t{12}") + c.reason + "\n{7}");
+    EXPECT_EQ(fresh.disk.CommittedContents(kReport), std::string("/music/track.wv\r\n# ") + c.reason + "\r\n");
     // Nothing is decoded after the failed read.
-    EXPECT_EQ(caseDecoder.requestedFrames.size(), c.atChunk);
+    EXPECT_EQ(decoder.requestedFrames.size(), c.atChunk);
   }
 }
 
