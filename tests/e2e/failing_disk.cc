@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -29,7 +30,13 @@ std::string FailingDisk::FailedBytes(const std::string& file, uint64_t from, uin
   return "bytes:" + file + ":" + std::to_string(from) + ":" + std::to_string(to);
 }
 
-FailingDisk::FailingDisk(const std::string& source, const std::vector<std::string>& rules) {
+std::string FailingDisk::HeldBytes(const std::string& file, uint64_t from, uint64_t to) {
+  return "hold:" + file + ":" + std::to_string(from) + ":" + std::to_string(to);
+}
+
+void FailingDisk::ReleaseHeldReads() { std::ofstream(source_ + "/.release").put('\n'); }
+
+FailingDisk::FailingDisk(const std::string& source, const std::vector<std::string>& rules) : source_(source) {
   mountPoint_ = scratch_.MakeFolder("disk");
   if (kProgram[0] == '\0') {
     whyNot_ = "the failing disk was not built (libfuse3 missing)";
@@ -60,7 +67,10 @@ FailingDisk::FailingDisk(const std::string& source, const std::vector<std::strin
   }
 }
 
-FailingDisk::~FailingDisk() { Unmount(); }
+FailingDisk::~FailingDisk() {
+  if (mounted_) ReleaseHeldReads();  // a read still held would keep the unmount waiting
+  Unmount();
+}
 
 bool FailingDisk::WaitUntilMounted() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -17,6 +17,8 @@
 //   if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
 //   ... run the program on disk.MountPoint() ...
 //
+// HeldBytes makes such reads wait, as on a slow disk, until ReleaseHeldReads.
+//
 // FailedListing names a folder, relative to the source ("." for its top),
 // whose listing fails while its entries are still found by name: a folder
 // that cannot be read. FailedBytes fails every read of a file that touches
@@ -36,6 +38,10 @@ class FailingDisk {
 
   static std::string FailedListing(const std::string& folder);
   static std::string FailedBytes(const std::string& file, uint64_t from, uint64_t to);
+  static std::string HeldBytes(const std::string& file, uint64_t from, uint64_t to);
+
+  // Lets every held read go on, now and from now on.
+  void ReleaseHeldReads();
 
   // Empty once mounted.
   const std::string& WhyNot() const { return whyNot_; }
@@ -46,6 +52,7 @@ class FailingDisk {
   void Unmount();
 
   ScratchFolder scratch_;  // destroyed last: the mount point is gone before it
+  std::string source_;
   std::string mountPoint_;
   std::string whyNot_;
   pid_t server_ = -1;

@@ -8,6 +8,8 @@
 //     bytes:PATH:FROM:TO   any read of the file PATH that touches the bytes
 //                          FROM to TO-1 fails; bytes:PATH:0:16 fails its
 //                          first bytes
+//     hold:PATH:FROM:TO    such a read waits, as on a slow disk, until a
+//                          file named .release stands at the top of SOURCE
 //
 // PATH is relative to SOURCE ("." for the top). Reads bypass the page cache
 // (direct_io), so each read the program makes reaches this file system as
@@ -29,8 +31,10 @@
 
 #define MAX_RULES 16
 
+enum RuleKind { kFailListing, kFailBytes, kHoldBytes };
+
 struct Rule {
-  int listing;  // 1: fail the folder's listing; 0: fail a byte range
+  enum RuleKind kind;
   char path[4096];
   long long from, to;
 };
@@ -47,13 +51,13 @@ static const char* Relative(const char* path) {
 
 static int FailsListing(const char* path) {
   for (int i = 0; i < ruleCount; ++i)
-    if (rules[i].listing && strcmp(rules[i].path, Relative(path)) == 0) return 1;
+    if (rules[i].kind == kFailListing && strcmp(rules[i].path, Relative(path)) == 0) return 1;
   return 0;
 }
 
-static int FailsRead(const char* path, long long offset, size_t size) {
+static int Touches(enum RuleKind kind, const char* path, long long offset, size_t size) {
   for (int i = 0; i < ruleCount; ++i) {
-    if (rules[i].listing || strcmp(rules[i].path, Relative(path)) != 0) continue;
+    if (rules[i].kind != kind || strcmp(rules[i].path, Relative(path)) != 0) continue;
     if (offset < rules[i].to && offset + (long long)size > rules[i].from) return 1;
   }
   return 0;
@@ -98,7 +102,8 @@ static int Open(const char* path, struct fuse_file_info* file) {
 }
 
 static int Read(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* file) {
-  if (FailsRead(path, offset, size)) return -EIO;
+  if (Touches(kFailBytes, path, offset, size)) return -EIO;
+  while (Touches(kHoldBytes, path, offset, size) && faccessat(source, ".release", F_OK, 0) != 0) usleep(10000);
   const ssize_t got = pread((int)file->fh, buffer, size, offset);
   return got < 0 ? -errno : (int)got;
 }
@@ -122,16 +127,17 @@ static int AddRule(const char* text) {
   if (ruleCount == MAX_RULES) return 0;
   struct Rule* rule = &rules[ruleCount];
   if (strncmp(text, "list:", 5) == 0) {
-    rule->listing = 1;
+    rule->kind = kFailListing;
     snprintf(rule->path, sizeof rule->path, "%s", text + 5);
-  } else if (strncmp(text, "bytes:", 6) == 0) {
+  } else if (strncmp(text, "bytes:", 6) == 0 || strncmp(text, "hold:", 5) == 0) {
+    rule->kind = text[0] == 'b' ? kFailBytes : kHoldBytes;
+    const char* path = strchr(text, ':') + 1;
     // The path may hold colons: the two numbers are the last two fields.
     const char* to = strrchr(text, ':');
     const char* from = to;
-    while (from > text + 6 && from[-1] != ':') --from;
-    if (from <= text + 6) return 0;
-    rule->listing = 0;
-    snprintf(rule->path, sizeof rule->path, "%.*s", (int)(from - 1 - (text + 6)), text + 6);
+    while (from > path && from[-1] != ':') --from;
+    if (from <= path) return 0;
+    snprintf(rule->path, sizeof rule->path, "%.*s", (int)(from - 1 - path), path);
     rule->from = atoll(from);
     rule->to = atoll(to + 1);
   } else {
@@ -143,7 +149,8 @@ static int AddRule(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [list:PATH | bytes:PATH:FROM:TO]...\n", argv[0]);
+    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [list:PATH | bytes:PATH:FROM:TO | hold:PATH:FROM:TO]...\n",
+            argv[0]);
     return 2;
   }
   source = open(argv[1], O_RDONLY | O_DIRECTORY);
