@@ -16,15 +16,18 @@ void CopyMessage(const std::string& message, char* errorText) {
 
 // The file's own length. A file that lost its beginning opens at a later
 // block, and the library counts its length from there; the length is the
-// one that block states for the whole file, or failing that (some encoders
-// state 0 or nothing in later blocks) where the library found the end plus
-// where the block begins.
+// one that block states for the whole file, or, where it states none (some
+// encoders write 0 or "unknown" in later blocks), where the library found
+// the end plus where the block begins. A stated length that the block's own
+// place contradicts is a damaged header, not a lost beginning: the library's
+// count stands.
 int64_t DeclaredFrames(int64_t libraryCount, bool found, const WavpackHeader& firstBlock) {
   const int64_t firstFrame = found ? GET_BLOCK_INDEX(firstBlock) : 0;
   if (firstFrame <= 0) return libraryCount;
   const int64_t stated = GET_TOTAL_SAMPLES(firstBlock);
   if (stated >= firstFrame + firstBlock.block_samples) return stated;
-  return libraryCount >= 0 ? libraryCount + firstFrame : -1;
+  if (stated > 0 || libraryCount < 0) return libraryCount;
+  return libraryCount + firstFrame;
 }
 
 }  // namespace
