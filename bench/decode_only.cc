@@ -1,17 +1,43 @@
 // The floor a check is measured against: opens a WavPack file the way the
 // checker does, decodes it to the end into a buffer of the same size, in
 // chunks of the same size, and does nothing with the samples.
+//
+//   decode_only FILE.wv            the library opens and reads the file itself
+//   decode_only --stream FILE.wv   the program's decoder reads it, through the
+//                                  file system and its stream reader
 #include <wavpack/wavpack.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
-static const uint32_t kSampleBufferEntries = 174762;
+#include "platform/file_system.h"
+#include "run/file_verifier.h"
+#include "run/wavpack_decoder.h"
+
+static const uint32_t kSampleBufferEntries = FileVerifier::kSampleBufferEntries;
+
+// The same decode through the program's own reader.
+static int DecodeThroughStream(const char* path) {
+  WavpackDecoder decoder(SystemFileSystem());
+  char errorText[AudioDecoder::kErrorTextSize] = "";
+  if (!decoder.Open(path, errorText)) {
+    fprintf(stderr, "decode_only: %s: %s\n", path, errorText);
+    return 1;
+  }
+  const uint32_t chunkFrames = kSampleBufferEntries / static_cast<uint32_t>(decoder.Format().channels);
+  std::unique_ptr<int32_t[]> samples(new int32_t[kSampleBufferEntries]);
+  uint64_t frames = 0;
+  while (const uint32_t decoded = decoder.Unpack(samples.get(), chunkFrames)) frames += decoded;
+  printf("%llu frames, %d bad blocks\n", static_cast<unsigned long long>(frames), decoder.CrcErrors());
+  return decoder.Fault().kind == DiskFault::Kind::None ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
+  if (argc == 3 && strcmp(argv[1], "--stream") == 0) return DecodeThroughStream(argv[2]);
   if (argc != 2) {
-    fprintf(stderr, "usage: decode_only FILE.wv\n");
+    fprintf(stderr, "usage: decode_only [--stream] FILE.wv\n");
     return 2;
   }
   char errorText[80] = "";

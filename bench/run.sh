@@ -85,6 +85,7 @@ for name in "${timedFiles[@]}"; do
     [[ "$verdict" == *"File checks out"* ]] || { echo "$program does not pass $file" >&2; exit 1; }
   done
   "$decodeOnly" "$file" >/dev/null
+  "$decodeOnly" --stream "$file" >/dev/null
   wvunpack -q -v -m "$file" >/dev/null 2>&1 </dev/null
 done
 found="$("$finder" "$work/tree")"
@@ -99,6 +100,7 @@ RunCommand() {  # command, input
     sonaudit) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     sonaudit_system) "$sonauditSystem" "$2" </dev/null >/dev/null 2>&1 ;;
     decode_only) "$decodeOnly" "$2" </dev/null >/dev/null ;;
+    decode_stream) "$decodeOnly" --stream "$2" </dev/null >/dev/null ;;
     wvunpack) wvunpack -q -v -m "$2" </dev/null >/dev/null 2>&1 ;;
     finder_only) "$finder" "$2" >/dev/null ;;
     find) find "$2" -name '*.wv' >/dev/null ;;
@@ -126,7 +128,7 @@ TIMEFORMAT='%3R %3U %3S'
 loadBefore="$(cut -d' ' -f1 /proc/loadavg)"
 echo "== Timing: $rounds rounds" >&2
 for name in "${timedFiles[@]}"; do
-  TimeSideBySide "$work/$name.wv" sonaudit decode_only wvunpack sonaudit_system
+  TimeSideBySide "$work/$name.wv" sonaudit decode_only wvunpack sonaudit_system decode_stream
 done
 RunCommand finder_only "$work/tree"  # warms the folder caches for both
 RunCommand find "$work/tree"
@@ -189,6 +191,11 @@ for name in "${timedFiles[@]}"; do
 done
 for name in "${timedFiles[@]}"; do
   TimeRow "check / \`wvunpack -v -m\`, $name" "$name.wv" sonaudit wvunpack "<= 1.0"
+done
+# The program hands the library a stream reader over the file it opened
+# itself; it must read as fast as the library's own file reader.
+for name in "${timedFiles[@]}"; do
+  TimeRow "decode, our stream reader / the library's file reader, $name" "$name.wv" decode_stream decode_only "<= 1.02"
 done
 # The static library with the legacy decoder, built from Debian's source,
 # must cost nothing against Debian's own shared build of it.

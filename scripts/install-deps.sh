@@ -18,6 +18,7 @@ packages=(
   libgtest-dev googletest            # the tests
   python3-gi gir1.2-glib-2.0         # the tests: folder-menu entries run as file managers run them (GLib)
   libssl-dev                         # an independent MD5 for the tests and the benchmark
+  fuse3 libfuse3-dev                 # the tests' failing disk (a FUSE file system) and its unmount
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled

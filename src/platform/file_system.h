@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,23 @@ class WritableFile {
   // file as Remove does. Off until turned on.
   virtual void RemoveOnInterruption(bool remove) { (void)remove; }
 };
+
+// A regular file open for reading (an archive), read from start to end with
+// a few seeks. A read the system fails says so, with the system's message.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Reads up to length bytes at the current position into bytes; *count gets
+  // how many were read (fewer only at the end of the file). False when the
+  // system reports an error, its message in *message.
+  virtual bool Read(void* bytes, size_t length, size_t* count, std::string* message) = 0;
+  virtual bool Seek(uint64_t offset) = 0;
+  virtual uint64_t Size() = 0;
+};
+
+// The message for a path that names a pipe, a device or a folder where a
+// file is to be read.
+inline constexpr char kNotRegularFile[] = "not a regular file";
 
 // The disk as the program sees it. One real implementation per platform
 // (file_system_posix.cc, file_system_win32.cc) and a fake for the tests.
@@ -68,6 +86,11 @@ class FileSystem {
   // Creates (or empties) a file for writing. Never follows a link at the
   // final name; with exclusive, fails when anything already has the name.
   virtual std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) = 0;
+
+  // Opens a regular file for reading, following links, and never waits on a
+  // pipe or device at the name. nullptr when it cannot, with the system's
+  // message (or kNotRegularFile) in *message.
+  virtual std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) = 0;
 
   // Whether anything at all has this name, a link (even a broken one)
   // included, without following it.

@@ -13,6 +13,7 @@
 #include "platform/posix/folder_listing.h"
 #include "platform/posix/long_folder.h"
 #include "platform/posix/mount_table.h"
+#include "platform/posix/readable_file.h"
 #include "platform/posix/write_all.h"
 
 namespace {
@@ -166,6 +167,11 @@ class PosixFileSystem : public FileSystem {
     std::unique_ptr<PosixWritableFile> file(new PosixWritableFile(path));
     if (!file->Create(exclusive)) return nullptr;
     return file;
+  }
+
+  std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) override {
+    if (path == nullptr) return nullptr;
+    return OpenPosixReadableFile(path, message);
   }
 
   bool NameInUse(const char* path) override {

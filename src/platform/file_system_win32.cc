@@ -12,6 +12,7 @@
 #include "platform/path_style.h"
 #include "platform/win32/extended_path.h"
 #include "platform/win32/folder_listing.h"
+#include "platform/win32/readable_file.h"
 #include "platform/win32/wide_text.h"
 #include "platform/windows_path.h"
 
@@ -180,6 +181,11 @@ class Win32FileSystem : public FileSystem {
       return nullptr;
     }
     return std::unique_ptr<WritableFile>(new Win32WritableFile(handle, wide, identity));
+  }
+
+  std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) override {
+    if (path == nullptr) return nullptr;
+    return OpenWin32ReadableFile(path, message);
   }
 
   // GetFileAttributesW reports a link itself, not what it leads to, and finds

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The figures of an opened file that the check needs, in the program's own
 // terms: only the decoder knows the library's.
@@ -20,6 +21,16 @@ struct AudioFormat {
   int64_t totalFrames = -1;  // -1: the file does not declare its length
 };
 
+// What the disk did to a check, beyond what the file holds: a read it
+// failed, or a correction file beside the file that cannot be opened.
+struct DiskFault {
+  enum class Kind { None, ReadFailed, CorrectionUnopenable };
+  Kind kind = Kind::None;
+  bool inCorrectionFile = false;  // ReadFailed: the read was of the correction file
+  uint64_t offset = 0;            // ReadFailed: the byte the failed read began at
+  std::string message;            // the system's
+};
+
 // One audio file open for decoding. The real one wraps libwavpack; the tests
 // use a scripted fake to reach states no real file produces.
 class AudioDecoder {
@@ -28,14 +39,20 @@ class AudioDecoder {
 
   virtual ~AudioDecoder() = default;
 
-  // Opens a file (and its correction file when present). On failure the
-  // library's message is in errorText.
+  // Opens a file (and its correction file when present). On failure
+  // errorText holds the system's message when the file cannot be opened,
+  // the library's when its content is refused; unless Fault() tells of a
+  // disk fault instead.
   virtual bool Open(const char* path, char* errorText) = 0;
   virtual AudioFormat Format() = 0;
 
   // Decodes up to frames frames of interleaved signed 32-bit samples into
   // samples; 0 at the end of the audio.
   virtual uint32_t Unpack(int32_t* samples, uint32_t frames) = 0;
+
+  // The first disk fault since Open; after a failed read nothing more is
+  // read, and Unpack gives no more frames.
+  virtual const DiskFault& Fault() = 0;
 
   // Blocks that failed their CRC check so far.
   virtual int CrcErrors() = 0;

@@ -30,6 +30,11 @@ const char kLargerCounts[] = "(%s > %s frames).\n";
 const char kBadBlocks[] = "file has %i bad block%s.\n";
 const char kSumUnreadable[] = "Couldn't read MD5 hash.\n";
 const char kSumMismatch[] = "Data didn't match stored MD5 hash.\n";
+// A disk fault ends the check with this one reason: frame count, bad blocks
+// and digest would judge a sound file by what the disk failed to deliver.
+const char kReadFailed[] = "disk read error at byte %s (\"%s\").\n";
+const char kCorrectionReadFailed[] = "disk read error at byte %s of the correction file (\"%s\").\n";
+const char kCorrectionUnopenable[] = "couldn't open the correction file (\"%s\").\n";
 // A file the library cannot open: on the console after its name, in the
 // report as its whole entry.
 const char kOpenFailed[] = " couldn't open! ";
@@ -45,6 +50,14 @@ FileVerifier::ReasonPiece Line(const std::string& words) {
 // CRC errors alone.
 bool CarriesComparableSum(const AudioFormat& format) { return format.storesSum && format.lossless; }
 
+std::string FaultReason(const DiskFault& fault) {
+  if (fault.kind == DiskFault::Kind::CorrectionUnopenable)
+    return FormatText(kCorrectionUnopenable, fault.message.c_str());
+  const SharedString offset = GroupedNumberText(static_cast<int64_t>(fault.offset));
+  return FormatText(fault.inCorrectionFile ? kCorrectionReadFailed : kReadFailed, offset.Text(),
+                    fault.message.c_str());
+}
+
 }  // namespace
 
 struct FileVerifier::Findings {
@@ -53,6 +66,7 @@ struct FileVerifier::Findings {
   uint64_t totalFrames = 0;
   uint64_t decodedFrames = 0;
   int crcErrors = 0;
+  bool diskFault = false;  // the decoder's fault ends the check
   bool md5Unreadable = false;
   bool md5Mismatch = false;
   char dataLine[kDigestLineSize] = "data: 00000000000000000000000000000000";
@@ -62,7 +76,7 @@ struct FileVerifier::Findings {
     return channels >= 1 && static_cast<uint32_t>(channels) <= kSampleBufferEntries;
   }
   bool Bad() const {
-    return !ChannelsUsable() || (countKnown && decodedFrames != totalFrames) || crcErrors != 0 ||
+    return diskFault || !ChannelsUsable() || (countKnown && decodedFrames != totalFrames) || crcErrors != 0 ||
            md5Unreadable || md5Mismatch;
   }
 };
@@ -80,6 +94,12 @@ bool FileVerifier::Open(const char* path) { return decoder_.Open(path, errorText
 int FileVerifier::FormatVersion() { return decoder_.Format().version; }
 
 FileOutcome FileVerifier::ReportOpenFailure(const char* path, BadFilesReport& report) {
+  if (decoder_.Fault().kind != DiskFault::Kind::None) {
+    console_.Print("   \n");
+    const bool written = report.Write("%s\n", path) && Announce({Line(FaultReason(decoder_.Fault()))}, report);
+    console_.SetColour(ConsoleStyle::kGrey);
+    return written ? FileOutcome::Failed : FileOutcome::ReportWriteFailed;
+  }
   console_.SetColour(ConsoleStyle::kLightRed);
   console_.Print("%s", kOpenFailed);
   console_.SetColour(ConsoleStyle::kRed);
@@ -103,12 +123,14 @@ FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
   // is a failed file, never a division by zero.
   if (findings.ChannelsUsable()) {
     Decode(format, checkMd5, findings);
+    findings.diskFault = decoder_.Fault().kind != DiskFault::Kind::None;
     findings.crcErrors = decoder_.CrcErrors();
     // A file whose first block was lost opens at its second block, without
     // the flag of its sum; the library learns of the sum only at the end of
     // the file. The audio is then digested in a second pass, so that the
     // sum still proves what the file holds.
-    if (!checkMd5 && CarriesComparableSum(decoder_.Format())) DigestAgain(path, format, findings);
+    if (!findings.diskFault && !checkMd5 && CarriesComparableSum(decoder_.Format()))
+      DigestAgain(path, format, findings);
   }
 
   const bool bad = findings.Bad();
@@ -136,6 +158,8 @@ void FileVerifier::DigestAgain(const char* path, const AudioFormat& format, Find
   } else {
     again.md5Unreadable = true;
   }
+  // The disk may fail the second reading of the same bytes too.
+  findings.diskFault = decoder_.Fault().kind != DiskFault::Kind::None;
   findings.md5Unreadable = again.md5Unreadable;
   findings.md5Mismatch = again.md5Mismatch;
   memcpy(findings.dataLine, again.dataLine, sizeof findings.dataLine);
@@ -157,7 +181,7 @@ void FileVerifier::Decode(const AudioFormat& format, bool checkMd5, Findings& fi
     spinner_.Draw(findings.decodedFrames);
     const uint32_t frames = decoder_.Unpack(samples, chunkFrames);
     findings.decodedFrames += frames;
-    if (frames == 0) break;
+    if (frames == 0 || decoder_.Fault().kind != DiskFault::Kind::None) break;
     if (!checkMd5) continue;
     if (layout.dsdBlocks) {
       dsdBlocks_.Add(samples, frames, digest_);
@@ -167,7 +191,7 @@ void FileVerifier::Decode(const AudioFormat& format, bool checkMd5, Findings& fi
     }
   }
   spinner_.Erase();
-  if (!checkMd5) return;
+  if (!checkMd5 || decoder_.Fault().kind != DiskFault::Kind::None) return;
   if (layout.dsdBlocks) dsdBlocks_.Finish(digest_);
   unsigned char computed[16];
   unsigned char stored[16];
@@ -202,6 +226,8 @@ bool FileVerifier::Announce(const std::vector<ReasonPiece>& pieces, BadFilesRepo
 bool FileVerifier::ReportReasons(const char* path, const Findings& findings, BadFilesReport& report) {
   if (findings.countKnown) console_.Print("   \n");
   if (!report.Write("%s\n", ShownText(path).c_str())) return false;
+
+  if (findings.diskFault) return Announce({Line(FaultReason(decoder_.Fault()))}, report);
 
   if (!findings.ChannelsUsable())
     return Announce({Line(FormatText(kNoChannels, findings.channels))}, report);

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   for (std::string& argument : arguments) pointers.push_back(&argument[0]);
   pointers.push_back(nullptr);
   ConsoleStyle console(SystemConsole());
-  WavpackDecoder decoder;
+  WavpackDecoder decoder(SystemFileSystem());
   RunDriver driver(RunServices{SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(),
                                 SystemScheduling(), SystemMenuStore()});
   return driver.Run(static_cast<int>(arguments.size()), pointers.data());

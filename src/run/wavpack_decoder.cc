@@ -2,36 +2,92 @@
 
 #include <wavpack/wavpack.h>
 
+#include <cstdio>
 #include <string>
 
-#include "platform/path_style.h"
-#include "platform/reachable_path.h"
+#include "run/first_audio_block.h"
+#include "run/wavpack_stream.h"
+
+namespace {
+
+void CopyMessage(const std::string& message, char* errorText) {
+  std::snprintf(errorText, AudioDecoder::kErrorTextSize, "%s", message.c_str());
+}
+
+// The file's own length. A file that lost its beginning opens at a later
+// block, and the library counts its length from there; the length is the
+// one that block states for the whole file, or, where it states none (some
+// encoders write 0 or "unknown" in later blocks), where the library found
+// the end plus where the block begins. A stated length that the block's own
+// place contradicts is a damaged header, not a lost beginning: the library's
+// count stands.
+int64_t DeclaredFrames(int64_t libraryCount, bool found, const WavpackHeader& firstBlock) {
+  const int64_t firstFrame = found ? GET_BLOCK_INDEX(firstBlock) : 0;
+  if (firstFrame <= 0) return libraryCount;
+  const int64_t stated = GET_TOTAL_SAMPLES(firstBlock);
+  if (stated >= firstFrame + firstBlock.block_samples) return stated;
+  if (stated > 0 || libraryCount < 0) return libraryCount;
+  return libraryCount + firstFrame;
+}
+
+}  // namespace
+
+WavpackDecoder::WavpackDecoder(FileSystem& fileSystem) : fileSystem_(fileSystem), correctionFiles_(fileSystem) {}
 
 WavpackDecoder::~WavpackDecoder() { Close(); }
 
 bool WavpackDecoder::Open(const char* path, char* errorText) {
   Close();
   errorText[0] = '\0';
-  // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
-  // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
-  // with it each sample is one byte of the DSD bitstream. OPEN_FILE_UTF8:
-  // the name is UTF-8, which the library's Windows build opens as a wide
-  // name (the file and its correction file) instead of in the ANSI code page.
-  const int flags = OPEN_WVC | OPEN_ALT_TYPES | OPEN_DSD_NATIVE | OPEN_FILE_UTF8;
-  context_ = OpenContext(path, errorText, flags);
-  return context_ != nullptr;
+  fault_ = DiskFault();
+  std::string message;
+  std::unique_ptr<ReadableFile> file = fileSystem_.OpenForReading(path, &message);
+  if (file == nullptr) {
+    CopyMessage(message, errorText);
+    return false;
+  }
+  file_.reset(new WavpackStream(std::move(file), /*correctionFile=*/false, &fault_));
+  OpenCorrectionFile(path);
+
+  WavpackHeader firstBlock;
+  const bool found = FindFirstAudioBlock(*file_, &firstBlock);
+  if (!OpenContext(errorText)) return false;
+  declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
+
+  // A hybrid file is checked whole only with its correction file: one that
+  // is there but cannot be opened is named, never silently left out. Beside
+  // a file that needs none it is no concern of the check.
+  if (!correctionRefusal_.empty() && (WavpackGetMode(context_) & MODE_HYBRID) != 0) {
+    fault_.kind = DiskFault::Kind::CorrectionUnopenable;
+    fault_.inCorrectionFile = true;
+    fault_.message = correctionRefusal_;
+    Close();
+    return false;
+  }
+  return true;
 }
 
-WavpackContext* WavpackDecoder::OpenContext(const char* path, char* errorText, int flags) {
-  // The library opens the file and its correction file by name, both within
-  // this one call and never again, so a file whose path is too long to open
-  // by name needs its reachable form only until the call returns.
-  const ReachablePath reachable(path);
-  // The library reads standard input for any name that begins with "-": a
-  // relative path such as -rf.wv is handed over as ./-rf.wv.
-  std::string name = reachable.Text();
-  if (name[0] == '-') name = std::string(".") + kPathSeparator + name;
-  return WavpackOpenFileInput(name.c_str(), errorText, flags, 0);
+bool WavpackDecoder::OpenCorrectionFile(const char* path) {
+  correctionRefusal_.clear();
+  const std::string correctionPath = correctionFiles_.Find(path);
+  if (correctionPath.empty()) return false;
+  std::unique_ptr<ReadableFile> file = fileSystem_.OpenForReading(correctionPath.c_str(), &correctionRefusal_);
+  if (file == nullptr) return false;
+  correction_.reset(new WavpackStream(std::move(file), /*correctionFile=*/true, &fault_));
+  return true;
+}
+
+bool WavpackDecoder::OpenContext(char* errorText) {
+  // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
+  // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
+  // with it each sample is one byte of the DSD bitstream.
+  const int flags = OPEN_ALT_TYPES | OPEN_DSD_NATIVE;
+  context_ = WavpackOpenFileInputEx64(WavpackStream::Reader(), file_.get(), correction_.get(), errorText, flags, 0);
+  if (context_ != nullptr && fault_.kind == DiskFault::Kind::None) return true;
+  // A read that failed while the library read the header is named as what
+  // it is, not as the library's guess ("can't read all of WavPack file!").
+  Close();
+  return false;
 }
 
 AudioFormat WavpackDecoder::Format() {
@@ -51,11 +107,12 @@ AudioFormat WavpackDecoder::Format() {
   format.bytesPerSample = WavpackGetBytesPerSample(context_);
   format.channels = WavpackGetNumChannels(context_);
   format.version = WavpackGetVersion(context_);
-  format.totalFrames = WavpackGetNumSamples64(context_);
+  format.totalFrames = declaredFrames_;
   return format;
 }
 
 uint32_t WavpackDecoder::Unpack(int32_t* samples, uint32_t frames) {
+  if (fault_.kind != DiskFault::Kind::None) return 0;
   return WavpackUnpackSamples(context_, samples, frames);
 }
 
@@ -67,6 +124,9 @@ bool WavpackDecoder::StoredMd5(unsigned char digest[16]) {
 
 void WavpackDecoder::Close() {
   if (context_ != nullptr) context_ = WavpackCloseFile(context_);
+  file_.reset();
+  correction_.reset();
+  declaredFrames_ = -1;
 }
 
 const char* WavpackDecoder::LibraryVersion() { return WavpackGetLibraryVersionString(); }

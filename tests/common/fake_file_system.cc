@@ -211,6 +211,37 @@ void FakeFileSystem::MakeUnlistable(const char* folder, const char* message) {
   FailListingsAfter(folder, 0, message);
 }
 
+void FakeFileSystem::FailReads(const char* path, const FakeReadableFile::Fault& fault) {
+  readFaults[Key(path)] = fault;
+}
+
+void FakeFileSystem::RefuseReading(const char* path, const std::string& message) {
+  readRefusals[Key(path)] = message;
+}
+
+std::unique_ptr<ReadableFile> FakeFileSystem::OpenForReading(const char* path, std::string* message) {
+  if (path == nullptr) return nullptr;
+  const std::string key = Key(path);
+  const Entry* entry = Find(key);
+  if (entry == nullptr) {
+    *message = "No such file or directory";
+    return nullptr;
+  }
+  if (entry->kind != EntryKind::File) {
+    *message = kNotRegularFile;
+    return nullptr;
+  }
+  auto refusal = readRefusals.find(key);
+  if (refusal != readRefusals.end()) {
+    *message = refusal->second;
+    return nullptr;
+  }
+  auto fault = readFaults.find(key);
+  return std::unique_ptr<ReadableFile>(new FakeReadableFile(
+      entry->contents, fault != readFaults.end() ? fault->second : FakeReadableFile::Fault(), &reads));
+}
+
+
 void FakeFileSystem::FailListingsAfter(const char* folder, int listings, const char* message) {
   AddFolder(folder);
   entries[Key(folder)].listingsLeft = listings;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "common/fake_readable_file.h"
 #include "platform/file_system.h"
 #include "platform/posix/mount_table.h"
 
@@ -35,6 +36,10 @@ class FakeFileSystem : public FileSystem {
   void BreakListingAfter(const char* folder, int entries, const char* message = "Input/output error");
   // The user's own trash (nullptr: none, as on Windows).
   void SetUserTrashFolder(const char* path);
+  // Reads of the file that touch these bytes fail (a failing disk).
+  void FailReads(const char* path, const FakeReadableFile::Fault& fault);
+  // The file exists but cannot be opened for reading, for this reason.
+  void RefuseReading(const char* path, const std::string& message);
   // A write that would take a file beyond this many bytes stores what fits
   // and fails; so do all later writes to that file.
   void FailWritesAfter(size_t bytes);
@@ -48,6 +53,7 @@ class FakeFileSystem : public FileSystem {
   int OpenCount() const { return opens; }  // successful OpenForWriting calls so far
   // Whether an interruption of the program would now remove the file at path.
   bool RemovedOnInterruption(const char* path) const;
+  int ReadCount() const { return reads; }  // Read calls on files opened for reading
 
   // FileSystem
   bool ReadAttributes(const char* path, bool* isFolder) override;
@@ -59,6 +65,8 @@ class FakeFileSystem : public FileSystem {
   bool IsDriveRoot(const char* path) override;
   bool TempFolder(std::string* folder) override;
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
+  // A folder is no regular file; a missing name gives ENOENT's message.
+  std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) override;
   // The fake has no links: a name is in use when an entry has it.
   bool NameInUse(const char* path) override { return LookupEntry(path) != EntryKind::Missing; }
   bool IsLink(const char*) override { return false; }
@@ -100,4 +108,7 @@ class FakeFileSystem : public FileSystem {
   int openFiles = 0;
   std::map<std::string, bool> removedOnInterruption;  // by key, as last set
   int opens = 0;
+  std::map<std::string, FakeReadableFile::Fault> readFaults;
+  std::map<std::string, std::string> readRefusals;
+  int reads = 0;
 };

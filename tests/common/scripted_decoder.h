@@ -24,6 +24,10 @@ class ScriptedDecoder : public AudioDecoder {
   std::vector<int32_t> sampleSource = {0};
   std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
   int crcErrors = 0;
+  // A disk fault: at Open when faultAtChunk is 0, else from that Unpack call
+  // on (1: the first), which then gives no frames.
+  DiskFault fault;
+  size_t faultAtChunk = 0;
   bool hasStoredMd5 = true;
   unsigned char storedMd5[16] = {};
 
@@ -36,9 +40,12 @@ class ScriptedDecoder : public AudioDecoder {
     nextChunk_ = 0;
     sourceIndex_ = 0;
     ended_ = false;
+    faulted_ = fault.kind != DiskFault::Kind::None && faultAtChunk == 0;
+    if (faulted_) return false;
     if (!opens) snprintf(errorText, kErrorTextSize, "%s", openError.c_str());
     return opens;
   }
+  const DiskFault& Fault() override { return faulted_ ? fault : noFault_; }
   AudioFormat Format() override {
     AudioFormat reported = format;
     if (ended_ && storesSumAtEnd) reported.storesSum = true;
@@ -47,6 +54,8 @@ class ScriptedDecoder : public AudioDecoder {
   uint32_t Unpack(int32_t* samples, uint32_t frames) override {
     requestedFrames.push_back(frames);
     if (onUnpack) onUnpack();
+    if (fault.kind != DiskFault::Kind::None && nextChunk_ + 1 >= faultAtChunk) faulted_ = true;
+    if (faulted_) return 0;
     if (nextChunk_ >= chunkFrames.size()) {
       ended_ = true;
       return 0;
@@ -69,4 +78,6 @@ class ScriptedDecoder : public AudioDecoder {
   size_t nextChunk_ = 0;
   size_t sourceIndex_ = 0;
   bool ended_ = false;
+  bool faulted_ = false;
+  DiskFault noFault_;
 };

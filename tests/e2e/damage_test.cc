@@ -279,8 +279,19 @@ const std::vector<UnderstoodDisagreement>& UnderstoodDisagreements() {
   return understood;
 }
 
+// The beginning lost: a file whose first audio block is gone (dropped, or
+// its header spoilt) opens at a later block, which states the whole file's
+// length, so the program finds the file short of the frames before it.
+// wvunpack -v counts from where that block begins and, with no sum to
+// compare (lossy, or none stored, or the sum's flag lost with the first
+// block), finds nothing wrong.
+bool ShortOfItsBeginning(const std::vector<std::string>& reasons, bool audioChanged) {
+  return audioChanged && reasons.size() == 1 && reasons[0].rfind("file smaller than expected  (", 0) == 0;
+}
+
 bool Understood(const DamagedFile& file, const std::vector<std::string>& reasons, bool audioChanged) {
   if (file.kind == "intact") return false;
+  if (ShortOfItsBeginning(reasons, audioChanged)) return true;
   for (const UnderstoodDisagreement& known : UnderstoodDisagreements()) {
     if (known.reasons == reasons && known.audioChanged == audioChanged) return true;
   }

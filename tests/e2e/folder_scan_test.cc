@@ -51,7 +51,7 @@ struct FileKind {
 };
 
 struct FileKinds {
-  FileKind good, noMd5Sum, wrongMd5, notAudio, unopenable;
+  FileKind good, noMd5Sum, wrongMd5, notAudio, unopenable, vanished;
 };
 
 const char* const kNotAudioMessage = "not compatible with this version of WavPack file!";
@@ -80,10 +80,16 @@ FileKinds MakeFileKinds() {
   kinds.notAudio = {"These are not audio files.\n",
                     std::string(" couldn't open! (\"") + kNotAudioMessage + "\")\n",
                     {std::string("couldn't open (\"") + kNotAudioMessage + "\")."}};
-  // What a file that is there but cannot be opened, or is gone, gets; its
-  // bytes are those of a good file.
-  kinds.unopenable = {kinds.good.bytes, " couldn't open! (\"can't open file\")\n",
-                      {"couldn't open (\"can't open file\")."}};
+  // What a file that is there but cannot be opened, or is gone, gets: the
+  // system's reason (Wine's wording under Wine); its bytes are those of a
+  // good file.
+  const bool windows = ProgramUnderTest().windows;
+  for (auto kind : {std::make_pair(&kinds.unopenable, windows ? "Access denied" : "Permission denied"),
+                    std::make_pair(&kinds.vanished, windows ? "File not found" : "No such file or directory")}) {
+    const std::string message = kind.second;
+    *kind.first = {kinds.good.bytes, " couldn't open! (\"" + message + "\")\n",
+                   {"couldn't open (\"" + message + "\")."}};
+  }
   return kinds;
 }
 
@@ -1032,7 +1038,7 @@ TEST_F(FolderScan, FileThatVanishesAfterTheSearchIsReportedAndTheRunGoesOn) {
   const bool removed = remover.Stop();
   ASSERT_FALSE(result.timedOut);
   ASSERT_TRUE(removed) << "the program never opened " << files[0].path << ":\n" << result.out;
-  files[1].kind = &kinds.unopenable;
+  files[1].kind = &kinds.vanished;
   EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
   EXPECT_EQ(ExpectedReport(files), ReadWholeFile(t + "/BadFiles.txt"));

@@ -78,6 +78,9 @@ std::string Md5WithSilence(const FixtureShape& shape, int64_t firstFrame, int64_
   return Md5Hex(bytes.data(), bytes.size());
 }
 
+// Drops the first bytes of a file, as a copy that lost its beginning.
+void CutHead(const std::string& path, uint64_t bytes) { WriteWholeFile(path, ReadWholeFile(path).substr(bytes)); }
+
 PreparedFile Passing(const WavpackFixture& fixture) { return {fixture.path, {}, ""}; }
 
 PreparedFile Failing(const WavpackFixture& fixture, std::vector<std::string> reasons) {
@@ -256,25 +259,29 @@ const SingleFileCase kSingleFileCases[] = {
        return Failing(fixture, reasons);
      }},
 
-    // The library finds the length of a regular file that does not declare
-    // it by looking at its last block. Read through a pipe it cannot, and the
-    // length stays unknown: a notice, no frame-count check.
-    {"UnknownLengthThroughPipe", [](const RunSandbox& s) {
+    // A file that lost its beginning starts at a later block, which states
+    // the whole file's length: the lost frames are missing, also where no
+    // stored sum would tell (lossy, or made without one).
+    {"HeadCutLossyHybrid", [](const RunSandbox& s) {
        FixtureShape shape;
-       shape.lengthDeclared = false;
-       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("stream.source"), shape);
-       PreparedFile file{s.FilePath("stream.wv"), {{}, true, ""}, ReadWholeFile(fixture.path)};
-       return file;
+       shape.hybridBitsPerSample = 3;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("headcutlossy.wv"), shape);
+       CutHead(fixture.path, FindBlocks(fixture.path)[3].offset - 500);
+       return Failing(fixture, {"file smaller than expected  (30,870 < 44,100 frames)."});
      }},
-    {"UnknownLengthDamagedThroughPipe", [](const RunSandbox& s) {
+    {"HeadCutWithoutMd5", [](const RunSandbox& s) {
        FixtureShape shape;
-       shape.lengthDeclared = false;
-       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("stream.source"), shape);
-       DamageBlockAudio(fixture.path, 3);
-       std::vector<std::string> reasons = {"file has 1 bad block."};
-       for (const std::string& line : Md5Mismatch(fixture.storedMd5, Md5WithSilence(shape, 3 * 4410, 4410)))
-         reasons.push_back(line);
-       PreparedFile file{s.FilePath("stream.wv"), {reasons, true, ""}, ReadWholeFile(fixture.path)};
+       shape.md5 = StoredMd5::None;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("headcutnomd5.wv"), shape);
+       CutHead(fixture.path, FindBlocks(fixture.path)[3].offset - 500);
+       return Failing(fixture, {"file smaller than expected  (30,870 < 44,100 frames)."});
+     }},
+
+    // A named pipe as the target is no file to check, and is never opened
+    // to wait for a writer: the feeder stands ready, unused.
+    {"PipeAsTarget", [](const RunSandbox& s) {
+       const WavpackFixture fixture = WriteWavpackFixture(s.FilePath("stream.source"), FixtureShape());
+       PreparedFile file{s.FilePath("stream.wv"), {{}, false, "not a regular file"}, ReadWholeFile(fixture.path)};
        return file;
      }},
 

@@ -23,6 +23,7 @@
 
 #include "common/shared_corpus.h"
 #include "common/wavpack_fixture.h"
+#include "e2e/failing_disk.h"
 #include "e2e/console_transcript.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
@@ -203,14 +204,6 @@ class TerminalSession {
     std::string why;
     if (!WriteWithin(master_, keys.data(), keys.size(), kExitSeconds, false, &why))
       ADD_FAILURE() << "cannot type on the terminal: " << why;
-  }
-
-  // Feeds bytes into a pipe the program reads, opened with O_NONBLOCK. False,
-  // with the reason, when the program ends or the time is up before it has
-  // taken them all; the test then fails, and the session's end kills the
-  // program.
-  bool FeedPipe(int pipe, const char* bytes, size_t size, double seconds, std::string* why) {
-    return WriteWithin(pipe, bytes, size, seconds, true, why);
   }
 
   void Signal(int signalNumber) { kill(child_, signalNumber); }
@@ -435,35 +428,26 @@ TEST_F(TerminalTest, ShowsAGoodFileInLightGreen) {
   EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
 }
 
-// A file streamed through a named pipe lets the test hold the decoding in
-// its first chunk: what the terminal shows then is what a user sees while a
-// long file decodes. The spinner's first step must be there, not held back
-// until the chunk is done.
+// A file on a slow disk lets the test hold the decoding in its first chunk:
+// what the terminal shows then is what a user sees while a long file
+// decodes. The spinner's first step must be there, not held back until the
+// chunk is done.
 TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
-  ScratchFolder workshop;
+  ScratchFolder slow;
   FixtureShape shape;
   shape.frames = 200000;  // three decode calls of 87,381 frames
-  const std::string bytes = ReadWholeFile(WriteWavpackFixture(workshop.Path() + "/whole.wv", shape).path);
-  const std::string pipe = sandbox_.FilePath("piped.wv");
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << strerror(errno);
-  // Read and write: opening does not wait for the program, and the program
-  // sees the end of the file only when the test closes it. Not blocking, so
-  // that a program that stops reading fails the test instead of hanging it.
-  const int feed = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(feed, 0) << strerror(errno);
-  const size_t head = 32768;  // a few blocks, far less than the first chunk; fits the pipe
+  const std::string bytes = ReadWholeFile(WriteWavpackFixture(slow.Path() + "/held.wv", shape).path);
+  const size_t head = 32768;  // a few blocks, far less than the first chunk
   ASSERT_LT(head, bytes.size() / 2);
-  ASSERT_EQ(write(feed, bytes.data(), head), static_cast<ssize_t>(head)) << "the pipe holds less than the head";
-  ASSERT_TRUE(Start(pipe));
+  FailingDisk disk(slow.Path(), {FailingDisk::HeldBytes("held.wv", head, bytes.size())});
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+  ASSERT_TRUE(Start(disk.MountPoint() + "/held.wv"));
 
-  const std::string lineWithFirstStep = "/1:  piped.wv  " + SgrFor(11) + "*\b";
+  const std::string lineWithFirstStep = "/1:  held.wv  " + SgrFor(11) + "*\b";
   EXPECT_TRUE(session_.AwaitOutput(lineWithFirstStep, 5))
       << "while the first chunk decodes the terminal shows:\n" << testing::PrintToString(session_.Shown());
 
-  std::string why;
-  const bool fed = session_.FeedPipe(feed, bytes.data() + head, bytes.size() - head, kRunSeconds, &why);
-  close(feed);
-  ASSERT_TRUE(fed) << "feeding the rest of the file: " << why << "; the terminal shows:\n" << session_.Shown();
+  disk.ReleaseHeldReads();
   ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
   session_.Type("x");
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";

@@ -367,3 +367,110 @@ TEST_F(PosixFileSystemTest, PathsBeyondPathMaxAreReachedWhole) {
   // Nothing was made at any shorter form of the path.
   EXPECT_EQ(EntryKind::Missing, fileSystem.LookupEntry(report.substr(0, PATH_MAX - 1).c_str()));
 }
+
+// ---- Reading ------------------------------------------------------------------
+
+namespace {
+
+// Everything a file opened for reading yields from its start, in reads of
+// an awkward size.
+std::string ReadAll(ReadableFile& file) {
+  std::string all;
+  char buffer[1000];
+  size_t count = 0;
+  std::string message;
+  while (file.Read(buffer, sizeof buffer, &count, &message) && count != 0) all.append(buffer, count);
+  EXPECT_EQ("", message);
+  return all;
+}
+
+}  // namespace
+
+TEST_F(PosixFileSystemTest, ReadsAFileAndSeeksInIt) {
+  Put(At("a.wv"), "0123456789");
+  std::string message;
+  std::unique_ptr<ReadableFile> file = fileSystem.OpenForReading(At("a.wv").c_str(), &message);
+  ASSERT_NE(nullptr, file) << message;
+  EXPECT_EQ(10u, file->Size());
+  char bytes[16];
+  size_t count = 0;
+  ASSERT_TRUE(file->Read(bytes, 4, &count, &message));
+  EXPECT_EQ("0123", std::string(bytes, count));
+  ASSERT_TRUE(file->Seek(8));
+  ASSERT_TRUE(file->Read(bytes, sizeof bytes, &count, &message));
+  EXPECT_EQ("89", std::string(bytes, count));  // fewer only at the end
+  ASSERT_TRUE(file->Read(bytes, sizeof bytes, &count, &message));
+  EXPECT_EQ(0u, count);
+  ASSERT_TRUE(file->Seek(0));
+  EXPECT_EQ("0123456789", ReadAll(*file));
+}
+
+// Only a regular file is opened, and nothing at the name makes the open wait:
+// a FIFO without a writer, a link to one, a folder. A name the system cannot
+// open gets its message.
+TEST_F(PosixFileSystemTest, OpenForReadingTakesOnlyRegularFilesAndNeverWaits) {
+  ASSERT_EQ(0, mkfifo(At("pipe.wv").c_str(), 0644));
+  ASSERT_EQ(0, symlink("pipe.wv", At("link.wv").c_str()));
+  ASSERT_EQ(0, mkdir(At("folder.wv").c_str(), 0755));
+  Put(At("target.wv"), "audio");
+  ASSERT_EQ(0, symlink("target.wv", At("good-link.wv").c_str()));
+  struct Case {
+    const char* name;
+    const char* message;  // empty: opens
+  } cases[] = {
+      {"pipe.wv", kNotRegularFile},     {"link.wv", kNotRegularFile},
+      {"folder.wv", kNotRegularFile},   {"missing.wv", "No such file or directory"},
+      {"good-link.wv", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string message;
+    std::unique_ptr<ReadableFile> file = fileSystem.OpenForReading(At(c.name).c_str(), &message);
+    EXPECT_EQ(c.message[0] == '\0', file != nullptr);
+    EXPECT_EQ(c.message, message);
+  }
+}
+
+// A relative name that begins with "-" is a name like any other.
+TEST_F(PosixFileSystemTest, OpenForReadingTakesANameBeginningWithADash) {
+  Put(At("-rf.wv"), "dash");
+  char previous[PATH_MAX];
+  ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+  ASSERT_EQ(0, chdir(root.c_str()));
+  std::string message;
+  std::unique_ptr<ReadableFile> file = fileSystem.OpenForReading("-rf.wv", &message);
+  ASSERT_EQ(0, chdir(previous));
+  ASSERT_NE(nullptr, file) << message;
+  EXPECT_EQ("dash", ReadAll(*file));
+}
+
+// Files whose paths are one short of PATH_MAX, exactly PATH_MAX, one beyond
+// and far beyond, side by side in one folder: each opens whole as itself.
+TEST_F(PosixFileSystemTest, OpenForReadingReachesPathsAroundPathMaxWhole) {
+  const size_t folderLength = PATH_MAX - 100;
+  std::vector<std::string> names;
+  size_t length = root.size();
+  while (folderLength - length > 250 + 1) {
+    names.push_back(std::string(200, 'd'));
+    length += 201;
+  }
+  names.push_back(std::string(folderLength - length - 1, 'e'));
+  DeepFolder deep(root, names);
+  ASSERT_EQ(folderLength, deep.Path().size());
+  const size_t pathLengths[] = {PATH_MAX - 1, PATH_MAX, PATH_MAX + 1, PATH_MAX + 150};
+  for (size_t pathLength : pathLengths)
+    deep.Write(std::string(pathLength - folderLength - 1, 'f'), std::to_string(pathLength));
+  for (size_t pathLength : pathLengths) {
+    SCOPED_TRACE(pathLength);
+    const std::string path = deep.Path() + "/" + std::string(pathLength - folderLength - 1, 'f');
+    ASSERT_EQ(pathLength, path.size());
+    std::string message;
+    std::unique_ptr<ReadableFile> file = fileSystem.OpenForReading(path.c_str(), &message);
+    ASSERT_NE(nullptr, file) << message;
+    EXPECT_EQ(std::to_string(pathLength), ReadAll(*file));
+  }
+  // A missing file that deep gets the system's message, not some other file.
+  std::string message;
+  EXPECT_EQ(nullptr, fileSystem.OpenForReading((deep.Path() + "/" + std::string(200, 'g')).c_str(), &message));
+  EXPECT_EQ("No such file or directory", message);
+}

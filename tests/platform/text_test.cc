@@ -96,6 +96,8 @@ TEST(TextTest, WithoutClosingPeriod) {
       {"The device is not ready. \r\n", "The device is not ready"},
       {"Permission denied", "Permission denied"},
       {"Etc...\r\n", "Etc.."},
+      {"The process cannot access the file because it is being used by another process.\r\n",
+       "The process cannot access the file because it is being used by another process"},
       {"\r\n", ""},
       {"", ""},
   };

@@ -17,6 +17,16 @@ namespace {
 const char kPath[] = "/music/track.wv";
 const char kReport[] = "/music/BadFiles.txt";
 
+// A report of its own on a disk of its own, for one case of a table.
+struct CaseReport {
+  CaseReport() {
+    disk.AddFolder("/music");
+    EXPECT_TRUE(report.Open("/music"));
+  }
+  FakeFileSystem disk;
+  BadFilesReport report{disk};
+};
+
 class FileVerifierTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -146,19 +156,16 @@ TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeFileSystem freshDisk;
-    freshDisk.AddFolder("/music");
-    BadFilesReport freshReport(freshDisk);
-    ASSERT_TRUE(freshReport.Open("/music"));
+    CaseReport fresh;
     ScriptGoodFile({1000});
     decoder.format.totalFrames = c.totalFrames;
     decoder.crcErrors = c.crcErrors;
     decoder.hasStoredMd5 = c.storedMd5;
     console.Clear();
     ASSERT_TRUE(verifier.Open(kPath));
-    verifier.Verify(kPath, freshReport);
+    verifier.Verify(kPath, fresh.report);
     EXPECT_EQ(console.StyledWithoutSpinner(), c.console);
-    EXPECT_EQ(freshDisk.CommittedContents(kReport), c.report);
+    EXPECT_EQ(fresh.disk.CommittedContents(kReport), c.report);
   }
 }
 
@@ -242,6 +249,73 @@ TEST_F(FileVerifierTest, OpenFailureIsReportedWithTheLibraryMessage) {
             "{12} couldn't open! {4}(\"not compatible with this version of WavPack file!\")\n{7}");
   EXPECT_EQ(Report(),
             "/music/track.wv\r\n# couldn't open (\"not compatible with this version of WavPack file!\").\r\n");
+}
+
+// A disk fault is the file's one reason, in light red, on the console and in
+// the report: met while opening, it takes the place of "couldn't open!";
+// met while decoding, it ends the check before frame count, bad blocks and
+// digest are judged (here all three would fail).
+TEST_F(FileVerifierTest, DiskFaultIsTheOneReason) {
+  DiskFault readFailed;
+  readFailed.kind = DiskFault::Kind::ReadFailed;
+  readFailed.offset = 1234567;
+  readFailed.message = "Input/output error";
+  DiskFault correctionReadFailed = readFailed;
+  correctionReadFailed.inCorrectionFile = true;
+  DiskFault correctionUnopenable;
+  correctionUnopenable.kind = DiskFault::Kind::CorrectionUnopenable;
+  correctionUnopenable.inCorrectionFile = true;
+  correctionUnopenable.message = "Permission denied";
+  struct Case {
+    const char* name;
+    DiskFault fault;
+    size_t atChunk;  // 0: at Open
+    const char* reason;
+  } cases[] = {
+      {"at open", readFailed, 0, "disk read error at byte 1,234,567 (\"Input/output error\")."},
+      {"while decoding", readFailed, 2, "disk read error at byte 1,234,567 (\"Input/output error\")."},
+      {"correction file while decoding", correctionReadFailed, 1,
+       "disk read error at byte 1,234,567 of the correction file (\"Input/output error\")."},
+      {"correction file at open", correctionUnopenable, 0, "couldn't open the correction file (\"Permission denied\")."},
+  };
+  ScriptGoodFile({1000, 1000, 1000});
+  decoder.format.totalFrames = 5000;  // more than the chunks hold
+  decoder.crcErrors = 1;
+  decoder.storedMd5[0] ^= 1;  // not the sum of the chunks
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseReport fresh;
+    console.Clear();
+    decoder.requestedFrames.clear();
+    decoder.fault = c.fault;
+    decoder.faultAtChunk = c.atChunk;
+
+    const bool opened = verifier.Open(kPath);
+    EXPECT_EQ(opened, c.atChunk != 0);
+    const FileOutcome outcome =
+        opened ? verifier.Verify(kPath, fresh.report) : verifier.ReportOpenFailure(kPath, fresh.report);
+    EXPECT_EQ(outcome, FileOutcome::Failed);
+    EXPECT_EQ(console.StyledWithoutSpinner(), std::string("   \n\t\t{12}") + c.reason + "\n{7}");
+    EXPECT_EQ(fresh.disk.CommittedContents(kReport), std::string("/music/track.wv\r\n# ") + c.reason + "\r\n");
+    // Nothing is decoded after the failed read.
+    EXPECT_EQ(decoder.requestedFrames.size(), c.atChunk);
+  }
+}
+
+// A file whose sum is found only at its end is read a second time; a disk
+// that fails that reading ends the check with the fault, not with a sum
+// that could not be read.
+TEST_F(FileVerifierTest, DiskFaultInTheSecondPassIsTheReason) {
+  ScriptGoodFile({1000});
+  decoder.format.storesSum = false;
+  decoder.storesSumAtEnd = true;
+  EXPECT_TRUE(verifier.Open(kPath));
+  decoder.fault.kind = DiskFault::Kind::ReadFailed;
+  decoder.fault.offset = 0;
+  decoder.fault.message = "Input/output error";
+  decoder.faultAtChunk = 0;  // the second Open meets it
+  EXPECT_EQ(verifier.Verify(kPath, report), FileOutcome::Failed);
+  EXPECT_EQ(Report(), "/music/track.wv\r\n# disk read error at byte 0 (\"Input/output error\").\r\n");
 }
 
 }  // namespace

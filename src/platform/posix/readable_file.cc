@@ -1,0 +1,71 @@
+#include "platform/posix/readable_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/long_folder.h"
+
+namespace {
+
+class PosixReadableFile : public ReadableFile {
+ public:
+  PosixReadableFile(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
+  ~PosixReadableFile() override { ::close(descriptor_); }
+  PosixReadableFile(const PosixReadableFile&) = delete;
+  PosixReadableFile& operator=(const PosixReadableFile&) = delete;
+
+  bool Read(void* bytes, size_t length, size_t* count, std::string* message) override {
+    char* into = static_cast<char*>(bytes);
+    *count = 0;
+    // A regular file may still return less than asked (a signal, a network
+    // file system): read on until the end.
+    while (*count < length) {
+      const ssize_t got = ::read(descriptor_, into + *count, length - *count);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        *message = strerror(errno);
+        return false;
+      }
+      *count += static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+  bool Seek(uint64_t offset) override {
+    return ::lseek(descriptor_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+  }
+
+  uint64_t Size() override { return size_; }
+
+ private:
+  int descriptor_;
+  uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadableFile> OpenPosixReadableFile(const char* path, std::string* message) {
+  const NameInFolder place(path);
+  int descriptor;
+  do {
+    descriptor = ::openat(place.Folder(), place.Name(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) {
+    *message = strerror(errno);
+    return nullptr;
+  }
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    *message = kNotRegularFile;
+    ::close(descriptor);
+    return nullptr;
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  // Read once from start to end: the system may read ahead further.
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::unique_ptr<ReadableFile>(new PosixReadableFile(descriptor, static_cast<uint64_t>(status.st_size)));
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <wavpack/wavpack.h>
+
+class WavpackStream;
+
+// The header of the first block with audio in a WavPack 4 or later file,
+// found the way libwavpack finds it: the first header it would accept within
+// the first megabyte. A file that lost its beginning starts with a later
+// block, whose header still states the whole file's length. False when there
+// is none (a WavPack 1 to 3 file, no WavPack at all, a failed read). Leaves
+// the stream at its start.
+bool FindFirstAudioBlock(WavpackStream& stream, WavpackHeader* header);

@@ -1,0 +1,103 @@
+// Reading a failing disk, and the files the program must open with care: a
+// read the disk fails is named as one, with the byte it began at and the
+// system's message; a file the system will not open gets the system's
+// reason; pipes never make the run wait; the correction file is found in any
+// letter case.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/wavpack_fixture.h"
+#include "e2e/failing_disk.h"
+#include "e2e/program_runner.h"
+#include "e2e/run_sandbox.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+const char kIoError[] = "Input/output error";
+
+std::string ReadError(const std::string& grouped, const char* message) {
+  return "disk read error at byte " + grouped + " (\"" + message + "\").";
+}
+
+// 100,000 frames in blocks of 4,410: 23 blocks, the middle ones far beyond
+// the first 4,096 bytes the check looks at before the library.
+FixtureShape LongShape() { return ShapeOf(2, 16, 2, 100000); }
+
+std::string Grouped(uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+// One file's line and reason as a folder run prints them.
+std::string FaultLine(size_t number, size_t total, const std::string& name, const std::string& reason) {
+  return ListingCounter(number, total) + name + "     \n\t\t" + reason + "\n";
+}
+
+TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
+  RunSandbox sandbox;
+  const std::string source = sandbox.Files();
+  WriteWavpackFixture(source + "/a-middle.wv", LongShape());
+  WriteWavpackFixture(source + "/b-head.wv", LongShape());
+  WriteWavpackFixture(source + "/c-good.wv", LongShape());
+  // A few bytes inside a middle block: the library reads the block's header,
+  // then fails the read of its body, 32 bytes on.
+  const std::vector<BlockSpan> blocks = FindBlocks(source + "/a-middle.wv");
+  const BlockSpan middle = blocks[blocks.size() / 2];
+  FailingDisk disk(source, {FailingDisk::FailedBytes("a-middle.wv", middle.offset + 100, middle.offset + 110),
+                            FailingDisk::FailedBytes("b-head.wv", 0, 16)});
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+  const std::string t = disk.MountPoint();
+
+  ProgramRun run = sandbox.RunSettings({t});
+  run.timeoutSeconds = 60;
+  ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut);
+
+  const std::string middleReason = ReadError(Grouped(middle.offset + 32), kIoError);
+  const std::string headReason = ReadError("0", kIoError);
+  // The disk is a drive of its own, mounted read-only: the report goes to
+  // the temporary folder.
+  EXPECT_EQ(" Locating all .wv files on drive " + t + " \n .. 3 found.\n\n> " + t + ":\n" +
+                FaultLine(1, 3, "a-middle.wv", middleReason) + FaultLine(2, 3, "b-head.wv", headReason) +
+                ListingCounter(3, 3) + "c-good.wv  OK \n" + kRule + "* 2 files are bad.\n" +
+                ReportNotice(sandbox.ReportPath()),
+            ComparableLog(result.out))
+      << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(t + "/a-middle.wv\r\n# " + middleReason + "\r\n" + t + "/b-head.wv\r\n# " + headReason + "\r\n",
+            ReadWholeFile(sandbox.ReportPath()));
+}
+
+// The correction file's reads fail as the file's do, and are named so.
+TEST(FailingDisk, AReadOfTheCorrectionFileIsNamedAsOne) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
+  RunSandbox sandbox;
+  const std::string source = sandbox.Files();
+  FixtureShape shape = LongShape();
+  shape.hybridBitsPerSample = 3;
+  shape.writeCorrection = true;
+  const WavpackFixture fixture = WriteWavpackFixture(source + "/hybrid.wv", shape);
+  const std::vector<BlockSpan> blocks = FindBlocks(fixture.correctionPath);
+  const BlockSpan middle = blocks[blocks.size() / 2];
+  FailingDisk disk(source, {FailingDisk::FailedBytes("hybrid.wvc", middle.offset + 40, middle.offset + 41)});
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+  const std::string file = disk.MountPoint() + "/hybrid.wv";
+
+  ProgramResult result = sandbox.Run({file});
+  ASSERT_FALSE(result.timedOut);
+  const std::string reason = "disk read error at byte " + Grouped(middle.offset + 32) +
+                             " of the correction file (\"Input/output error\").";
+  EXPECT_EQ(" Checking file:\n\n> " + disk.MountPoint() + ":\n" + FaultLine(1, 1, "hybrid.wv", reason) + kRule +
+                "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath()),
+            ComparableLog(result.out))
+      << result.err;
+  EXPECT_EQ(file + "\r\n# " + reason + "\r\n", ReadWholeFile(sandbox.ReportPath()));
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// A FUSE file system of the tests' own that fails the way a dying disk does:
+// it mirrors a source folder read-only and answers EIO for what it is told
+// to fail, nothing else.
+//
+//   failing_disk SOURCE MOUNTPOINT [RULE...]
+//     list:PATH            listing the folder PATH fails (its entries are
+//                          still found by name)
+//     bytes:PATH:FROM:TO   any read of the file PATH that touches the bytes
+//                          FROM to TO-1 fails; bytes:PATH:0:16 fails its
+//                          first bytes
+//     hold:PATH:FROM:TO    such a read waits, as on a slow disk, until a
+//                          file named .release stands at the top of SOURCE
+//
+// PATH is relative to SOURCE ("." for the top). Reads bypass the page cache
+// (direct_io), so each read the program makes reaches this file system as
+// it is made, with its own offset. It runs in the foreground until it is
+// unmounted (fusermount3 -u MOUNTPOINT); tests/common/failing_disk.h mounts
+// and unmounts it around a test.
+#define FUSE_USE_VERSION 31
+#define _GNU_SOURCE
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define MAX_RULES 16
+
+enum RuleKind { kFailListing, kFailBytes, kHoldBytes };
+
+struct Rule {
+  enum RuleKind kind;
+  char path[4096];
+  long long from, to;
+};
+
+static int source = -1;  // the mirrored folder
+static struct Rule rules[MAX_RULES];
+static int ruleCount = 0;
+
+// The path FUSE gives ("/a/b") as one relative to the source ("a/b", "." for the top).
+static const char* Relative(const char* path) {
+  while (*path == '/') ++path;
+  return *path == '\0' ? "." : path;
+}
+
+static int FailsListing(const char* path) {
+  for (int i = 0; i < ruleCount; ++i)
+    if (rules[i].kind == kFailListing && strcmp(rules[i].path, Relative(path)) == 0) return 1;
+  return 0;
+}
+
+static int Touches(enum RuleKind kind, const char* path, long long offset, size_t size) {
+  for (int i = 0; i < ruleCount; ++i) {
+    if (rules[i].kind != kind || strcmp(rules[i].path, Relative(path)) != 0) continue;
+    if (offset < rules[i].to && offset + (long long)size > rules[i].from) return 1;
+  }
+  return 0;
+}
+
+static int GetAttributes(const char* path, struct stat* status, struct fuse_file_info* file) {
+  (void)file;
+  return fstatat(source, Relative(path), status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;
+}
+
+static int ReadLink(const char* path, char* buffer, size_t size) {
+  const ssize_t length = readlinkat(source, Relative(path), buffer, size - 1);
+  if (length < 0) return -errno;
+  buffer[length] = '\0';
+  return 0;
+}
+
+static int ReadFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
+                      struct fuse_file_info* file, enum fuse_readdir_flags flags) {
+  (void)offset, (void)file, (void)flags;
+  if (FailsListing(path)) return -EIO;
+  const int descriptor = openat(source, Relative(path), O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) return -errno;
+  DIR* folder = fdopendir(descriptor);
+  if (folder == NULL) {
+    close(descriptor);
+    return -EIO;
+  }
+  struct dirent* entry;
+  while ((entry = readdir(folder)) != NULL) fill(buffer, entry->d_name, NULL, 0, 0);
+  closedir(folder);
+  return 0;
+}
+
+static int Open(const char* path, struct fuse_file_info* file) {
+  if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+  const int descriptor = openat(source, Relative(path), O_RDONLY);
+  if (descriptor < 0) return -errno;
+  file->fh = (uint64_t)descriptor;
+  file->direct_io = 1;
+  return 0;
+}
+
+static int Read(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* file) {
+  if (Touches(kFailBytes, path, offset, size)) return -EIO;
+  while (Touches(kHoldBytes, path, offset, size) && faccessat(source, ".release", F_OK, 0) != 0) usleep(10000);
+  const ssize_t got = pread((int)file->fh, buffer, size, offset);
+  return got < 0 ? -errno : (int)got;
+}
+
+static int Release(const char* path, struct fuse_file_info* file) {
+  (void)path;
+  close((int)file->fh);
+  return 0;
+}
+
+static const struct fuse_operations kOperations = {
+    .getattr = GetAttributes,
+    .readlink = ReadLink,
+    .open = Open,
+    .read = Read,
+    .release = Release,
+    .readdir = ReadFolder,
+};
+
+static int AddRule(const char* text) {
+  if (ruleCount == MAX_RULES) return 0;
+  struct Rule* rule = &rules[ruleCount];
+  if (strncmp(text, "list:", 5) == 0) {
+    rule->kind = kFailListing;
+    snprintf(rule->path, sizeof rule->path, "%s", text + 5);
+  } else if (strncmp(text, "bytes:", 6) == 0 || strncmp(text, "hold:", 5) == 0) {
+    rule->kind = text[0] == 'b' ? kFailBytes : kHoldBytes;
+    const char* path = strchr(text, ':') + 1;
+    // The path may hold colons: the two numbers are the last two fields.
+    const char* to = strrchr(text, ':');
+    const char* from = to;
+    while (from > path && from[-1] != ':') --from;
+    if (from <= path) return 0;
+    snprintf(rule->path, sizeof rule->path, "%.*s", (int)(from - 1 - path), path);
+    rule->from = atoll(from);
+    rule->to = atoll(to + 1);
+  } else {
+    return 0;
+  }
+  ++ruleCount;
+  return 1;
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [list:PATH | bytes:PATH:FROM:TO | hold:PATH:FROM:TO]...\n",
+            argv[0]);
+    return 2;
+  }
+  source = open(argv[1], O_RDONLY | O_DIRECTORY);
+  if (source < 0) {
+    perror(argv[1]);
+    return 2;
+  }
+  for (int i = 3; i < argc; ++i) {
+    if (!AddRule(argv[i])) {
+      fprintf(stderr, "%s: bad rule '%s'\n", argv[0], argv[i]);
+      return 2;
+    }
+  }
+  // Foreground, one thread; read-only; every user may look (the tests run
+  // the program as an ordinary user too).
+  char* fuseArguments[] = {argv[0], "-f", "-s", "-o", "ro,fsname=failingdisk,allow_other", argv[2], NULL};
+  return fuse_main(6, fuseArguments, &kOperations, NULL);
+}

@@ -1,0 +1,192 @@
+#include "run/wavpack_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/fake_file_system.h"
+#include "common/scratch_folder.h"
+#include "common/wavpack_fixture.h"
+#include "run/file_verifier.h"
+
+namespace {
+
+// Real WavPack files, made by the library's encoder, on the in-memory disk:
+// the decoder reads them only through the file system it is given.
+class WavpackDecoderTest : public testing::Test {
+ protected:
+  WavpackDecoderTest() { disk.AddFolder("/music"); }
+
+  // Writes a fixture and copies it (and its correction file) to these paths.
+  WavpackFixture Place(const std::string& path, const FixtureShape& shape,
+                       const std::string& correctionPath = std::string()) {
+    WavpackFixture fixture = WriteWavpackFixture(workshop.Path() + "/made.wv", shape);
+    disk.AddFile(path.c_str(), ReadWholeFile(fixture.path));
+    if (!fixture.correctionPath.empty())
+      disk.AddFile((correctionPath.empty() ? path + "c" : correctionPath).c_str(),
+                   ReadWholeFile(fixture.correctionPath));
+    return fixture;
+  }
+
+  // Decodes to the end; the frames decoded.
+  uint64_t DecodeAll() {
+    std::unique_ptr<int32_t[]> samples(new int32_t[FileVerifier::kSampleBufferEntries]);
+    uint64_t frames = 0;
+    while (uint32_t got = decoder.Unpack(samples.get(), 4410)) frames += got;
+    return frames;
+  }
+
+  bool Open(const std::string& path) { return decoder.Open(path.c_str(), errorText); }
+
+  static FixtureShape Hybrid(bool withCorrection) {
+    FixtureShape shape;
+    shape.hybridBitsPerSample = 3;
+    shape.writeCorrection = withCorrection;
+    return shape;
+  }
+
+  ScratchFolder workshop;
+  FakeFileSystem disk;
+  WavpackDecoder decoder{disk};
+  char errorText[AudioDecoder::kErrorTextSize] = "";
+};
+
+TEST_F(WavpackDecoderTest, DecodesAFileReadThroughTheFileSystem) {
+  Place("/music/a.wv", FixtureShape());
+  ASSERT_TRUE(Open("/music/a.wv")) << errorText;
+  EXPECT_EQ(44100, decoder.Format().totalFrames);
+  EXPECT_EQ(44100u, DecodeAll());
+  EXPECT_EQ(DiskFault::Kind::None, decoder.Fault().kind);
+  EXPECT_EQ(0, decoder.CrcErrors());
+}
+
+// The first failed read is kept with the byte it began at: the body of the
+// block after its 32-byte header. Nothing more is read after it.
+TEST_F(WavpackDecoderTest, AFailedReadWhileDecodingEndsTheFile) {
+  Place("/music/a.wv", FixtureShape());
+  const std::vector<BlockSpan> blocks = FindBlocks(workshop.Path() + "/made.wv");
+  FakeReadableFile::Fault fault;
+  fault.failFrom = blocks[5].offset + 100;
+  fault.failTo = fault.failFrom + 1;
+  disk.FailReads("/music/a.wv", fault);
+  ASSERT_TRUE(Open("/music/a.wv")) << errorText;
+  EXPECT_LT(DecodeAll(), 44100u);
+  EXPECT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
+  EXPECT_FALSE(decoder.Fault().inCorrectionFile);
+  EXPECT_EQ(blocks[5].offset + 32, decoder.Fault().offset);
+  EXPECT_EQ("Input/output error", decoder.Fault().message);
+  const int reads = disk.ReadCount();
+  int32_t samples[2 * 4410];
+  EXPECT_EQ(0u, decoder.Unpack(samples, 4410));
+  EXPECT_EQ(reads, disk.ReadCount());
+}
+
+// Faults at the open: a failed read of the first bytes is a read error, not
+// the library's "can't read all of WavPack file!"; a refused open gives the
+// system's message, as does a folder at the name.
+TEST_F(WavpackDecoderTest, FaultsAtTheOpen) {
+  Place("/music/head.wv", FixtureShape());
+  FakeReadableFile::Fault fault;
+  fault.failFrom = 0;
+  fault.failTo = 16;
+  disk.FailReads("/music/head.wv", fault);
+  EXPECT_FALSE(Open("/music/head.wv"));
+  EXPECT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
+  EXPECT_EQ(0u, decoder.Fault().offset);
+
+  Place("/music/locked.wv", FixtureShape());
+  disk.RefuseReading("/music/locked.wv", "Permission denied");
+  EXPECT_FALSE(Open("/music/locked.wv"));
+  EXPECT_EQ(DiskFault::Kind::None, decoder.Fault().kind);
+  EXPECT_STREQ("Permission denied", errorText);
+
+  disk.AddFolder("/music/folder.wv");
+  EXPECT_FALSE(Open("/music/folder.wv"));
+  EXPECT_STREQ(kNotRegularFile, errorText);
+
+  disk.AddFile("/music/text.wv", "These are not audio files.\n");
+  EXPECT_FALSE(Open("/music/text.wv"));
+  EXPECT_EQ(DiskFault::Kind::None, decoder.Fault().kind);
+  EXPECT_STREQ("not compatible with this version of WavPack file!", errorText);
+}
+
+// The correction file is the .wv file's name plus "c" in any letter case;
+// only with it is a hybrid file lossless.
+TEST_F(WavpackDecoderTest, FindsTheCorrectionFileInAnyLetterCase) {
+  struct Case {
+    const char* file;
+    const char* correction;
+  } cases[] = {
+      {"/music/lower.wv", "/music/lower.wvc"},
+      {"/music/UPPER.WV", "/music/UPPER.WVC"},
+      {"/music/Mixed.Wv", "/music/mIXED.wVc"},
+      {"/top.wv", "/TOP.WVC"},
+  };
+  for (const Case& c : cases) Place(c.file, Hybrid(true), c.correction);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(Open(c.file)) << errorText;
+    EXPECT_TRUE(decoder.Format().lossless);
+    EXPECT_EQ(44100u, DecodeAll());
+  }
+  // Another file's correction file is no match.
+  Place("/elsewhere/alone.wv", Hybrid(false));
+  disk.AddFile("/elsewhere/other.wvc", "another file's");
+  ASSERT_TRUE(Open("/elsewhere/alone.wv")) << errorText;
+  EXPECT_FALSE(decoder.Format().lossless);
+}
+
+// A correction file that is there but cannot be opened is named for a
+// hybrid file, which would otherwise be checked as lossy; beside a file
+// that needs none it is no concern.
+TEST_F(WavpackDecoderTest, ACorrectionFileThatCannotBeOpened) {
+  Place("/music/hybrid.wv", Hybrid(true));
+  disk.RefuseReading("/music/hybrid.wvc", "Permission denied");
+  EXPECT_FALSE(Open("/music/hybrid.wv"));
+  EXPECT_EQ(DiskFault::Kind::CorrectionUnopenable, decoder.Fault().kind);
+  EXPECT_EQ("Permission denied", decoder.Fault().message);
+
+  Place("/music/plain.wv", FixtureShape());
+  disk.AddFolder("/music/plain.wvc");
+  ASSERT_TRUE(Open("/music/plain.wv")) << errorText;
+  EXPECT_EQ(DiskFault::Kind::None, decoder.Fault().kind);
+  EXPECT_EQ(44100u, DecodeAll());
+}
+
+TEST_F(WavpackDecoderTest, AFailedReadOfTheCorrectionFileIsNamedSo) {
+  const WavpackFixture fixture = Place("/music/hybrid.wv", Hybrid(true));
+  const std::vector<BlockSpan> blocks = FindBlocks(fixture.correctionPath);
+  FakeReadableFile::Fault fault;
+  fault.failFrom = blocks[4].offset + 40;
+  fault.failTo = fault.failFrom + 1;
+  fault.failMessage = "No data available";
+  disk.FailReads("/music/hybrid.wvc", fault);
+  ASSERT_TRUE(Open("/music/hybrid.wv")) << errorText;
+  DecodeAll();
+  EXPECT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
+  EXPECT_TRUE(decoder.Fault().inCorrectionFile);
+  EXPECT_EQ(blocks[4].offset + 32, decoder.Fault().offset);
+  EXPECT_EQ("No data available", decoder.Fault().message);
+}
+
+// A file that lost its beginning declares the whole file's length, whether
+// its blocks state it or the library finds the end; the frames it still
+// holds come out short of it.
+TEST_F(WavpackDecoderTest, AFileThatLostItsBeginningDeclaresItsWholeLength) {
+  for (bool lengthStated : {true, false}) {
+    SCOPED_TRACE(lengthStated ? "length stated" : "length found at the end");
+    FixtureShape shape;
+    shape.lengthDeclared = lengthStated;
+    shape.md5 = StoredMd5::None;
+    const WavpackFixture fixture = WriteWavpackFixture(workshop.Path() + "/made.wv", shape);
+    const std::string bytes = ReadWholeFile(fixture.path);
+    disk.ReplaceFile("/music/cut.wv", bytes.substr(FindBlocks(fixture.path)[3].offset - 500));
+    ASSERT_TRUE(Open("/music/cut.wv")) << errorText;
+    EXPECT_EQ(44100, decoder.Format().totalFrames);
+    EXPECT_EQ(44100u - 3 * 4410, DecodeAll());
+  }
+}
+
+}  // namespace
