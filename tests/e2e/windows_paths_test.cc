@@ -149,7 +149,7 @@ TEST_F(WindowsPaths, AShareTopIsADriveTop) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "network shares";
   WineMapping share(WineMapping::Kind::Share, sandbox.Files());
   ASSERT_EQ("", share.Error());
-  for (const char* system : {"RECYCLER", "RECYCLED", "System Volume Information"}) {
+  for (const char* system : {"RECYCLER", "RECYCLED", "$RECYCLE.BIN", "System Volume Information"}) {
     MakeFolder(sandbox.FilePath(system));
     Place(sandbox.FilePath(system) + "/deleted.wv", StoredMd5::Wrong);
   }
@@ -272,10 +272,8 @@ TEST_F(WindowsPaths, AFileHeldOpenWithoutSharingIsCountedBad) {
 
 // The system's own reason, as for every file that cannot be opened (on
 // Windows "The process cannot access the file because it is being used by
-// another process"; Wine's words are shorter). It needs the program's own
-// opener, which names the system's reason: until then the library says
-// "can't open file", and this test stays off.
-TEST_F(WindowsPaths, DISABLED_AFileHeldOpenWithoutSharingNamesTheSystemsReason) {
+// another process"; Wine's words are shorter).
+TEST_F(WindowsPaths, AFileHeldOpenWithoutSharingNamesTheSystemsReason) {
   if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper holds the file";
   std::string shownFile;
   const ProgramResult result = RunBesideAHeldFile(sandbox, &shownFile);
