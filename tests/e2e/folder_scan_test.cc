@@ -35,6 +35,7 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
+#include "common/ram_disk.h"
 #include "common/scratch_folder.h"
 #include "gtest/gtest.h"
 
@@ -433,51 +434,6 @@ class FolderMode {
  private:
   std::string path_;
 };
-
-// A small RAM disk mounted for one test and unmounted when it ends, however
-// it ends.
-class TmpfsMount {
- public:
-  TmpfsMount(const std::string& path, size_t bytes) : path_(path) {
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    mounted_ = mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-    if (!mounted_) error_ = strerror(errno);
-  }
-  ~TmpfsMount() {
-    if (mounted_ && umount2(path_.c_str(), 0) != 0) umount2(path_.c_str(), MNT_DETACH);
-  }
-  TmpfsMount(const TmpfsMount&) = delete;
-  TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  const std::string& Error() const { return error_; }
-
- private:
-  std::string path_;
-  bool mounted_ = false;
-  std::string error_;
-};
-
-const size_t kPageBytes = 4096;
-
-// Fills the file system that holds folder with one file until no page is
-// left, then gives `pages` pages back: exactly that much can still be written.
-void LeaveFreePages(const std::string& folder, size_t pages) {
-  const std::string filler = folder + "/filler";
-  int descriptor = open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(descriptor, 0) << strerror(errno);
-  const std::string block(kPageBytes, 'f');
-  off_t size = 0;
-  ssize_t written;
-  while ((written = write(descriptor, block.data(), block.size())) > 0) size += written;
-  EXPECT_EQ(ENOSPC, errno);
-  ASSERT_EQ(0, ftruncate(descriptor, size - static_cast<off_t>(pages * kPageBytes)));
-  close(descriptor);
-  struct statvfs disk;
-  ASSERT_EQ(0, statvfs(folder.c_str(), &disk));
-  ASSERT_EQ(kPageBytes, disk.f_bsize);
-  ASSERT_EQ(pages, disk.f_bavail);
-}
 
 // ---- Order and log of whole trees -------------------------------------------
 

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/ram_disk.h"
 #include "common/scratch_folder.h"
 #include "common/tree_snapshot.h"
 #include "common/wavpack_fixture.h"
@@ -386,25 +387,30 @@ TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   EXPECT_EQ(after, SnapshotTree(top));
 }
 
-// A job whose check aborts (here: its report can be created neither in its
-// folder nor in the top folder) is in the joblog with the program's 911 as a
-// shell sees it, and parallel counts it as failed; once the cause is gone,
-// --resume-failed runs that job again and no other.
+// A job whose check aborts (here: its album lies on a full disk, so the
+// report's first entry cannot be written) is in the joblog with the
+// program's 911 as a shell sees it, and parallel counts it as failed; once
+// the cause is gone, --resume-failed runs that job again and no other.
 TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
   const std::string top = sandbox_.Files();
   const std::string good = ReadWholeFile(WriteWavpackFixture(workshop_.Path() + "/good.wv", FixtureShape()).path);
+  FixtureShape damagedShape;
+  damagedShape.md5 = StoredMd5::Wrong;
+  const std::string damaged =
+      ReadWholeFile(WriteWavpackFixture(workshop_.Path() + "/damaged.wv", damagedShape).path);
+  for (const char* album : {"Album 1", "Album 2", "Album 3"}) ASSERT_EQ(0, mkdir((top + "/" + album).c_str(), 0755));
+  const std::string full = top + "/Album 2";
+  TmpfsMount disk(full, 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "a RAM disk for the full album: " << disk.Error();
   for (const char* album : {"Album 1", "Album 2", "Album 3"}) {
-    ASSERT_EQ(0, mkdir((top + "/" + album).c_str(), 0755));
-    WriteWholeFile(top + "/" + album + "/01 Intro.wv", good);
+    WriteWholeFile(top + "/" + album + "/01 Intro.wv", std::string(album) == "Album 2" ? damaged : good);
   }
-  // Folders where the reports would go; the one at the top is a job of its own.
-  ASSERT_EQ(0, mkdir((top + "/Album 2/BadFiles.txt").c_str(), 0755));
-  ASSERT_EQ(0, mkdir((top + "/TEMP_BadFiles.txt").c_str(), 0755));
+  LeaveFreePages(full, 0);
 
   const ProgramResult result = Shell(recipe_);
   EXPECT_EQ(1, result.exitStatus) << "parallel ends with the number of failed jobs\n" << result.err;
   // Each job's status by the folder it checked (as the command quotes it).
-  const std::vector<std::string> folders = {"Album 1", "Album 2", "Album 3", "TEMP_BadFiles.txt"};
+  const std::vector<std::string> folders = {"Album 1", "Album 2", "Album 3"};
   std::map<std::string, std::string> statuses;
   for (const Job& job : ReadJoblog(joblog_)) {
     for (const std::string& folder : folders) {
@@ -412,15 +418,15 @@ TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
     }
   }
   const std::map<std::string, std::string> expected = {
-      {"Album 1", "0"}, {"Album 2", std::to_string(kAbortStatus)}, {"Album 3", "0"}, {"TEMP_BadFiles.txt", "0"}};
+      {"Album 1", "0"}, {"Album 2", std::to_string(kAbortStatus)}, {"Album 3", "0"}};
   EXPECT_EQ(expected, statuses) << ReadWholeFile(joblog_);
 
-  ASSERT_EQ(0, rmdir((top + "/Album 2/BadFiles.txt").c_str()));
+  ASSERT_EQ(0, unlink((full + "/filler").c_str()));
   const ProgramResult retried = Shell(RecipeWith("--resume-failed"));
   EXPECT_EQ(0, retried.exitStatus) << retried.err;
   EXPECT_EQ(std::vector<std::string>{top + "/Album 2/01 Intro.wv"}, ListedFiles(retried.out)) << retried.out;
   const std::vector<Job> jobs = ReadJoblog(joblog_);
-  ASSERT_EQ(5u, jobs.size()) << ReadWholeFile(joblog_);
+  ASSERT_EQ(4u, jobs.size()) << ReadWholeFile(joblog_);
   EXPECT_EQ("0", jobs.back().exitValue) << jobs.back().command;
 }
 
