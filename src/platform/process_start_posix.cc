@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,6 +25,13 @@ void OpenClosedStandardStreams() {
   }
 }
 
+// The library allocates each block's buffers as it decodes it and frees them
+// after; at the top of the heap glibc hands that memory back to the system
+// and asks for it again for every block, a page fault per page each time
+// (some 15 % of a 6-channel check). Memory freed is kept for the next block
+// instead; what a check holds stays a few megabytes whatever the file.
+void KeepFreedMemoryForTheNextBlock() { mallopt(M_TRIM_THRESHOLD, 16 << 20); }
+
 }  // namespace
 
 // The console log is the show and the report the record: a reader that goes
@@ -31,6 +39,7 @@ void OpenClosedStandardStreams() {
 // closed pipe fails with EPIPE instead of killing the program.
 void PrepareProcess() {
   OpenClosedStandardStreams();
+  KeepFreedMemoryForTheNextBlock();
   signal(SIGPIPE, SIG_IGN);
   WatchInterruptions();
 }
