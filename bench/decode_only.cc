@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/process_start.h"
 #include "run/file_verifier.h"
 #include "run/wavpack_decoder.h"
 
@@ -35,6 +36,9 @@ static int DecodeThroughStream(const char* path) {
 }
 
 int main(int argc, char** argv) {
+  // The process set up as the program sets itself up (its allocator among
+  // it), so that the floor and a check differ only in the check's own work.
+  PrepareProcess();
   if (argc == 3 && strcmp(argv[1], "--stream") == 0) return DecodeThroughStream(argv[2]);
   if (argc != 2) {
     fprintf(stderr, "usage: decode_only [--stream] FILE.wv\n");
