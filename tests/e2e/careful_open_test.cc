@@ -11,6 +11,7 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
+#include "e2e/without_override.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -80,21 +81,20 @@ TEST(CarefulOpen, PipesAreNeverWaitedOn) {
   }
 }
 
-// As an ordinary user: a file the user may not read, and a hybrid file whose
-// correction file the user may not read, get the system's reason.
+// Without the power to override permissions: a file that may not be read,
+// and a hybrid file whose correction file may not be read, get the system's
+// reason.
 TEST(CarefulOpen, FilesTheUserMayNotReadGetTheSystemsReason) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux user's permissions";
-  if (geteuid() != 0 || !OnPath("setpriv")) GTEST_SKIP() << "needs root and setpriv to run as another user";
+  std::string whyNot;
+  const std::vector<std::string> before = WithoutOverride(&whyNot);
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
   RunSandbox sandbox;
-  // The user nobody may pass through the sandbox and write the report.
-  ASSERT_EQ(0, chmod(sandbox.Root().c_str(), 0755));
-  ASSERT_EQ(0, chmod(sandbox.Files().c_str(), 0755));
-  ASSERT_EQ(0, chmod(sandbox.Temp().c_str(), 0777));
   const WavpackFixture locked = WriteWavpackFixture(sandbox.FilePath("locked.wv"), FixtureShape());
-  ASSERT_EQ(0, chmod(locked.path.c_str(), 0600));
+  ASSERT_EQ(0, chmod(locked.path.c_str(), 0));
   const WavpackFixture hybrid = HybridWithCorrection(sandbox.FilePath("hybrid.wv"));
   ASSERT_EQ(0, chmod(hybrid.path.c_str(), 0644));
-  ASSERT_EQ(0, chmod(hybrid.correctionPath.c_str(), 0600));
+  ASSERT_EQ(0, chmod(hybrid.correctionPath.c_str(), 0));
 
   struct Case {
     std::string target;
@@ -108,9 +108,7 @@ TEST(CarefulOpen, FilesTheUserMayNotReadGetTheSystemsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     ProgramRun run = sandbox.RunSettings({c.target});
-    std::vector<std::string> command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    for (const std::string& part : ProgramUnderTest().command) command.push_back(part);
-    ProgramResult result = RunCommand(command, run);
+    ProgramResult result = RunCommand(Joined(before, ProgramUnderTest().command), run);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(SingleFileLog(sandbox, c.target, c.verdict), ComparableLog(result.out)) << result.err;
     EXPECT_EQ(c.target + "\r\n" + c.entry + "\r\n", ReadWholeFile(sandbox.ReportPath()));

@@ -35,6 +35,7 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
+#include "e2e/without_override.h"
 #include "common/ram_disk.h"
 #include "common/scratch_folder.h"
 #include "gtest/gtest.h"
@@ -283,11 +284,6 @@ std::string ExpectedReport(const std::vector<Listed>& files, const std::vector<U
 
 class FolderScan : public testing::Test {};
 
-std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then) {
-  first.insert(first.end(), then.begin(), then.end());
-  return first;
-}
-
 // The Windows program's own prefix: "wineprefix" beside the .exe.
 std::string SharedWinePrefix() {
   const std::string& program = ProgramUnderTest().command.back();
@@ -383,30 +379,16 @@ class OwnWinePrefix {
   std::vector<std::string> drives_;
 };
 
-// The program without the power to override file permissions. Root reads
-// and writes whatever the permission bits say, so when the tests run as
-// root the program is started without the two capabilities that grant it
-// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH): it stays root, the owner of the
-// test's files, and the owner's bits hold for it as they would for any
-// user. Under Wine the server needs the same, so the run gets a prefix and
-// a server of its own.
+// The program without the power to override file permissions (see
+// WithoutOverride). Under Wine the server needs the same, so the run gets a
+// prefix and a server of its own.
 class ProgramWithoutOverride {
  public:
   explicit ProgramWithoutOverride(const RunSandbox& sandbox) {
-    if (geteuid() != 0) return;
-    if (!OnPath("setpriv")) {
-      whyNot_ = "running as root and setpriv (util-linux) is not installed: cannot give up the override";
-      return;
-    }
-    before_ = {"setpriv", "--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-dac_override,-dac_read_search"};
-    if (RunCommand(Joined(before_, {"true"}), ProgramRun{}).exitStatus != 0) {
-      whyNot_ = "setpriv cannot drop capabilities here (no CAP_SETPCAP?)";
-      return;
-    }
-    if (ProgramUnderTest().windows) {
-      prefix_.reset(new OwnWinePrefix(sandbox.Root() + "/wineprefix", before_));
-      whyNot_ = prefix_->Error();
-    }
+    before_ = WithoutOverride(&whyNot_);
+    if (before_.empty() || !ProgramUnderTest().windows) return;
+    prefix_.reset(new OwnWinePrefix(sandbox.Root() + "/wineprefix", before_));
+    whyNot_ = prefix_->Error();
   }
 
   // Empty when the program can be run so.
@@ -1130,7 +1112,9 @@ TEST_F(FolderScan, EachFolderOnceAndNoLinkIntoProc) {
     ASSERT_EQ(0, symlink(next.c_str(), (here + "/b").c_str()));
   }
   Place(t, "l16/bottom.wv", kinds.notAudio);
-  if (!ProgramUnderTest().windows) ASSERT_EQ(0, symlink("/proc", (t + "/l16/proc").c_str()));
+  if (!ProgramUnderTest().windows) {
+    ASSERT_EQ(0, symlink("/proc", (t + "/l16/proc").c_str()));
+  }
 
   ProgramRun run = sandbox.RunSettings({ForProgram(t + "/l0")});
   run.timeoutSeconds = 60;
