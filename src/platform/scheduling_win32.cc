@@ -7,7 +7,9 @@ namespace {
 
 class Win32Scheduling : public Scheduling {
  public:
+  // A thread's priority is its own on Windows: each thread lowers its own.
   void LowerPriority() override { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); }
+  void LowerWorkerPriority() override { LowerPriority(); }
 };
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/menu_store.h"
 #include "platform/process_start.h"
+#include "platform/processors.h"
 #include "platform/scheduling.h"
 #include "platform/shell.h"
 #include "run/run_driver.h"
@@ -21,7 +24,9 @@ int main(int argc, char** argv) {
   pointers.push_back(nullptr);
   ConsoleStyle console(SystemConsole());
   WavpackDecoder decoder(SystemFileSystem());
-  RunDriver driver(RunServices{SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(),
-                                SystemScheduling(), SystemMenuStore()});
+  RunDriver driver(RunServices{
+      SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(), SystemScheduling(),
+      SystemMenuStore(), [] { return std::unique_ptr<AudioDecoder>(new WavpackDecoder(SystemFileSystem())); },
+      UsableProcessorCount, std::getenv("SONAUDIT_JOBS")});
   return driver.Run(static_cast<int>(arguments.size()), pointers.data());
 }

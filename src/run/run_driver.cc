@@ -10,7 +10,10 @@
 #include "platform/scheduling.h"
 #include "platform/text.h"
 #include "run/bad_files_report.h"
+#include "run/check_pool.h"
 #include "run/file_verifier.h"
+#include "run/progress_spinner.h"
+#include "run/verdict_announcer.h"
 #include "support/number_text.h"
 
 int RunDriver::Run(int argc, char** argv) {
@@ -20,6 +23,7 @@ int RunDriver::Run(int argc, char** argv) {
   runClock_.Restart();  // the scan time counts from here
   console_.DetectPlatform();
   console_.PrintBanner(decoder_.LibraryVersion());
+  jobs_ = WantedJobs();
   if (argc > 2) {
     // One target per run; the rest are named so that none is taken as checked.
     console_.SetColour(ConsoleStyle::kDarkYellow);
@@ -50,7 +54,12 @@ int RunDriver::Run(int argc, char** argv) {
     return End(kExitAborted);
   }
   FileVerifier verifier(decoder_, console_, clockSource_);
-  if (!ReportUnreadableFolders(report) || !CheckFiles(verifier, report)) {
+  // One file at a time needs no thread beside this one: a run of one job
+  // is the run of a single core, call for call.
+  const int jobs = jobs_ < finder_.Count() ? jobs_ : finder_.Count();
+  const bool sideBySide = jobs > 1 && makeDecoder_;
+  if (!ReportUnreadableFolders(report) ||
+      !(sideBySide ? CheckFilesSideBySide(jobs, report) : CheckFiles(verifier, report))) {
     // The partial report stays on disk as written; no summary, no prompt.
     console_.Print("\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
     verifier.Close();
@@ -139,6 +148,53 @@ bool RunDriver::ReportUnreadableFolders(BadFilesReport& report) {
   return true;
 }
 
+namespace {
+
+// SONAUDIT_JOBS as a count of jobs: decimal digits alone, at least 1; 0
+// when the text is none. A count beyond any machine's is taken as the most.
+int JobsOfSetting(const char* setting) {
+  constexpr int kMostJobs = 1024;
+  if (setting[0] == '\0') return 0;
+  int jobs = 0;
+  for (const char* digit = setting; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return 0;
+    jobs = jobs * 10 + (*digit - '0');
+    if (jobs > kMostJobs) jobs = kMostJobs;
+  }
+  return jobs;
+}
+
+// How often the spinner turns on a file checked on another thread: about
+// as often as a decode call of a 44.1 kHz stereo file on one core.
+constexpr int kSpinnerStepMs = 40;
+
+}  // namespace
+
+int RunDriver::WantedJobs() {
+  if (jobsSetting_ != nullptr) {
+    const int jobs = JobsOfSetting(jobsSetting_);
+    if (jobs != 0) return jobs;
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print(" .. SONAUDIT_JOBS='%s' is not a positive number; ignored.\n", ShownText(jobsSetting_).c_str());
+    console_.SetColour(ConsoleStyle::kGrey);
+  }
+  return countProcessors_ != nullptr ? countProcessors_() : 1;
+}
+
+void RunDriver::PrintFileLine(int index, const char* path, bool oldFormat) {
+  console_.SetColour(ConsoleStyle::kWhite);
+  console_.Print("% 4i", index + 1);
+  console_.SetColour(ConsoleStyle::kGrey);
+  console_.Print("/%i:  ", finder_.Count());
+  if (oldFormat) console_.SetColour(ConsoleStyle::kDarkYellow);
+  console_.Print("%s  ", ShownText(SharedString::NamePart(SharedString(path)).Text()).c_str());
+}
+
+bool RunDriver::Count(FileOutcome outcome) {
+  if (outcome == FileOutcome::Failed) ++badCount_;
+  return outcome != FileOutcome::ReportWriteFailed;
+}
+
 bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
   const int count = finder_.Count();
   for (int i = 0; i < count; ++i) {
@@ -147,18 +203,57 @@ bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
     // The file is opened before its line is printed: the name's colour
     // tells files from WavPack 1 to 3 apart.
     const bool opened = verifier.Open(path);
-    console_.SetColour(ConsoleStyle::kWhite);
-    console_.Print("% 4i", i + 1);
-    console_.SetColour(ConsoleStyle::kGrey);
-    console_.Print("/%i:  ", count);
-    if (opened && verifier.FormatVersion() < 4) console_.SetColour(ConsoleStyle::kDarkYellow);
-    console_.Print("%s  ", ShownText(SharedString::NamePart(SharedString(path)).Text()).c_str());
-    const FileOutcome outcome =
-        opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report);
-    if (outcome == FileOutcome::ReportWriteFailed) return false;
-    if (outcome == FileOutcome::Failed) ++badCount_;
+    PrintFileLine(i, path, opened && verifier.FormatVersion() < 4);
+    if (!Count(opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report))) return false;
   }
   return true;
+}
+
+// The log and the report are those of a run on one thread: each file is
+// shown in the search's order once it has opened, its verdict once its
+// check has ended, its entry committed then. Checks go on ahead of the file
+// shown; after a failed report write none goes on.
+bool RunDriver::CheckFilesSideBySide(int jobs, BadFilesReport& report) {
+  CheckPool pool(finder_, jobs, makeDecoder_, scheduling_);
+  if (pool.Threads() == 0) {
+    FileVerifier verifier(decoder_, console_, clockSource_);
+    pool.Stop();
+    return CheckFiles(verifier, report);
+  }
+  VerdictAnnouncer announcer(console_);
+  ProgressSpinner spinner(console_, clockSource_);
+  const int count = finder_.Count();
+  for (int i = 0; i < count; ++i) {
+    const char* path = finder_.PathAt(i);
+    PrintFolderHeader(path);
+    const FileFindings opened = pool.WaitOpened(i);
+    PrintFileLine(i, path, opened.opened && opened.version < 4);
+    if (opened.opened) FollowCheck(pool, i, spinner);
+    const FileOutcome outcome = opened.opened ? announcer.Announce(path, pool.Findings(i), report)
+                                              : announcer.AnnounceOpenFailure(path, opened, report);
+    if (!Count(outcome)) {
+      pool.Stop();
+      return false;
+    }
+    pool.Release(i);
+  }
+  return true;
+}
+
+void RunDriver::FollowCheck(CheckPool& pool, int index, ProgressSpinner& spinner) {
+  bool turning = false;
+  while (!pool.WaitChecked(index, turning ? kSpinnerStepMs : 0)) {
+    uint64_t decoded = 0;
+    uint64_t total = 0;
+    if (!pool.Progress(index, &decoded, &total)) {
+      pool.WaitChecked(index, kSpinnerStepMs);  // still opening the correction file or the like
+      continue;
+    }
+    if (!turning) spinner.Reset(total);
+    turning = true;
+    spinner.Draw(decoded);
+  }
+  if (turning) spinner.Erase();
 }
 
 void RunDriver::PrintFolderHeader(const char* path) {

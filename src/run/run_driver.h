@@ -1,19 +1,24 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "discovery/file_finder.h"
 #include "platform/path_style.h"
+#include "run/file_outcome.h"
 #include "run/run_services.h"
 #include "support/elapsed_clock.h"
 #include "support/shared_string.h"
 
 class AudioDecoder;
+class CheckPool;
 class ClockSource;
 class BadFilesReport;
 class ConsoleStyle;
 class FileSystem;
 class FileVerifier;
 class MenuStore;
+class ProgressSpinner;
 class Scheduling;
 class Shell;
 
@@ -32,7 +37,10 @@ class RunDriver {
         clockSource_(services.clockSource),
         runClock_(services.clockSource),
         scheduling_(services.scheduling),
-        menuStore_(services.menuStore) {}
+        menuStore_(services.menuStore),
+        makeDecoder_(services.makeDecoder),
+        countProcessors_(services.countProcessors),
+        jobsSetting_(services.jobsSetting) {}
 
   int Run(int argc, char** argv);
 
@@ -41,8 +49,20 @@ class RunDriver {
   // Lists the files to check; false when there is nothing to check or report.
   bool ListFolder();
   bool ReportUnreadableFolders(BadFilesReport& report);
-  // Checks every listed file; false after a failed report write.
+  // How many files are checked at once: SONAUDIT_JOBS when it holds a
+  // positive number, else the processors; a value that is none is named.
+  int WantedJobs();
+  // Checks every listed file one at a time on this thread; false after a
+  // failed report write.
   bool CheckFiles(FileVerifier& verifier, BadFilesReport& report);
+  // Checks the listed files side by side on jobs threads and shows each in
+  // turn here; false after a failed report write.
+  bool CheckFilesSideBySide(int jobs, BadFilesReport& report);
+  // Turns the spinner on the file shown until its check has ended.
+  void FollowCheck(CheckPool& pool, int index, ProgressSpinner& spinner);
+  void PrintFileLine(int index, const char* path, bool oldFormat);
+  // Counts a shown file; false when its report entry could not be written.
+  bool Count(FileOutcome outcome);
   void PrintFolderHeader(const char* path);
   void PrintSummary(BadFilesReport& report);
   // The end of every run that is not aborted by a failed report write.
@@ -58,6 +78,10 @@ class RunDriver {
   ElapsedClock runClock_;
   Scheduling& scheduling_;
   MenuStore& menuStore_;
+  std::function<std::unique_ptr<AudioDecoder>()> makeDecoder_;
+  int (*countProcessors_)();
+  const char* jobsSetting_;
+  int jobs_ = 1;
   std::string target_;
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 
 class AudioDecoder;
 class ClockSource;
@@ -14,8 +16,15 @@ struct RunServices {
   FileSystem& fileSystem;
   Shell& shell;
   ConsoleStyle& console;
-  AudioDecoder& decoder;
+  AudioDecoder& decoder;  // checks the files of a run on one thread
   ClockSource& clockSource;
   Scheduling& scheduling;
   MenuStore& menuStore;  // the folder menu command's store, held to the end of the run
+  // Makes a decoder for each thread of a run that checks files side by
+  // side; without it every run checks one file at a time.
+  std::function<std::unique_ptr<AudioDecoder>()> makeDecoder;
+  // The processors the process may run on, asked only when SONAUDIT_JOBS
+  // does not set the number: a run set to one job makes no call of it.
+  int (*countProcessors)();
+  const char* jobsSetting;  // SONAUDIT_JOBS, nullptr when not set
 };

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/fake_file_system.h"
@@ -12,6 +17,7 @@
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
+#include "common/scripted_decoders.h"
 #include "desktop/console_style.h"
 
 namespace {
@@ -20,6 +26,8 @@ class RunDriverTest : public testing::Test {
  protected:
   void SetUp() override {
     ElapsedClock::ForgetCalibrationForTests();
+    processors = 2;
+    processorQueries = 0;
     disk.AddFolder("/music");
     disk.AddFile("/music/a.wv");
     decoder.format.lossless = true;  // no stored sum: judged by count and CRC
@@ -33,13 +41,31 @@ class RunDriverTest : public testing::Test {
 
   void TearDown() override { ElapsedClock::ForgetCalibrationForTests(); }
 
+
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), "sonaudit");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(&arg[0]);
-    RunDriver driver(RunServices{disk, shell, style, decoder, clock, scheduling, menu});
+    std::function<std::unique_ptr<AudioDecoder>()> makeDecoder;
+    if (sideBySide) makeDecoder = [this] { return decoders.Make(); };
+    RunDriver driver(RunServices{disk, shell, style, oneJobDecoder != nullptr ? *oneJobDecoder : decoder, clock,
+                                 scheduling, menu, makeDecoder,
+                                 sideBySide ? &CountProcessors : nullptr, jobsSetting});
     return driver.Run(static_cast<int>(argv.size()), argv.data());
   }
+
+  // The machine of a run with files checked side by side: its processors,
+  // and how often the run asked for them.
+  static int processors;
+  static int processorQueries;
+  static int CountProcessors() {
+    ++processorQueries;
+    return processors;
+  }
+  bool sideBySide = false;
+  const char* jobsSetting = nullptr;
+  AudioDecoder* oneJobDecoder = nullptr;  // the run's own decoder, when not `decoder`
+  ScriptedDecoders decoders;
 
   FakeFileSystem disk;
   // The run's log between the banner and the closing prompt.
@@ -63,6 +89,9 @@ class RunDriverTest : public testing::Test {
   ConsoleStyle style{console};
   ScriptedDecoder decoder;
 };
+
+int RunDriverTest::processors = 2;
+int RunDriverTest::processorQueries = 0;
 
 TEST_F(RunDriverTest, GoodSingleFile) {
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
@@ -370,6 +399,202 @@ TEST_F(RunDriverTest, FailedFolderEntryWriteAbortsAtOnce) {
             " .. couldn't read folder '/music/locked' (\"Permission denied\").\n"
             "\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
   EXPECT_EQ(decoder.openCalls, 0);
+}
+
+
+// ---- Files checked side by side ----------------------------------------------
+
+// A console that says when the spinner has turned on the file shown, so that
+// a check can be held until its line is seen turning.
+class SpinnerWatchingConsole : public RecordingConsole {
+ public:
+  explicit SpinnerWatchingConsole(ScriptedDecoders& decoders) : decoders_(decoders) {}
+  void Write(const char* text, size_t length) override {
+    RecordingConsole::Write(text, length);
+    if (length == 2 && text[1] == '\b') {
+      turned = true;
+      decoders_.Nudge();
+    }
+  }
+  std::atomic<bool> turned{false};
+
+ private:
+  ScriptedDecoders& decoders_;
+};
+
+// One folder of ten files on the fake disk, each scripted to fail in its
+// own way or to pass.
+class SideBySideTest : public RunDriverTest {
+ protected:
+  void SetUp() override {
+    RunDriverTest::SetUp();
+    sideBySide = true;
+    decoders.script = decoder;
+    for (int i = 1; i <= 10; ++i) disk.AddFile(File(i).c_str());
+  }
+  static std::string File(int i) { return "/album/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".wv"; }
+  ScriptedDecoder& Script(int i) {
+    decoders.scripts[File(i)] = decoder;
+    return decoders.scripts[File(i)];
+  }
+  // A file's check holds until the others' have ended.
+  void Hold(int file, std::vector<int> until) {
+    for (int other : until) decoders.heldUntilClosed[File(file)].insert(File(other));
+  }
+  std::string Report() { return disk.Contents("/album/BadFiles.txt"); }
+};
+
+// Checks that end in another order than the files', among them files that
+// fail in every way a check can, a folder that cannot be listed and one the
+// listing fails part-way: the log (less the spinner's drawing, colours and
+// all) and the report are those of a run with one job, whatever the jobs.
+TEST_F(SideBySideTest, ChecksEndingOutOfOrderGiveTheOneJobLogAndReport) {
+  Script(2).crcErrors = 2;
+  Script(3).opens = false;
+  ScriptedDecoder& wrongSum = Script(4);
+  wrongSum.format.storesSum = true;
+  wrongSum.storedMd5[0] = 1;
+  ScriptedDecoder& readError = Script(5);
+  readError.chunkFrames = {400, 400, 200};
+  readError.fault = {DiskFault::Kind::ReadFailed, false, 123456, "Input/output error"};
+  readError.faultAtChunk = 2;
+  Script(6).fault = {DiskFault::Kind::ReadFailed, false, 0, "Input/output error"};  // at the open
+  Script(7).format.version = 3;
+  Script(8).format.totalFrames = -1;
+  Script(9).format.totalFrames = 2000;
+  Script(10).format.channels = 0;
+  disk.AddFile("/album/locked/x.wv");
+  disk.MakeUnlistable("/album/locked");
+  disk.AddFile("/album/Bonus/b1.wv");
+  disk.AddFile("/album/Bonus/b2/b3.wv");
+  disk.BreakListingAfter("/album/Bonus", 1);
+
+  std::unique_ptr<AudioDecoder> oneJob = decoders.Make();
+  oneJobDecoder = oneJob.get();
+  jobsSetting = "1";
+  EXPECT_EQ(Run({"/album"}), 0);
+  const std::string oneJobLog = Log();
+  const std::string oneJobReport = Report();
+  ASSERT_NE(oneJobLog.find("{7}/11:  {6}07.wv  "), std::string::npos) << oneJobLog;
+  ASSERT_NE(oneJobReport.find("# disk read error at byte 123,456 (\"Input/output error\").\r\n"), std::string::npos);
+  EXPECT_EQ(decoders.Made(), 1);  // the run's own: no other was made
+
+  // Files end after those that follow them: the first of the folder shown
+  // before the others after 01, 02 after 03, 04 after 05 and 06, ...
+  decoders.heldUntilClosed["/album/Bonus/b1.wv"] = {File(1)};
+  Hold(2, {3});
+  Hold(4, {5, 6});
+  Hold(7, {8});
+  Hold(9, {10});
+  for (const char* jobs : {"2", "4", "11"}) {
+    SCOPED_TRACE(jobs);
+    jobsSetting = jobs;
+    console.Clear();
+    EXPECT_EQ(Run({"/album"}), 0);
+    EXPECT_EQ(Log(), oneJobLog);
+    EXPECT_EQ(Report(), oneJobReport);
+  }
+  EXPECT_EQ(decoders.HoldsRunOut(), 0);
+  EXPECT_EQ(scheduling.workerPriorityLowered, 2 + 4 + 11);  // every thread lowers its priority
+}
+
+// A full disk at the first entry while the other files are being checked:
+// the run ends at once with nothing written after the message, every check
+// stopped before the end of its file and no thread left.
+TEST_F(SideBySideTest, FailedReportWriteEndsEveryCheck) {
+  decoders.script.chunkFrames.assign(2000, 1);
+  decoders.script.format.totalFrames = 2000;
+  decoders.script.onUnpack = [] { std::this_thread::sleep_for(std::chrono::microseconds(500)); };
+  ScriptedDecoder& bad = Script(1);
+  bad.crcErrors = 1;
+  disk.FailWritesAfter(0);
+  jobsSetting = "4";
+  EXPECT_EQ(Run({"/album"}), 911);
+  EXPECT_EQ(PlainLog(),
+            " Locating all .wv files below '/album': \n .. 10 found.\n"
+            "\n> /album:\n"
+            "   1/10:  01.wv     \n"
+            "\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
+  const int unpacks = decoders.Unpacks();
+  EXPECT_LT(unpacks, 9 * 2000);
+  EXPECT_LE(decoders.Opened(), 4 + 2);  // never more begun than the jobs and the results that may wait
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(decoders.Unpacks(), unpacks);  // nothing checks on after the run
+}
+
+// A check that hangs (a dead share) holds up only itself: the other job
+// checks the files after it, as far as the window reaches, and the log
+// waits for the hung file's turn.
+TEST_F(SideBySideTest, HungCheckHoldsUpOnlyItself) {
+  Script(3).crcErrors = 1;
+  Hold(1, {2, 3, 4});
+  jobsSetting = "2";
+  EXPECT_EQ(Run({"/album"}), 0);
+  EXPECT_EQ(decoders.HoldsRunOut(), 0);
+  EXPECT_EQ(decoders.OpenedAtRelease(File(1)), 4);  // 2 jobs + 2 waiting results: 05 not yet begun
+  const std::string log = PlainLog();
+  EXPECT_NE(log.find("   1/10:  01.wv  OK \n   2/10:  02.wv  OK \n   3/10:  03.wv     \n\t\tfile has 1 bad block.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Report(), "/album/03.wv\r\n# file has 1 bad block.\r\n");
+}
+
+// The spinner turns on the file shown while it is checked; a file whose
+// check ended before its turn gets its verdict at once.
+TEST_F(SideBySideTest, SpinnerTurnsOnlyOnTheFileStillChecked) {
+  SpinnerWatchingConsole watching(decoders);
+  style.~ConsoleStyle();
+  new (&style) ConsoleStyle(watching);
+  Hold(1, {2});
+  decoders.heldUntil[File(1)] = [&watching] { return watching.turned.load(); };
+  jobsSetting = "2";
+  EXPECT_EQ(Run({"/album"}), 0);
+  EXPECT_EQ(decoders.HoldsRunOut(), 0);
+  const std::string styled = watching.Styled();
+  const size_t first = styled.find("01.wv  ");
+  const size_t second = styled.find("02.wv  ");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(styled.substr(first, second - first).find("{11}*\b"), std::string::npos) << styled;
+  EXPECT_EQ(styled.substr(second, 15), "02.wv  {10}OK \n");
+}
+
+// SONAUDIT_JOBS: 1 is the run on one thread, asking nothing of the machine
+// and starting no thread; a number sets the threads (no more than the
+// files); unset, the processors do; anything else is named in dark yellow
+// after the banner and ignored.
+TEST_F(SideBySideTest, JobsSetting) {
+  struct Case {
+    const char* setting;
+    int threads;
+    int processorQueries;
+    const char* notice;
+  } cases[] = {
+      {"1", 0, 0, ""},
+      {"3", 3, 0, ""},
+      {"64", 10, 0, ""},
+      {"99999999999999999999999", 10, 0, ""},
+      {nullptr, 2, 1, ""},
+      {"0", 2, 1, "{6} .. SONAUDIT_JOBS='0' is not a positive number; ignored.\n{7}"},
+      {"-2", 2, 1, "{6} .. SONAUDIT_JOBS='-2' is not a positive number; ignored.\n{7}"},
+      {"", 2, 1, "{6} .. SONAUDIT_JOBS='' is not a positive number; ignored.\n{7}"},
+      {" 4", 2, 1, "{6} .. SONAUDIT_JOBS=' 4' is not a positive number; ignored.\n{7}"},
+      {"1.5", 2, 1, "{6} .. SONAUDIT_JOBS='1.5' is not a positive number; ignored.\n{7}"},
+      {"all\x1b[2J", 2, 1, "{6} .. SONAUDIT_JOBS='all\\x1b[2J' is not a positive number; ignored.\n{7}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting == nullptr ? "unset" : c.setting);
+    jobsSetting = c.setting;
+    processorQueries = 0;
+    scheduling.workerPriorityLowered = 0;
+    const int made = decoders.Made();
+    console.Clear();
+    EXPECT_EQ(Run({"/album"}), 0);
+    EXPECT_EQ(decoders.Made() - made, c.threads);
+    EXPECT_EQ(scheduling.workerPriorityLowered, c.threads);
+    EXPECT_EQ(processorQueries, c.processorQueries);
+    const std::string expected = std::string(c.notice) + " Locating all .wv files below '/album': ";
+    EXPECT_EQ(Log().substr(0, expected.size()), expected);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+#include "run/check_pool.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "discovery/file_finder.h"
+#include "platform/scheduling.h"
+#include "platform/worker_thread.h"
+#include "run/check_progress.h"
+#include "run/file_check.h"
+
+// A check's progress, shared with the driver through its slot; the run's
+// end stops it.
+class CheckPool::SlotProgress : public CheckProgress {
+ public:
+  SlotProgress(Slot& slot, const std::atomic<bool>& stopping) : slot_(slot), stopping_(stopping) {}
+  void Started(uint64_t totalFrames) override {
+    slot_.decodedFrames.store(0);
+    slot_.totalFrames.store(totalFrames);
+    slot_.decoding.store(true);
+  }
+  bool Reached(uint64_t decodedFrames) override {
+    slot_.decodedFrames.store(decodedFrames);
+    return !stopping_.load();
+  }
+  void Ended() override {}
+
+ private:
+  Slot& slot_;
+  const std::atomic<bool>& stopping_;
+};
+
+CheckPool::CheckPool(const FileFinder& files, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling)
+    : files_(files), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
+  for (int job = 0; job < jobs; ++job) decoders_.push_back(makeDecoder());
+  for (std::unique_ptr<AudioDecoder>& decoder : decoders_) {
+    AudioDecoder* own = decoder.get();
+    try {
+      threads_.emplace_back(new WorkerThread([this, own] { Work(*own); }));
+    } catch (const std::system_error&) {
+      break;  // the threads started so far do the work
+    }
+  }
+}
+
+CheckPool::~CheckPool() { Stop(); }
+
+void CheckPool::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_.store(true);
+  }
+  changed_.notify_all();
+  for (std::unique_ptr<WorkerThread>& thread : threads_) thread->Join();
+}
+
+int CheckPool::TakeNextFile() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int count = files_.Count();
+  const int window = static_cast<int>(slots_.size());
+  changed_.wait(lock, [&] { return stopping_.load() || nextFile_ >= count || nextFile_ < released_ + window; });
+  if (stopping_.load() || nextFile_ >= count) return -1;
+  const int index = nextFile_++;
+  Slot& slot = SlotOf(index);
+  slot.file = index;
+  slot.state = State::Opening;
+  slot.decoding.store(false);
+  return index;
+}
+
+void CheckPool::Publish(int index, State state, const FileFindings& findings) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Slot& slot = SlotOf(index);
+    slot.findings = findings;
+    slot.state = state;
+  }
+  changed_.notify_all();
+}
+
+void CheckPool::Work(AudioDecoder& decoder) {
+  scheduling_.LowerWorkerPriority();
+  FileCheck check(decoder);
+  FileFindings findings;
+  for (int index = TakeNextFile(); index >= 0; index = TakeNextFile()) {
+    const char* path = files_.PathAt(index);
+    if (!check.Open(path, &findings)) {
+      Publish(index, State::Checked, findings);
+      continue;
+    }
+    Publish(index, State::Checking, findings);
+    SlotProgress progress(SlotOf(index), stopping_);
+    check.Check(path, &findings, progress);
+    check.Close();
+    // A check the run's end stopped is never shown: its findings are partial.
+    if (stopping_.load()) return;
+    Publish(index, State::Checked, findings);
+  }
+}
+
+FileFindings CheckPool::WaitOpened(int index) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Slot& slot = SlotOf(index);
+  changed_.wait(lock, [&] { return slot.file == index && slot.state != State::Opening; });
+  return slot.findings;
+}
+
+bool CheckPool::WaitChecked(int index, int ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  Slot& slot = SlotOf(index);
+  return changed_.wait_for(lock, std::chrono::milliseconds(ms),
+                           [&] { return slot.file == index && slot.state == State::Checked; });
+}
+
+bool CheckPool::Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const {
+  const Slot& slot = SlotOf(index);
+  if (!slot.decoding.load()) return false;
+  *totalFrames = slot.totalFrames.load();
+  *decodedFrames = slot.decodedFrames.load();
+  return true;
+}
+
+FileFindings CheckPool::Findings(int index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return SlotOf(index).findings;
+}
+
+void CheckPool::Release(int index) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = index + 1;
+  }
+  changed_.notify_all();
+}

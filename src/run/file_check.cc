@@ -1,0 +1,117 @@
+#include "run/file_check.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "run/check_progress.h"
+#include "run/sample_layout.h"
+
+namespace {
+
+void WriteDigestLine(char* line, const char* prefix, const unsigned char* digest) {
+  memcpy(line, prefix, 6);
+  for (int i = 0; i < 16; ++i) snprintf(line + 6 + 2 * i, 3, "%02x", digest[i]);
+}
+
+// Lossy files, and files without a stored sum, are judged by frame count and
+// CRC errors alone.
+bool CarriesComparableSum(const AudioFormat& format) { return format.storesSum && format.lossless; }
+
+}  // namespace
+
+FileCheck::FileCheck(AudioDecoder& decoder)
+    : decoder_(decoder), samples_(new int32_t[FileFindings::kSampleBufferEntries]) {
+  errorText_[0] = '\0';
+}
+
+bool FileCheck::Open(const char* path, FileFindings* findings) {
+  *findings = FileFindings();
+  findings->opened = decoder_.Open(path, errorText_);
+  if (findings->opened) {
+    findings->version = decoder_.Format().version;
+  } else {
+    findings->openError = errorText_;
+    findings->fault = decoder_.Fault();
+  }
+  return findings->opened;
+}
+
+void FileCheck::Check(const char* path, FileFindings* findings, CheckProgress& progress) {
+  const AudioFormat format = decoder_.Format();
+  findings->channels = format.channels;
+  const bool checkMd5 = CarriesComparableSum(format);
+  findings->countKnown = format.totalFrames >= 0;
+  findings->totalFrames = findings->countKnown ? static_cast<uint64_t>(format.totalFrames) : 0;
+
+  // A file without channels cannot be decoded in chunks of whole frames; it
+  // is a failed file, never a division by zero.
+  if (!findings->ChannelsUsable()) return;
+  if (!Decode(format, checkMd5, *findings, progress)) return;
+  findings->fault = decoder_.Fault();
+  findings->crcErrors = decoder_.CrcErrors();
+  // A file whose first block was lost opens at its second block, without
+  // the flag of its sum; the library learns of the sum only at the end of
+  // the file. The audio is then digested in a second pass, so that the sum
+  // still proves what the file holds.
+  if (!findings->DiskFaulted() && !checkMd5 && CarriesComparableSum(decoder_.Format()))
+    DigestAgain(path, format, *findings, progress);
+}
+
+void FileCheck::DigestAgain(const char* path, const AudioFormat& format, FileFindings& findings,
+                            CheckProgress& progress) {
+  decoder_.Close();
+  FileFindings again;
+  again.countKnown = findings.countKnown;
+  again.totalFrames = findings.totalFrames;
+  if (decoder_.Open(path, errorText_)) {
+    if (!Decode(format, /*checkMd5=*/true, again, progress)) return;
+  } else {
+    again.md5Unreadable = true;
+  }
+  // The disk may fail the second reading of the same bytes too.
+  findings.fault = decoder_.Fault();
+  findings.md5Unreadable = again.md5Unreadable;
+  findings.md5Mismatch = again.md5Mismatch;
+  memcpy(findings.dataLine, again.dataLine, sizeof findings.dataLine);
+  memcpy(findings.md5Line, again.md5Line, sizeof findings.md5Line);
+}
+
+bool FileCheck::Decode(const AudioFormat& format, bool checkMd5, FileFindings& findings, CheckProgress& progress) {
+  const uint32_t chunkFrames = FileFindings::kSampleBufferEntries / static_cast<uint32_t>(format.channels);
+  const SampleLayout layout = DigestLayoutOf(format);
+  if (checkMd5) {
+    digest_.Init();
+    if (layout.dsdBlocks) dsdBlocks_.Reset(format.channels, layout.reverseBits);
+  }
+  // An unknown length counts against the largest 32-bit count.
+  progress.Started(findings.countKnown ? findings.totalFrames : 0xFFFFFFFFu);
+  int32_t* samples = samples_.get();
+  // The loop never stops on an error: it runs until the library has no more.
+  for (;;) {
+    if (!progress.Reached(findings.decodedFrames)) return false;
+    const uint32_t frames = decoder_.Unpack(samples, chunkFrames);
+    findings.decodedFrames += frames;
+    if (frames == 0 || decoder_.Fault().kind != DiskFault::Kind::None) break;
+    if (!checkMd5) continue;
+    if (layout.dsdBlocks) {
+      dsdBlocks_.Add(samples, frames, digest_);
+    } else {
+      const size_t bytes = PackSamples(samples, static_cast<size_t>(frames) * format.channels, layout);
+      digest_.Update(samples, static_cast<uint32_t>(bytes));
+    }
+  }
+  progress.Ended();
+  if (!checkMd5 || decoder_.Fault().kind != DiskFault::Kind::None) return true;
+  if (layout.dsdBlocks) dsdBlocks_.Finish(digest_);
+  unsigned char computed[16];
+  unsigned char stored[16];
+  digest_.Finish(computed);
+  if (!decoder_.StoredMd5(stored)) {
+    findings.md5Unreadable = true;
+    return true;
+  }
+  WriteDigestLine(findings.dataLine, "data: ", computed);
+  WriteDigestLine(findings.md5Line, " md5: ", stored);
+  findings.md5Mismatch = memcmp(computed, stored, 16) != 0;
+  return true;
+}

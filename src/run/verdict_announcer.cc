@@ -1,0 +1,133 @@
+#include "run/verdict_announcer.h"
+
+#include <string>
+
+#include "desktop/console_style.h"
+#include "platform/text.h"
+#include "run/bad_files_report.h"
+#include "support/formatted_text.h"
+#include "support/number_text.h"
+
+namespace {
+
+// The words of every verdict, one table for the console and the report: a
+// reason is shown after two tabs and kept in the report after "# ".
+const char kNoChannels[] = "file reports %i audio channels.\n";
+const char kSmaller[] = "file smaller than expected  ";
+const char kSmallerCounts[] = "(%s < %s frames).\n";
+const char kLarger[] = "file larger than expected  ";
+const char kLargerCounts[] = "(%s > %s frames).\n";
+const char kBadBlocks[] = "file has %i bad block%s.\n";
+const char kSumUnreadable[] = "Couldn't read MD5 hash.\n";
+const char kSumMismatch[] = "Data didn't match stored MD5 hash.\n";
+// A disk fault ends the check with this one reason: frame count, bad blocks
+// and digest would judge a sound file by what the disk failed to deliver.
+const char kReadFailed[] = "disk read error at byte %s (\"%s\").\n";
+const char kCorrectionReadFailed[] = "disk read error at byte %s of the correction file (\"%s\").\n";
+const char kCorrectionUnopenable[] = "couldn't open the correction file (\"%s\").\n";
+// A file the library cannot open: on the console after its name, in the
+// report as its whole entry.
+const char kOpenFailed[] = " couldn't open! ";
+const char kOpenFailedMessage[] = "(\"%s\")\n";
+const char kOpenFailedEntry[] = "%s\n# couldn't open (\"%s\").\n";
+
+// A reason of one line: two tabs, the words in light red.
+VerdictAnnouncer::ReasonPiece Line(const std::string& words) {
+  return {"\t\t", false, ConsoleStyle::kLightRed, words, "# "};
+}
+
+std::string FaultReason(const DiskFault& fault) {
+  if (fault.kind == DiskFault::Kind::CorrectionUnopenable)
+    return FormatText(kCorrectionUnopenable, fault.message.c_str());
+  const SharedString offset = GroupedNumberText(static_cast<int64_t>(fault.offset));
+  return FormatText(fault.inCorrectionFile ? kCorrectionReadFailed : kReadFailed, offset.Text(),
+                    fault.message.c_str());
+}
+
+}  // namespace
+
+FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFindings& findings,
+                                                  BadFilesReport& report) {
+  if (findings.DiskFaulted()) {
+    console_.Print("   \n");
+    const bool written =
+        report.Write("%s\n", ShownText(path).c_str()) && Announce({Line(FaultReason(findings.fault))}, report);
+    console_.SetColour(ConsoleStyle::kGrey);
+    return written ? FileOutcome::Failed : FileOutcome::ReportWriteFailed;
+  }
+  console_.SetColour(ConsoleStyle::kLightRed);
+  console_.Print("%s", kOpenFailed);
+  console_.SetColour(ConsoleStyle::kRed);
+  console_.Print(kOpenFailedMessage, findings.openError.c_str());
+  console_.SoundAlarm();
+  console_.SetColour(ConsoleStyle::kGrey);
+  if (!report.Write(kOpenFailedEntry, ShownText(path).c_str(), findings.openError.c_str()) || !report.Flush())
+    return FileOutcome::ReportWriteFailed;
+  return FileOutcome::Failed;
+}
+
+FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& findings, BadFilesReport& report) {
+  const bool bad = findings.Bad();
+  if (!bad) {
+    console_.SetColour(ConsoleStyle::kLightGreen);
+    console_.Print("OK \n");
+  }
+  if (!findings.countKnown) {
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print("\t\tsample count unknown (-1)\n");
+  }
+  if (bad && !ReportReasons(path, findings, report)) return FileOutcome::ReportWriteFailed;
+  console_.SetColour(ConsoleStyle::kGrey);
+  return bad ? FileOutcome::Failed : FileOutcome::Passed;
+}
+
+// Every reason goes to the console and the report, each piece committed as
+// soon as it is written; the first failed write ends the file's check. The
+// alarm sounds once a whole reason is written.
+bool VerdictAnnouncer::Announce(const std::vector<ReasonPiece>& pieces, BadFilesReport& report) {
+  for (const ReasonPiece& piece : pieces) {
+    const bool indented = piece.indent[0] != '\0';
+    if (indented && !piece.indentInColour) console_.Print("%s", piece.indent);
+    if (piece.colour != kSameColour) console_.SetColour(piece.colour);
+    if (indented && piece.indentInColour) console_.Print("%s", piece.indent);
+    console_.Print("%s", piece.words.c_str());
+    if (!report.Write("%s%s", piece.reportMark, piece.words.c_str()) || !report.Flush()) return false;
+  }
+  console_.SoundAlarm();
+  return true;
+}
+
+// The reasons in the order the report gives them: channels (which end the
+// list), frame count, bad blocks, then the stored sum.
+bool VerdictAnnouncer::ReportReasons(const char* path, const FileFindings& findings, BadFilesReport& report) {
+  if (findings.countKnown) console_.Print("   \n");
+  if (!report.Write("%s\n", ShownText(path).c_str())) return false;
+
+  if (findings.DiskFaulted()) return Announce({Line(FaultReason(findings.fault))}, report);
+
+  if (!findings.ChannelsUsable())
+    return Announce({Line(FormatText(kNoChannels, findings.channels))}, report);
+
+  if (findings.countKnown && findings.decodedFrames != findings.totalFrames) {
+    const bool smaller = findings.decodedFrames < findings.totalFrames;
+    const SharedString decoded = GroupedNumberText(static_cast<int64_t>(findings.decodedFrames));
+    const SharedString declared = GroupedNumberText(static_cast<int64_t>(findings.totalFrames));
+    ReasonPiece counts = {"", false, ConsoleStyle::kRed,
+                          FormatText(smaller ? kSmallerCounts : kLargerCounts, decoded.Text(), declared.Text()),
+                          ""};
+    if (!Announce({Line(smaller ? kSmaller : kLarger), counts}, report)) return false;
+  }
+
+  if (findings.crcErrors != 0 &&
+      !Announce({Line(FormatText(kBadBlocks, findings.crcErrors, findings.crcErrors == 1 ? "" : "s"))}, report))
+    return false;
+
+  if (findings.md5Unreadable) return Announce({Line(kSumUnreadable)}, report);
+  if (findings.md5Mismatch) {
+    return Announce({{"\t\t ", true, ConsoleStyle::kCyan, std::string(findings.md5Line) + "\n", "#  "},
+                     {"\t\t ", true, kSameColour, std::string(findings.dataLine) + "\n", "#  "},
+                     {"\t\t", true, ConsoleStyle::kLightRed, kSumMismatch, "# "}},
+                    report);
+  }
+  return true;
+}
