@@ -353,8 +353,11 @@ class TerminalTest : public testing::Test {
     return WriteWavpackFixture(sandbox_.FilePath(name), shape);
   }
 
-  bool Start(const std::string& target, const TerminalSetup& setup = TerminalSetup()) {
-    return session_.Start(sandbox_.RunSettings({target}), setup, sandbox_.Root() + "/stderr.txt");
+  bool Start(const std::string& target, const TerminalSetup& setup = TerminalSetup(),
+             const std::vector<std::string>& environment = {}) {
+    ProgramRun run = sandbox_.RunSettings({target});
+    run.environment.insert(run.environment.end(), environment.begin(), environment.end());
+    return session_.Start(run, setup, sandbox_.Root() + "/stderr.txt");
   }
 
   // The program has printed the prompt, taken the terminal into raw input
@@ -570,12 +573,44 @@ struct InterruptedCheckCase {
   const char* typed;  // empty: the signal is sent to the process
   int signalNumber;
   bool badFileFirst;  // the report has an entry when the interruption comes
+  // SONAUDIT_JOBS; nullptr: unset. Set with a bad file first, a bad file
+  // follows every kBadEvery files; otherwise every file after the first is good.
+  const char* jobs = nullptr;
 };
+
+constexpr int kBadEvery = 3;  // so that checks ahead of the file shown meet bad files
 
 void PrintTo(const InterruptedCheckCase& interrupt, std::ostream* out) { *out << interrupt.name; }
 
 class TerminalInterruptedCheckTest : public TerminalTest,
-                                     public testing::WithParamInterface<InterruptedCheckCase> {};
+                                     public testing::WithParamInterface<InterruptedCheckCase> {
+ protected:
+  // Files checked ahead of the one shown are not yet in the report: it
+  // lists the bad files shown, in their order, each whole but perhaps the
+  // last, and no other.
+  void ExpectEntriesOfShownFilesOnly(const std::string& report) {
+    const std::string shown = session_.Shown();
+    std::vector<std::string> shownBad = {sandbox_.FilePath("a_bad.wv") + "\r\n"};
+    for (int i = 1; i < 3000; i += kBadEvery) {
+      char name[32];
+      snprintf(name, sizeof name, "b%04d.wv  ", i);
+      if (shown.find(name) == std::string::npos) break;
+      shownBad.push_back(sandbox_.FilePath(std::string(name, 8)) + "\r\n");
+    }
+    std::string entries;
+    for (size_t at = 0; at < report.size();) {
+      const size_t end = report.find("\r\n", at);
+      const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+      if (line[0] != '#') entries += line;
+      at = end == std::string::npos ? report.size() : end + 2;
+    }
+    // The interruption may come between the last name shown and its entry.
+    std::string all;
+    for (const std::string& entry : shownBad) all += entry;
+    const std::string allButLast = all.substr(0, all.size() - shownBad.back().size());
+    EXPECT_TRUE(entries == all || entries == allButLast) << "report:\n" << entries << "\nshown:\n" << shown;
+  }
+};
 
 TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEntries) {
   const InterruptedCheckCase& interrupt = GetParam();
@@ -583,15 +618,19 @@ TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEnt
   FixtureShape tiny;
   tiny.frames = 441;
   const std::string bytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/tiny.wv", tiny).path);
+  tiny.md5 = StoredMd5::Wrong;
+  const std::string badBytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/bad.wv", tiny).path);
   for (int i = 0; i < kGoodFiles; ++i) {
     char name[32];
     snprintf(name, sizeof name, "b%04d.wv", i);
-    WriteWholeFile(sandbox_.FilePath(name), bytes);
+    WriteWholeFile(sandbox_.FilePath(name), interrupt.jobs != nullptr && interrupt.badFileFirst && i % kBadEvery == 1 ? badBytes : bytes);
   }
   if (interrupt.badFileFirst) WriteFixture("a_bad.wv", StoredMd5::Wrong);
   const std::string report = sandbox_.FilePath("BadFiles.txt");
 
-  ASSERT_TRUE(Start(sandbox_.Files()));
+  std::vector<std::string> environment;
+  if (interrupt.jobs != nullptr) environment.push_back(std::string("SONAUDIT_JOBS=") + interrupt.jobs);
+  ASSERT_TRUE(Start(sandbox_.Files(), TerminalSetup(), environment));
   const std::string checked = interrupt.badFileFirst ? "a_bad.wv\r\n# " : "";
   // Past the first file: its entry, if it has one, is in the report.
   ASSERT_TRUE(session_.AwaitOutput("b0001.wv  ", kRunSeconds))
@@ -614,6 +653,7 @@ TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEnt
   ExpectSettingsRestored();
   if (interrupt.badFileFirst) {
     EXPECT_EQ(ReadWholeFile(report).find(sandbox_.FilePath("a_bad.wv") + "\r\n#   md5: "), 0u);
+    if (interrupt.jobs != nullptr) ExpectEntriesOfShownFilesOnly(ReadWholeFile(report));
   } else {
     struct stat status;
     EXPECT_NE(lstat(report.c_str(), &status), 0) << "an empty report is left behind";
@@ -625,7 +665,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(InterruptedCheckCase{"CtrlCWithAnEntry", "\x03", SIGINT, true},
                     InterruptedCheckCase{"CtrlCBeforeAnyEntry", "\x03", SIGINT, false},
                     InterruptedCheckCase{"TerminateBeforeAnyEntry", "", SIGTERM, false},
-                    InterruptedCheckCase{"HangUpBeforeAnyEntry", "", SIGHUP, false}),
+                    InterruptedCheckCase{"HangUpBeforeAnyEntry", "", SIGHUP, false},
+                    InterruptedCheckCase{"CtrlCOnFourJobs", "\x03", SIGINT, true, "4"},
+                    InterruptedCheckCase{"CtrlCOnFourJobsBeforeAnyEntry", "\x03", SIGINT, false, "4"}),
     [](const testing::TestParamInfo<InterruptedCheckCase>& info) { return info.param.name; });
 
 // Output to a file from a terminal session (`sonaudit DIR > log.txt`): the
