@@ -850,7 +850,11 @@ TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
   ASSERT_EQ(&kinds.notAudio, files[last].kind);
   std::vector<Listed> listed(files.begin(), files.begin() + last + 1);
 
-  ProgramResult result = RunProgram(sandbox.RunSettings({ForProgram(t)}));
+  // Four jobs, on any machine: the files after the one whose entry fails
+  // are being checked when it does, and none of them is shown or reported.
+  ProgramRun run = sandbox.RunSettings({ForProgram(t)});
+  run.environment.push_back("SONAUDIT_JOBS=4");
+  ProgramResult result = RunProgram(run);
   EXPECT_EQ(LocatingLines(t, files.size()) + ListingLines(listed, files.size()) + kWriteFailure,
             ComparableLog(result.out))
       << result.err;

@@ -67,13 +67,20 @@ std::string OptionValue(const std::string& command, const std::string& option) {
   return command.substr(at, command.find_first_of(" \n", at) - at);
 }
 
-// The hosts of a --sshlogin list ("8/:,8/host2" gives host2), without ":",
+// The logins of a --sshlogin list ("1/:,1/host2" gives both).
+std::vector<std::string> Logins(const std::string& recipe) {
+  std::vector<std::string> logins;
+  std::istringstream list(OptionValue(recipe, "--sshlogin"));
+  std::string login;
+  while (std::getline(list, login, ',')) logins.push_back(login);
+  return logins;
+}
+
+// The hosts of a --sshlogin list ("1/:,1/host2" gives host2), without ":",
 // the host the command runs on.
 std::vector<std::string> RemoteHosts(const std::string& recipe) {
   std::vector<std::string> hosts;
-  std::istringstream logins(OptionValue(recipe, "--sshlogin"));
-  std::string login;
-  while (std::getline(logins, login, ',')) {
+  for (const std::string& login : Logins(recipe)) {
     const std::string host = login.substr(login.find('/') + 1);  // the slots before the "/" are optional
     if (host != ":") hosts.push_back(host);
   }
@@ -212,6 +219,9 @@ class RemoteRuns : public ::testing::Test {
     ASSERT_FALSE(listing_.empty()) << "no command that lists the reports:\n" << section;
     hosts_ = RemoteHosts(recipe_);
     ASSERT_GE(hosts_.size(), 2u) << "the recipe names fewer than two other hosts:\n" << recipe_;
+    // One job at a time on each host: a run checks its folder on every core
+    // of its host already, and more would contend for the same disk.
+    for (const std::string& login : Logins(recipe_)) EXPECT_EQ(0, login.compare(0, 2, "1/")) << recipe_;
 
     // The program as the .deb installs it: `sonaudit` on the PATH, here and
     // in every SSH session. A session's PATH holds nothing else but the two
