@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program and its tests, and runs every
-# test: the Linux program's, the same under the sanitizers, the fuzzers for a
+# test: the Linux program's, the same under the sanitizers (and the run
+# layer's and the side-by-side runs' under ThreadSanitizer), the fuzzers for a
 # bounded time, the end-to-end cases once more against the Windows program
 # (cross-built with mingw-w64) under Wine, and last the packages.
 set -euo pipefail
@@ -37,6 +38,9 @@ ctest --output-on-failure -j"$jobs" -LE windows || status=$?
 
 stage "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 "$here/scripts/test-sanitized.sh" "$here/build-asan" || status=$?
+
+stage "Tests of files checked side by side under ThreadSanitizer"
+"$here/scripts/test-thread-sanitized.sh" "$here/build-tsan" || status=$?
 
 stage "Fuzzers"
 "$here/scripts/fuzz.sh" || status=$?
