@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The benchmark: what a check costs beyond decoding, against the library's own
 # verifier, with our static libwavpack against Debian's shared one, our MD5
-# against OpenSSL's, the search against find(1), and the peak memory of a run. Prints one table; every ratio in it is measured in
+# against OpenSSL's, the search against find(1), a run on every core against
+# one job and against GNU parallel running the library's verifier, and the
+# peak memory of a run. Prints one table; every ratio in it is measured in
 # this run, side by side, alternating the commands over the rounds (median).
+# As root, it also times the run on every core from a cold page cache.
 #
 #   bench/run.sh [BUILD_FOLDER]      (default: build-bench; ROUNDS=7)
 #
@@ -55,13 +58,14 @@ for input in "${inputs[@]}"; do
   rm "$work/$name.wav"
 done
 
-# Four albums of two one-minute files each, for the run of one instance per
-# album against one instance over their parent.
-for album in 1 2 3 4; do
-  mkdir -p "$work/albums/album$album"
-  cp "$work/stereo-16bit-1min.wv" "$work/albums/album$album/01.wv"
-  cp "$work/stereo-16bit-1min.wv" "$work/albums/album$album/02.wv"
-done
+# Eight one-minute files, each a file of its own on the disk, for a run on
+# every core against one job.
+mkdir -p "$work/eight"
+for track in 1 2 3 4 5 6 7 8; do cp "$work/stereo-16bit-1min.wv" "$work/eight/0$track.wv"; done
+# The jobs a run starts by default: the processors it may use, no more than
+# the files.
+cores="$(nproc)"
+jobs=$((cores < 8 ? cores : 8))
 
 # 100,000 empty .wv files in 5,000 folders, and a tenth of that for the
 # memory row.
@@ -88,6 +92,10 @@ for name in "${timedFiles[@]}"; do
   "$decodeOnly" --stream "$file" >/dev/null
   wvunpack -q -v -m "$file" >/dev/null 2>&1 </dev/null
 done
+for setting in 1 "$jobs"; do
+  verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/eight" </dev/null)" || true
+  [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit does not pass $work/eight" >&2; exit 1; }
+done
 found="$("$finder" "$work/tree")"
 listed="$(find "$work/tree" -name '*.wv' | wc -l)"
 [ "$found" = "$listed" ] || { echo "the finder found $found files, find $listed" >&2; exit 1; }
@@ -104,8 +112,13 @@ RunCommand() {  # command, input
     wvunpack) wvunpack -q -v -m "$2" </dev/null >/dev/null 2>&1 ;;
     finder_only) "$finder" "$2" >/dev/null ;;
     find) find "$2" -name '*.wv' >/dev/null ;;
-    one_instance) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
-    four_instances) find "$2" -mindepth 1 -maxdepth 1 -type d -print0 | xargs -0 -P 4 -n 1 "$sonaudit" >/dev/null 2>&1 ;;
+    every_core) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
+    one_job) SONAUDIT_JOBS=1 "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
+    parallel_wvunpack)
+      find "$2" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} </dev/null >/dev/null 2>&1 ;;
+    # The same run, each round from a cold page cache (dropped before the
+    # clock starts) or a warm one.
+    every_core_cold | every_core_warm) RunCommand every_core "$2" ;;
   esac
 }
 
@@ -119,6 +132,7 @@ TimeSideBySide() {  # input, commands...
   for round in $(seq 0 $((rounds - 1))); do
     for i in $(seq 0 $((${#commands[@]} - 1))); do
       command="${commands[$(((round + i) % ${#commands[@]}))]}"
+      if [ "$command" = every_core_cold ]; then sync && echo 3 >/proc/sys/vm/drop_caches; fi
       { time RunCommand "$command" "$input"; } 2>>"$work/times.$(basename "$input").$command"
     done
   done
@@ -133,7 +147,14 @@ done
 RunCommand finder_only "$work/tree"  # warms the folder caches for both
 RunCommand find "$work/tree"
 TimeSideBySide "$work/tree" finder_only find
-TimeSideBySide "$work/albums" four_instances one_instance
+TimeSideBySide "$work/eight" every_core one_job parallel_wvunpack
+# Dropping the caches needs root.
+coldCache=false
+if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
+  coldCache=true
+  TimeSideBySide "$work/eight" every_core_cold every_core_warm
+  RunCommand every_core "$work/eight"  # the caches warm again for what follows
+fi
 
 "$build/bench/md5_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null >"$work/md5.csv"
@@ -151,6 +172,8 @@ checkShort="$(PeakKiB "$sonaudit" "$work/stereo-16bit-1min.wv")"
 checkLong="$(PeakKiB "$sonaudit" "$work/stereo-16bit-5min.wv")"
 runTenth="$(PeakKiB "$sonaudit" "$work/tree-tenth")"
 runWhole="$(PeakKiB "$sonaudit" "$work/tree")"
+runOneJob="$(SONAUDIT_JOBS=1 PeakKiB "$sonaudit" "$work/eight")"
+runJobs="$(SONAUDIT_JOBS=$jobs PeakKiB "$sonaudit" "$work/eight")"
 
 # ---- The table --------------------------------------------------------------
 Median() {  # one number a line
@@ -208,15 +231,32 @@ read -r ours theirs < <(awk -F, '/^"BM_Md5Context_median"/ { o = $6 } /^"BM_Open
 Row "Md5Context / OpenSSL MD5, 64 MiB (median of 5)" "$ours" "$theirs" MB/s \
   "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { print a / b }')" "" ">= 0.9"
 TimeRow "search / \`find -name '*.wv'\`, $found files in 5,000 folders" tree finder_only find "<= 2.5"
-# Throughput of four instances at once (one an album) against one instance
-# over the four albums: the time of one over the time of four.
-Row "throughput, 4 albums: 4 instances at once / 1 instance over their parent" "$(Wall albums four_instances)" \
-  "$(Wall albums one_instance)" s "$(RoundRatio albums one_instance four_instances wall)" "" \
-  ">= $(awk -v cores="$(nproc)" 'BEGIN { printf "%.1f", (cores < 4 ? cores : 4) * 0.8 }')"
+# Eight files on every core against one job: the time of one job over the
+# time of the run on every core, at least 0.9 of the cores used.
+Row "8 one-minute files: run on $jobs jobs / SONAUDIT_JOBS=1 (speed-up)" "$(Wall eight every_core)" \
+  "$(Wall eight one_job)" s "$(RoundRatio eight one_job every_core wall)" "" \
+  ">= $(awk -v jobs="$jobs" 'BEGIN { printf "%.2f", jobs * 0.9 }')"
+TimeRow "8 one-minute files: run on $jobs jobs / GNU parallel -j $jobs \`wvunpack -q -v -m\`" eight every_core \
+  parallel_wvunpack "<= 1.03"
+if $coldCache; then
+  # Says what a cold page cache costs; no target.
+  awk -v cold="$(Wall eight every_core_cold)" -v warm="$(Wall eight every_core_warm)" \
+    -v ratio="$(RoundRatio eight every_core_cold every_core_warm wall)" 'BEGIN {
+    printf "| 8 one-minute files on every core: cold page cache / warm | %s s | %s s | %.3f | | (measured) | |\n",
+           cold, warm, ratio
+  }'
+fi
 # Were the check's memory to follow the file's length, five minutes would
 # take five times what one minute takes.
 Row "peak memory of a check, 5-min / 1-min file" "$checkLong" "$checkShort" KiB \
   "$(awk -v a="$checkLong" -v b="$checkShort" 'BEGIN { print a / b }')" "" "<= 1.10"
+# Each job holds what one check holds, and nothing else grows: N jobs at
+# most N times a run of one job, plus 1 MiB.
+awk -v many="$runJobs" -v one="$runOneJob" -v jobs="$jobs" 'BEGIN {
+  limit = jobs * one + 1024
+  printf "| peak memory of a run on 8 files, %d jobs / 1 job | %s KiB | %s KiB | %.3f | | <= %d x 1 job + 1 MiB (%d KiB) | %s |\n",
+         jobs, many, one, many / one, jobs, limit, (many <= limit ? "ok" : "MISSED")
+}'
 # The search keeps every path it finds, and nothing else grows: the run's
 # growth from a tenth of the tree to all of it, shared out over the extra
 # paths, must stay near what one path costs to keep.

@@ -24,6 +24,7 @@ packages=(
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled
   zip unzip lintian                  # the packages: the Windows zip, and checking the .deb
   man-db                             # checking the manual page (man --warnings)
+  strace                             # the tests: a run of one job starts no thread
   openssh-server openssh-client parallel  # the recipe over SSH: a loopback sshd of the test's own, GNU parallel
 )
 # Installed without their recommendations: wine's pull in graphics, sound and

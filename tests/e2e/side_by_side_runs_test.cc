@@ -83,4 +83,32 @@ TEST(SideBySideRuns, SettingThatIsNoNumberIsNamedAndIgnored) {
   EXPECT_NE(log.find(" All files check out.\n"), std::string::npos) << log;
 }
 
+// One job is the run on one thread, call for call: no thread is started and
+// nothing is asked about the processors. Two jobs start two threads.
+TEST(SideBySideRuns, OneJobStartsNoThread) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "strace follows the Linux program";
+  if (!OnPath("strace")) GTEST_SKIP() << "strace (scripts/install-deps.sh installs it) is not on PATH";
+  RunSandbox sandbox;
+  FixtureShape shape;
+  shape.frames = 4410;
+  for (const char* name : {"a.wv", "b.wv", "c.wv"}) WriteWavpackFixture(sandbox.FilePath(name), shape);
+  const std::string trace = sandbox.Root() + "/trace";
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    ProgramRun run = sandbox.RunSettings({sandbox.Files()});
+    run.environment.push_back(std::string("SONAUDIT_JOBS=") + jobs);
+    std::vector<std::string> command = {"strace", "-f", "-qq", "-e", "trace=clone,clone3,openat", "-o", trace};
+    command.insert(command.end(), ProgramUnderTest().command.begin(), ProgramUnderTest().command.end());
+    const ProgramResult result = RunCommand(command, run);
+    ASSERT_EQ(0, result.exitStatus) << result.out << result.err;
+    const std::string calls = ReadWholeFile(trace);
+    // Threads, not the helper processes a sanitizer's leak check clones.
+    size_t threads = 0;
+    for (size_t at = calls.find("CLONE_THREAD"); at != std::string::npos; at = calls.find("CLONE_THREAD", at + 1))
+      ++threads;
+    EXPECT_EQ(threads, std::string(jobs) == "1" ? 0u : 2u) << calls;
+    EXPECT_EQ(calls.find("/proc/self/cgroup"), std::string::npos) << calls;  // the number was given
+  }
+}
+
 }  // namespace
