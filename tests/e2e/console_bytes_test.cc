@@ -66,7 +66,11 @@ TEST(ConsoleBytes, FolderOfGoodAndBadFile) {
   WavpackFixture wrong = WriteFixture(sandbox.FilePath("wrong.wv"), StoredMd5::Wrong);
 
   const std::string folder = PathForProgram(sandbox.Files());
-  ProgramResult result = sandbox.Run({folder});
+  // One job: the spinner steps before every decode call of the file shown.
+  // (With more, it turns while the file shown is checked on another thread.)
+  ProgramRun run = sandbox.RunSettings({folder});
+  run.environment.push_back("SONAUDIT_JOBS=1");
+  ProgramResult result = RunProgram(run);
 
   ExpectedConsole expected(false);
   expected.Title().Banner();
