@@ -1,7 +1,10 @@
 // What the program opens, and how: only regular files, never waiting on a
 // pipe; the system's own reason when it will not open one; the correction
 // file beside a .wv file in any letter case.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -302,6 +305,67 @@ TEST(CorrectionFiles, ADescriptorLimitIsNoHiddenPass) {
   const std::string reason = "couldn't look for the correction file (\"Too many open files\").";
   EXPECT_EQ(SingleFileLog(sandbox, pair.path, "   \n\t\t" + reason + "\n"), ComparableLog(result.out))
       << result.err;
+}
+
+// A process that holds a write lease on a file, as Samba does for a client's
+// oplock, and gives it up when the kernel tells it another process opens the
+// file (SIGIO). Ended and reaped when the object goes.
+class LeaseHolder {
+ public:
+  explicit LeaseHolder(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    holder_ = fork();
+    if (holder_ == 0) {
+      close(ready[0]);
+      Hold(path, ready[1]);
+    }
+    close(ready[1]);
+    char answer = 0;
+    if (holder_ > 0 && read(ready[0], &answer, 1) == 1) held_ = answer == 'y';
+    close(ready[0]);
+  }
+  ~LeaseHolder() {
+    if (holder_ <= 0) return;
+    kill(holder_, SIGKILL);
+    waitpid(holder_, nullptr, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  static void Noted(int) {}
+
+  // In the child: only system calls, then _exit.
+  [[noreturn]] static void Hold(const std::string& path, int ready) {
+    sigset_t breakSignal;
+    sigemptyset(&breakSignal);
+    sigaddset(&breakSignal, SIGIO);
+    sigprocmask(SIG_BLOCK, &breakSignal, nullptr);
+    signal(SIGIO, Noted);
+    const int file = open(path.c_str(), O_RDONLY);
+    const bool held = file >= 0 && fcntl(file, F_SETLEASE, F_WRLCK) == 0;
+    if (write(ready, held ? "y" : "n", 1) != 1 || !held) _exit(1);
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    sigsuspend(&waiting);
+    fcntl(file, F_SETLEASE, F_UNLCK);
+    _exit(0);
+  }
+
+  pid_t holder_ = -1;
+  bool held_ = false;
+};
+
+// A file under a write lease refuses an open that must not block; it is
+// opened again waiting for the lease to be given up, and checked.
+TEST(CarefulOpen, AFileUnderALeaseIsCheckedOnceItIsGivenUp) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux lease";
+  RunSandbox sandbox;
+  const WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath("leased.wv"), FixtureShape());
+  LeaseHolder holder(fixture.path);
+  if (!holder.Held()) GTEST_SKIP() << "this file system or system gives no leases";
+  const ProgramResult result = RunBounded(sandbox, fixture.path);
+  EXPECT_EQ(SingleFileLogFor(fixture.path, "OK \n", " File checks out.\n"), ComparableLog(result.out)) << result.err;
 }
 
 }  // namespace
