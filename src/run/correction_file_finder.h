@@ -26,6 +26,7 @@ class CorrectionFileFinder {
 
  private:
   void ListFolder(const std::string& folder);
+  std::string OwnLetterCase(const std::string& folder, const std::string& name, const std::string& found);
 
   FileSystem& fileSystem_;
   bool listed_ = false;

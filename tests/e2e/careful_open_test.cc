@@ -194,7 +194,6 @@ TEST(CorrectionFiles, AnEmptyOrCutOneMakesAHybridFileBad) {
 // whatever order the folder lists them in. A folder at another case of the
 // name, with no correction file of the file's own case, is named.
 TEST(CorrectionFiles, TheFilesOwnNameComesBeforeOtherLetterCases) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << "Wine opens either of two names that differ in case alone";
   RunSandbox sandbox;
   const WavpackFixture own = HybridWithCorrection(sandbox.FilePath("own.wv"));
   const WavpackFixture other = HybridWithCorrection(sandbox.FilePath("other.wv"));
@@ -205,6 +204,8 @@ TEST(CorrectionFiles, TheFilesOwnNameComesBeforeOtherLetterCases) {
   ProgramResult result = RunBounded(sandbox, target);
   EXPECT_EQ(SingleFileLogFor(target, "OK \n", " File checks out.\n"), ComparableLog(result.out)) << result.err;
 
+  // Windows names one folder entry in any letter case.
+  if (ProgramUnderTest().windows) return;
   const WavpackFixture lone = HybridWithCorrection(sandbox.FilePath("lone.wv"));
   ASSERT_EQ(0, std::remove(lone.correctionPath.c_str()));
   ASSERT_EQ(0, mkdir(sandbox.FilePath("LONE.WVC").c_str(), 0755));
