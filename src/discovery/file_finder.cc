@@ -126,7 +126,8 @@ bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, P
     // the mask (its open names the fault), and otherwise a folder that
     // could not be read: never passed over in silence.
     if (!entry.unexamined.empty() && !MatchesMask(entry.name, mask)) {
-      unreadable_.push_back({std::string(pending->path).append(1, kPathSeparator).append(entry.name), entry.unexamined});
+      const std::string path = std::string(pending->path).append(1, kPathSeparator).append(entry.name);
+      unreadable_.push_back({path, entry.unexamined});
       continue;
     }
     // A pipe, socket or device that bears a .wv name holds no file to check,

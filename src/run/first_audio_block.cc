@@ -25,7 +25,8 @@ bool AcceptedAudioHeader(const unsigned char* bytes, WavpackHeader* header) {
 // Whether the encoder's configuration, kept in the metadata of a file's
 // first block, says a correction file was written beside it. Only what was
 // read of the block is looked at.
-bool SaysCorrectionFileWritten(const std::vector<unsigned char>& bytes, size_t blockStart, const WavpackHeader& header) {
+bool SaysCorrectionFileWritten(const std::vector<unsigned char>& bytes, size_t blockStart,
+                               const WavpackHeader& header) {
   const size_t blockEnd = std::min(bytes.size(), blockStart + 8 + static_cast<size_t>(header.ckSize));
   size_t at = blockStart + kHeaderSize;
   while (at + 2 <= blockEnd) {

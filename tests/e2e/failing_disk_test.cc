@@ -95,7 +95,8 @@ TEST(FailingDisk, AReadOfTheCorrectionFileIsNamedAsOne) {
 
   ProgramResult result = sandbox.Run({file});
   ASSERT_FALSE(result.timedOut);
-  const std::string reason = "disk read error at byte " + Grouped(std::max(middle.offset + 32, (middle.offset + 40) / 512 * 512)) +
+  const uint64_t failingSector = std::max(middle.offset + 32, (middle.offset + 40) / 512 * 512);
+  const std::string reason = "disk read error at byte " + Grouped(failingSector) +
                              " of the correction file (\"Input/output error\").";
   EXPECT_EQ(" Checking file:\n\n> " + disk.MountPoint() + ":\n" + FaultLine(1, 1, "hybrid.wv", reason) + kRule +
                 "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath()),
@@ -104,61 +105,40 @@ TEST(FailingDisk, AReadOfTheCorrectionFileIsNamedAsOne) {
   EXPECT_EQ(file + "\r\n# " + reason + "\r\n", ReadWholeFile(sandbox.ReportPath()));
 }
 
-// A folder whose listing the disk fails is never passed over in silence: it
-// is named after the count, reported before the files, and summed up; the
+// A folder whose listing the disk fails, or which the disk cannot even look
+// at (on a disk that lists no entry types), is never passed over in silence:
+// it is named after the count, reported before the files, and summed up; the
 // files that could be read are still checked, and the verdict is not green.
-TEST(FailingDisk, AFolderTheDiskCannotListIsNamed) {
+TEST(FailingDisk, AFolderTheDiskCannotListOrExamineIsNamed) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
-  RunSandbox sandbox;
-  const std::string source = sandbox.Files();
-  ASSERT_EQ(0, mkdir((source + "/album").c_str(), 0755));
-  FixtureShape damaged = LongShape();
-  damaged.md5 = StoredMd5::Wrong;
-  WriteWavpackFixture(source + "/album/hidden.wv", damaged);
-  WriteWavpackFixture(source + "/good.wv", LongShape());
-  FailingDisk disk(source, {FailingDisk::FailedListing("album")});
-  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
-  const std::string t = disk.MountPoint();
+  for (const std::string& rule : {FailingDisk::FailedListing("album"), FailingDisk::FailedStatus("album")}) {
+    SCOPED_TRACE(rule);
+    RunSandbox sandbox;
+    const std::string source = sandbox.Files();
+    ASSERT_EQ(0, mkdir((source + "/album").c_str(), 0755));
+    FixtureShape damaged = LongShape();
+    damaged.md5 = StoredMd5::Wrong;
+    WriteWavpackFixture(source + "/album/hidden.wv", damaged);
+    WriteWavpackFixture(source + "/good.wv", LongShape());
+    FailingDisk disk(source, {rule});
+    if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+    const std::string t = disk.MountPoint();
 
-  ProgramRun run = sandbox.RunSettings({t});
-  run.timeoutSeconds = 60;
-  const ProgramResult result = RunProgram(run);
-  ASSERT_FALSE(result.timedOut);
+    ProgramRun run = sandbox.RunSettings({t});
+    run.timeoutSeconds = 60;
+    const ProgramResult result = RunProgram(run);
+    ASSERT_FALSE(result.timedOut);
 
-  const std::string folderLine = " .. couldn't read folder '" + t + "/album' (\"" + kIoError + "\").\n";
-  EXPECT_EQ(" Locating all .wv files on drive " + t + " \n .. 1 found.\n" + folderLine + "\n> " + t + ":\n" +
-                ListingCounter(1, 1) + "good.wv  OK \n" + kRule + " The file found checks out.\n" +
-                "* 1 folder couldn't be read.\n" + ReportNotice(sandbox.ReportPath()),
-            ComparableLog(result.out))
-      << result.err;
-  EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ(t + "/album\r\n# couldn't read folder (\"" + kIoError + "\").\r\n", ReadWholeFile(sandbox.ReportPath()));
-}
-
-// On a disk that lists no entry types, a folder that cannot be looked at is
-// named as one that could not be read, never taken for a broken link.
-TEST(FailingDisk, AnEntryTheDiskCannotExamineIsNamed) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
-  RunSandbox sandbox;
-  const std::string source = sandbox.Files();
-  ASSERT_EQ(0, mkdir((source + "/album").c_str(), 0755));
-  FixtureShape damaged = LongShape();
-  damaged.md5 = StoredMd5::Wrong;
-  WriteWavpackFixture(source + "/album/hidden.wv", damaged);
-  WriteWavpackFixture(source + "/good.wv", LongShape());
-  FailingDisk disk(source, {FailingDisk::FailedStatus("album")});
-  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
-  const std::string t = disk.MountPoint();
-
-  ProgramRun run = sandbox.RunSettings({t});
-  run.timeoutSeconds = 60;
-  const ProgramResult result = RunProgram(run);
-  ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(" Locating all .wv files on drive " + t + " \n .. 1 found.\n .. couldn't read folder '" + t +
-                "/album' (\"" + kIoError + "\").\n\n> " + t + ":\n" + ListingCounter(1, 1) + "good.wv  OK \n" + kRule +
-                " The file found checks out.\n* 1 folder couldn't be read.\n" + ReportNotice(sandbox.ReportPath()),
-            ComparableLog(result.out))
-      << result.err;
+    const std::string folderLine = " .. couldn't read folder '" + t + "/album' (\"" + kIoError + "\").\n";
+    EXPECT_EQ(" Locating all .wv files on drive " + t + " \n .. 1 found.\n" + folderLine + "\n> " + t + ":\n" +
+                  ListingCounter(1, 1) + "good.wv  OK \n" + kRule + " The file found checks out.\n" +
+                  "* 1 folder couldn't be read.\n" + ReportNotice(sandbox.ReportPath()),
+              ComparableLog(result.out))
+        << result.err;
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(t + "/album\r\n# couldn't read folder (\"" + kIoError + "\").\r\n",
+              ReadWholeFile(sandbox.ReportPath()));
+  }
 }
 
 }  // namespace

@@ -42,6 +42,17 @@ bool ValidUtf8(const std::string& text) {
   return true;
 }
 
+// Writes a file whose stored sum does not match under the forged name; its
+// report entry as the program writes it.
+std::string PlaceDamaged(const RunSandbox& sandbox, const ForgedName& forged) {
+  FixtureShape shape;
+  shape.frames = 4410;
+  shape.md5 = StoredMd5::Wrong;
+  const WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath(forged.name), shape);
+  return PathForProgram(sandbox.Files()) + Separator() + forged.shown + "\r\n#   md5: " + fixture.storedMd5 +
+         "\r\n#  data: " + fixture.dataMd5 + "\r\n# Data didn't match stored MD5 hash.\r\n";
+}
+
 // Linux names may hold any byte but '/' and NUL. (Under Wine such a Unix
 // name reaches a Windows program with its control characters mapped to
 // other characters, so the case is the Linux build's.)
@@ -49,14 +60,7 @@ TEST(ForgedNames, AreEscapedInTheConsoleAndTheReport) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "Windows names cannot hold these characters";
   RunSandbox sandbox;
   std::string expectedReport;
-  for (const ForgedName& forged : kForgedNames) {
-    FixtureShape shape;
-    shape.frames = 4410;
-    shape.md5 = StoredMd5::Wrong;
-    const WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath(forged.name), shape);
-    expectedReport += sandbox.Files() + "/" + forged.shown + "\r\n#   md5: " + fixture.storedMd5 +
-                      "\r\n#  data: " + fixture.dataMd5 + "\r\n# Data didn't match stored MD5 hash.\r\n";
-  }
+  for (const ForgedName& forged : kForgedNames) expectedReport += PlaceDamaged(sandbox, forged);
   const ProgramResult result = sandbox.Run({sandbox.Files()});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
 
@@ -112,15 +116,7 @@ const ForgedName kLineAndDirectionNames[] = {
 TEST(ForgedNames, LineAndDirectionCharactersAreEscaped) {
   RunSandbox sandbox;
   std::string expectedReport;
-  for (const ForgedName& forged : kLineAndDirectionNames) {
-    FixtureShape shape;
-    shape.frames = 4410;
-    shape.md5 = StoredMd5::Wrong;
-    const WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath(forged.name), shape);
-    expectedReport += PathForProgram(sandbox.Files()) + Separator() + forged.shown + "\r\n#   md5: " +
-                      fixture.storedMd5 + "\r\n#  data: " + fixture.dataMd5 +
-                      "\r\n# Data didn't match stored MD5 hash.\r\n";
-  }
+  for (const ForgedName& forged : kLineAndDirectionNames) expectedReport += PlaceDamaged(sandbox, forged);
   const ProgramResult result = sandbox.Run({PathForProgram(sandbox.Files())});
   EXPECT_EQ(ReadWholeFile(sandbox.FilePath("BadFiles.txt")), expectedReport);
   const std::string log = ComparableLog(result.out);

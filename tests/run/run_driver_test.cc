@@ -157,7 +157,8 @@ TEST_F(RunDriverTest, HybridFilesWithoutTheirCorrectionFilesAreNotedAndCounted) 
   decoder.format.lossless = false;
   decoder.format.withoutItsCorrectionFile = true;
   EXPECT_EQ(Run({"/music"}), 0);
-  const std::string note = "{10}OK \n{6}\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
+  const std::string note =
+      "{10}OK \n{6}\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
   EXPECT_NE(Log().find("a.wv  " + note), std::string::npos) << Log();
   EXPECT_NE(Log().find("b.wv  " + note), std::string::npos) << Log();
   EXPECT_NE(Log().find("{10} All files check out.\n{6}* 2 hybrid files checked without their correction file.\n"),
