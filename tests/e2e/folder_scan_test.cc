@@ -1198,30 +1198,40 @@ TEST_F(FolderScan, AHardLinkedReportIsNeverEmptiedInPlace) {
   EXPECT_EQ(older, ReadWholeFile(d1 + "/BadFiles.txt"));
 }
 
-// A report someone made read-only is still the program's own: a user who
-// may write the folder replaces it, and a clean run removes it, rather than
-// leave a stale one claiming bad files.
-TEST_F(FolderScan, AReadOnlyReportIsReplacedAndRemoved) {
+// A report someone made read-only (or, on Windows, hidden) is still the
+// program's own: a user who may write the folder replaces it, and a clean
+// run removes it, rather than leave a stale one claiming bad files.
+TEST_F(FolderScan, AReadOnlyOrHiddenReportIsReplacedAndRemoved) {
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
-  const std::vector<Listed> files = {Place(t, "a.wv", kinds.notAudio)};
   ProgramWithoutOverride program(sandbox);
   if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
   const std::string report = t + "/BadFiles.txt";
-  WriteWholeFile(report, "a stale report\r\n");
-  ASSERT_EQ(0, chmod(report.c_str(), 0444));
+  // Wine keeps a file's read-only attribute in its permission bits, the
+  // hidden one beside the file.
+  auto guard = [&](bool hidden) {
+    if (!hidden) return chmod(report.c_str(), 0444) == 0;
+    return RunInWinePrefix({"wine", "cmd", "/c", "attrib", "+h", ForProgram(report)}).exitStatus == 0;
+  };
+  for (const bool hidden : {false, true}) {
+    if (hidden && !ProgramUnderTest().windows) continue;
+    SCOPED_TRACE(hidden ? "hidden" : "read-only");
+    const std::vector<Listed> files = {Place(t, "a.wv", kinds.notAudio)};
+    WriteWholeFile(report, "a stale report\r\n");
+    ASSERT_TRUE(guard(hidden));
 
-  ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
-  EXPECT_EQ(ExpectedLog(t, files, report), ComparableLog(result.out)) << result.err;
-  EXPECT_EQ(ExpectedReport(files), ReadWholeFile(report));
-  EXPECT_TRUE(ScratchFolder::NamesIn(sandbox.Temp()).empty());
+    ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
+    EXPECT_EQ(ExpectedLog(t, files, report), ComparableLog(result.out)) << result.err;
+    EXPECT_EQ(ExpectedReport(files), ReadWholeFile(report));
+    EXPECT_TRUE(ScratchFolder::NamesIn(sandbox.Temp()).empty());
 
-  ASSERT_EQ(0, chmod(report.c_str(), 0444));
-  WriteWholeFile(t + "/a.wv", kinds.good.bytes);
-  result = program.Run(sandbox.RunSettings({ForProgram(t)}));
-  EXPECT_EQ(ExpectedLog(t, {{t + "/a.wv", &kinds.good}}, ""), ComparableLog(result.out)) << result.err;
-  EXPECT_FALSE(Exists(report));
+    ASSERT_TRUE(guard(hidden));
+    const Listed good = Place(t, "a.wv", kinds.good);
+    result = program.Run(sandbox.RunSettings({ForProgram(t)}));
+    EXPECT_EQ(ExpectedLog(t, {good}, ""), ComparableLog(result.out)) << result.err;
+    EXPECT_FALSE(Exists(report));
+  }
 }
 
 }  // namespace
