@@ -90,7 +90,7 @@ void CheckPool::Work(AudioDecoder& decoder) {
     }
     Publish(index, State::Checking, findings);
     SlotProgress progress(SlotOf(index), stopping_);
-    check.Check(path, &findings, progress);
+    check.Check(&findings, progress);
     check.Close();
     // A check the run's end stopped is never shown: its findings are partial.
     if (stopping_.load()) return;

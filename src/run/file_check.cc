@@ -36,9 +36,10 @@ bool FileCheck::Open(const char* path, FileFindings* findings) {
   return findings->opened;
 }
 
-void FileCheck::Check(const char* path, FileFindings* findings, CheckProgress& progress) {
+void FileCheck::Check(FileFindings* findings, CheckProgress& progress) {
   const AudioFormat format = decoder_.Format();
   findings->channels = format.channels;
+  findings->withoutItsCorrectionFile = format.withoutItsCorrectionFile;
   const bool checkMd5 = CarriesComparableSum(format);
   findings->countKnown = format.totalFrames >= 0;
   findings->totalFrames = findings->countKnown ? static_cast<uint64_t>(format.totalFrames) : 0;
@@ -54,16 +55,14 @@ void FileCheck::Check(const char* path, FileFindings* findings, CheckProgress& p
   // the file. The audio is then digested in a second pass, so that the sum
   // still proves what the file holds.
   if (!findings->DiskFaulted() && !checkMd5 && CarriesComparableSum(decoder_.Format()))
-    DigestAgain(path, format, *findings, progress);
+    DigestAgain(format, *findings, progress);
 }
 
-void FileCheck::DigestAgain(const char* path, const AudioFormat& format, FileFindings& findings,
-                            CheckProgress& progress) {
-  decoder_.Close();
+void FileCheck::DigestAgain(const AudioFormat& format, FileFindings& findings, CheckProgress& progress) {
   FileFindings again;
   again.countKnown = findings.countKnown;
   again.totalFrames = findings.totalFrames;
-  if (decoder_.Open(path, errorText_)) {
+  if (decoder_.OpenAgain(errorText_)) {
     if (!Decode(format, /*checkMd5=*/true, again, progress)) return;
   } else {
     again.md5Unreadable = true;

@@ -23,13 +23,13 @@ class FileCheck {
   bool Open(const char* path, FileFindings* findings);
   // Checks the open file to its end, or until progress says the run ends.
   // The file stays open.
-  void Check(const char* path, FileFindings* findings, CheckProgress& progress);
+  void Check(FileFindings* findings, CheckProgress& progress);
   void Close() { decoder_.Close(); }
 
  private:
   // False when progress stopped the decoding.
   bool Decode(const AudioFormat& format, bool checkMd5, FileFindings& findings, CheckProgress& progress);
-  void DigestAgain(const char* path, const AudioFormat& format, FileFindings& findings, CheckProgress& progress);
+  void DigestAgain(const AudioFormat& format, FileFindings& findings, CheckProgress& progress);
 
   AudioDecoder& decoder_;
   std::unique_ptr<int32_t[]> samples_;  // made once, reused for every file

@@ -18,6 +18,9 @@ struct FileFindings {
   int version = 0;        // major format version of the opened file
   DiskFault fault;        // the disk's fault, at the open or during the check
 
+  // A hybrid file whose encoder wrote a correction file, checked without
+  // one: its lossy part is proven, its lossless audio is not.
+  bool withoutItsCorrectionFile = false;
   int channels = 0;
   bool countKnown = false;
   uint64_t totalFrames = 0;

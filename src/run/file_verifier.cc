@@ -33,7 +33,7 @@ FileOutcome FileVerifier::ReportOpenFailure(const char* path, BadFilesReport& re
 
 FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
   SpinnerProgress progress(spinner_);
-  check_.Check(path, &findings_, progress);
+  check_.Check(&findings_, progress);
   const FileOutcome outcome = announcer_.Announce(path, findings_, report);
   if (outcome != FileOutcome::ReportWriteFailed) check_.Close();
   return outcome;

@@ -65,6 +65,7 @@ class RunDriver {
   bool Count(FileOutcome outcome);
   void PrintFolderHeader(const char* path);
   void PrintSummary(BadFilesReport& report);
+  void PrintWithoutCorrectionCount();
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
   const char* ShownTarget() const;
@@ -86,4 +87,5 @@ class RunDriver {
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;
   int badCount_ = 0;
+  int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
 };

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "desktop/console_style.h"
-#include "platform/text.h"
 #include "run/bad_files_report.h"
 #include "support/formatted_text.h"
 #include "support/number_text.h"
@@ -25,11 +24,15 @@ const char kSumMismatch[] = "Data didn't match stored MD5 hash.\n";
 const char kReadFailed[] = "disk read error at byte %s (\"%s\").\n";
 const char kCorrectionReadFailed[] = "disk read error at byte %s of the correction file (\"%s\").\n";
 const char kCorrectionUnopenable[] = "couldn't open the correction file (\"%s\").\n";
+const char kCorrectionUnusable[] = "correction file can't be used (\"%s\").\n";
+const char kCorrectionUnsearchable[] = "couldn't look for the correction file (\"%s\").\n";
+// A note, not a reason: the file passes, and the report does not list it.
+const char kCorrectionMissing[] = "\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
 // A file the library cannot open: on the console after its name, in the
 // report as its whole entry.
 const char kOpenFailed[] = " couldn't open! ";
 const char kOpenFailedMessage[] = "(\"%s\")\n";
-const char kOpenFailedEntry[] = "%s\n# couldn't open (\"%s\").\n";
+const char kOpenFailedReason[] = "# couldn't open (\"%s\").\n";
 
 // A reason of one line: two tabs, the words in light red.
 VerdictAnnouncer::ReasonPiece Line(const std::string& words) {
@@ -37,8 +40,16 @@ VerdictAnnouncer::ReasonPiece Line(const std::string& words) {
 }
 
 std::string FaultReason(const DiskFault& fault) {
-  if (fault.kind == DiskFault::Kind::CorrectionUnopenable)
-    return FormatText(kCorrectionUnopenable, fault.message.c_str());
+  switch (fault.kind) {
+    case DiskFault::Kind::CorrectionUnopenable:
+      return FormatText(kCorrectionUnopenable, fault.message.c_str());
+    case DiskFault::Kind::CorrectionUnusable:
+      return FormatText(kCorrectionUnusable, fault.message.c_str());
+    case DiskFault::Kind::CorrectionUnsearchable:
+      return FormatText(kCorrectionUnsearchable, fault.message.c_str());
+    default:
+      break;
+  }
   const SharedString offset = GroupedNumberText(static_cast<int64_t>(fault.offset));
   return FormatText(fault.inCorrectionFile ? kCorrectionReadFailed : kReadFailed, offset.Text(),
                     fault.message.c_str());
@@ -51,7 +62,7 @@ FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFi
   if (findings.DiskFaulted()) {
     console_.Print("   \n");
     const bool written =
-        report.Write("%s\n", ShownText(path).c_str()) && Announce({Line(FaultReason(findings.fault))}, report);
+        report.WritePath(path) && Announce({Line(FaultReason(findings.fault))}, report);
     console_.SetColour(ConsoleStyle::kGrey);
     return written ? FileOutcome::Failed : FileOutcome::ReportWriteFailed;
   }
@@ -61,7 +72,7 @@ FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFi
   console_.Print(kOpenFailedMessage, findings.openError.c_str());
   console_.SoundAlarm();
   console_.SetColour(ConsoleStyle::kGrey);
-  if (!report.Write(kOpenFailedEntry, ShownText(path).c_str(), findings.openError.c_str()) || !report.Flush())
+  if (!report.WritePath(path) || !report.Write(kOpenFailedReason, findings.openError.c_str()) || !report.Flush())
     return FileOutcome::ReportWriteFailed;
   return FileOutcome::Failed;
 }
@@ -76,9 +87,15 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print("\t\tsample count unknown (-1)\n");
   }
+  const bool lossyOnly = !bad && findings.withoutItsCorrectionFile;
+  if (lossyOnly) {
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print("%s", kCorrectionMissing);
+  }
   if (bad && !ReportReasons(path, findings, report)) return FileOutcome::ReportWriteFailed;
   console_.SetColour(ConsoleStyle::kGrey);
-  return bad ? FileOutcome::Failed : FileOutcome::Passed;
+  if (bad) return FileOutcome::Failed;
+  return lossyOnly ? FileOutcome::PassedWithoutCorrectionFile : FileOutcome::Passed;
 }
 
 // Every reason goes to the console and the report, each piece committed as
@@ -101,7 +118,7 @@ bool VerdictAnnouncer::Announce(const std::vector<ReasonPiece>& pieces, BadFiles
 // list), frame count, bad blocks, then the stored sum.
 bool VerdictAnnouncer::ReportReasons(const char* path, const FileFindings& findings, BadFilesReport& report) {
   if (findings.countKnown) console_.Print("   \n");
-  if (!report.Write("%s\n", ShownText(path).c_str())) return false;
+  if (!report.WritePath(path)) return false;
 
   if (findings.DiskFaulted()) return Announce({Line(FaultReason(findings.fault))}, report);
 

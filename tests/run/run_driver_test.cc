@@ -178,6 +178,24 @@ TEST_F(RunDriverTest, ForgedNamesAreEscapedInTheLogAndTheReport) {
   EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/" + shown + "\r\n# file has 1 bad block.\r\n");
 }
 
+// Hybrid files checked without the correction file their encoder wrote pass,
+// each with a notice in dark yellow, and are counted apart in the summary,
+// also beside a bad file; no report entry is theirs.
+TEST_F(RunDriverTest, HybridFilesWithoutTheirCorrectionFilesAreNotedAndCounted) {
+  disk.AddFile("/music/b.wv");
+  decoder.format.lossless = false;
+  decoder.format.withoutItsCorrectionFile = true;
+  EXPECT_EQ(Run({"/music"}), 0);
+  const std::string note =
+      "{10}OK \n{6}\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
+  EXPECT_NE(Log().find("a.wv  " + note), std::string::npos) << Log();
+  EXPECT_NE(Log().find("b.wv  " + note), std::string::npos) << Log();
+  EXPECT_NE(Log().find("{10} All files check out.\n{6}* 2 hybrid files checked without their correction file.\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
+}
+
 TEST_F(RunDriverTest, OldFormatNamesShowInDarkYellow) {
   decoder.format.version = 3;
   Run({"/music/a.wv"});
@@ -449,6 +467,7 @@ class SideBySideTest : public RunDriverTest {
 // listing fails part-way: the log (less the spinner's drawing, colours and
 // all) and the report are those of a run with one job, whatever the jobs.
 TEST_F(SideBySideTest, ChecksEndingOutOfOrderGiveTheOneJobLogAndReport) {
+  Script(1).format.withoutItsCorrectionFile = true;  // passes, noted and counted apart
   Script(2).crcErrors = 2;
   Script(3).opens = false;
   ScriptedDecoder& wrongSum = Script(4);
@@ -476,6 +495,7 @@ TEST_F(SideBySideTest, ChecksEndingOutOfOrderGiveTheOneJobLogAndReport) {
   const std::string oneJobLog = Log();
   const std::string oneJobReport = Report();
   ASSERT_NE(oneJobLog.find("{7}/11:  {6}07.wv  "), std::string::npos) << oneJobLog;
+  ASSERT_NE(oneJobLog.find("{6}* 1 hybrid file checked without its correction file.\n"), std::string::npos) << oneJobLog;
   ASSERT_NE(oneJobReport.find("# disk read error at byte 123,456 (\"Input/output error\").\r\n"), std::string::npos);
   EXPECT_EQ(decoders.Made(), 1);  // the run's own: no other was made
 
