@@ -2,7 +2,8 @@
 // opens them as a file of the in-memory disk and hands them to the library
 // through the stream reader it uses for a file on a real disk; the verifier
 // decodes to the end in its own chunks, packs the samples in the source's
-// layout, digests them and writes its verdict. The library is built
+// layout, digests them and writes its verdict (the same check and the same
+// verdict a run gives on any number of jobs). The library is built
 // with its legacy decoder (WavPack 1 to 3 files, old code that hostile files
 // reach) and, like everything here, with the sanitizers and libFuzzer's
 // coverage (scripts/fuzz.sh), so a fault in it shows too.
