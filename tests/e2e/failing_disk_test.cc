@@ -141,4 +141,44 @@ TEST(FailingDisk, AFolderTheDiskCannotListOrExamineIsNamed) {
   }
 }
 
+// Read errors in the middle and at the head of files, a folder the disk
+// cannot list and files that pass, checked four at a time: the log and the
+// report are those of a run of one job, whichever check ends first.
+TEST(FailingDisk, FourJobsGiveTheOneJobLogAndReport) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
+  RunSandbox sandbox;
+  const std::string source = sandbox.Files();
+  ASSERT_EQ(0, mkdir((source + "/album").c_str(), 0755));
+  ASSERT_EQ(0, mkdir((source + "/locked").c_str(), 0755));
+  WriteWavpackFixture(source + "/locked/hidden.wv", LongShape());
+  std::vector<std::string> rules = {FailingDisk::FailedListing("locked")};
+  for (int i = 1; i <= 8; ++i) {
+    const std::string name = "album/0" + std::to_string(i) + ".wv";
+    WriteWavpackFixture(source + "/" + name, LongShape());
+    const std::vector<BlockSpan> blocks = FindBlocks(source + "/" + name);
+    if (i % 3 == 1) rules.push_back(FailingDisk::FailedBytes(name, blocks[20].offset + 100, blocks[20].offset + 110));
+    if (i % 3 == 2) rules.push_back(FailingDisk::FailedBytes(name, 0, 16));
+  }
+  FailingDisk disk(source, rules);
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+
+  std::string logs[2];
+  std::string reports[2];
+  const char* jobs[2] = {"1", "4"};
+  for (int i = 0; i < 2; ++i) {
+    ProgramRun run = sandbox.RunSettings({disk.MountPoint()});
+    run.environment.push_back(std::string("SONAUDIT_JOBS=") + jobs[i]);
+    run.timeoutSeconds = 60;
+    const ProgramResult result = RunProgram(run);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(0, result.exitStatus) << result.err;
+    logs[i] = ComparableLog(result.out);
+    reports[i] = ReadWholeFile(sandbox.ReportPath());
+    unlink(sandbox.ReportPath().c_str());  // the disk is read-only: the report went to the temporary folder
+  }
+  EXPECT_NE(logs[0].find("* 6 files are bad.\n* 1 folder couldn't be read.\n"), std::string::npos) << logs[0];
+  EXPECT_EQ(logs[1], logs[0]);
+  EXPECT_EQ(reports[1], reports[0]);
+}
+
 }  // namespace
