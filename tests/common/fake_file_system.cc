@@ -283,6 +283,7 @@ class FakeFolderListing : public FolderListing {
   std::string Failure() override { return stopped_ ? failure_ : std::string(); }
   EntryDetails Details() override { return EntryDetails(); }
   FolderIdentity Identity() override { return identity_; }
+  bool IsMountTop() override { return true; }
   bool OnPseudoFileSystem() override { return pseudo_; }
 
  private:

@@ -18,6 +18,8 @@
 //   ... run the program on disk.MountPoint() ...
 //
 // HeldBytes makes such reads wait, as on a slow disk, until ReleaseHeldReads.
+// OneFolderInode gives every folder the same inode number, as file systems
+// whose numbers are not unique do.
 //
 // FailedListing names a folder, relative to the source ("." for its top),
 // whose listing fails while its entries are still found by name: a folder
@@ -39,6 +41,8 @@ class FailingDisk {
   static std::string FailedListing(const std::string& folder);
   static std::string FailedBytes(const std::string& file, uint64_t from, uint64_t to);
   static std::string HeldBytes(const std::string& file, uint64_t from, uint64_t to);
+  // Every folder of the disk reports inode number 1 (its files keep theirs).
+  static std::string OneFolderInode();
 
   // Lets every held read go on, now and from now on.
   void ReleaseHeldReads();
