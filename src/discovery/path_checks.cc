@@ -139,8 +139,13 @@ bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path) {
 bool IsSystemPath(FileSystem& fileSystem, const char* path) {
   std::string absolute;
   if (!Absolute(fileSystem, path, &absolute)) return false;
+  // Windows's own folders are looked for only on drives Windows writes (on
+  // a Linux file system "Recycler" is an album like any other), and only
+  // when they bear the marks Windows gives its own.
+  const bool windowsDrive = fileSystem.HoldsWindowsSystemFolders(absolute.c_str());
   const bool atTop =
-      FirstFolderIsMarked(fileSystem, absolute, [](const char* name) { return IsRecycleBinName(name) || IsVolumeInfoName(name); }) ||
+      (windowsDrive && FirstFolderIsMarked(fileSystem, absolute,
+                                           [](const char* name) { return IsRecycleBinName(name) || IsVolumeInfoName(name); })) ||
       (kUnixFoldersAtDriveTop && FirstFolderPasses(fileSystem, absolute, IsUnixDriveFolderName));
   return atTop || IsUserTrash(fileSystem, absolute) || fileSystem.IsOnPseudoFileSystem(absolute.c_str());
 }

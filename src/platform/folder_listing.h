@@ -10,6 +10,11 @@ struct FolderEntry {
   // A folder reached through a link: a symbolic link, a junction, any other
   // reparse point but a volume mounted in a folder.
   bool isLink = false;
+  // Why an entry that may be a folder could not be examined (a link into a
+  // folder the user may not enter, a dead FUSE mount, a failing disk), with
+  // the system's message; empty when its kind is known. A link to nothing
+  // is no such entry: it is a file that is not there.
+  std::string unexamined;
 };
 
 // What a listing knows of its entry beyond the name; asked for only where it

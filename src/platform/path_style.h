@@ -22,6 +22,8 @@ constexpr size_t kLongestTarget = 259;
 constexpr size_t kLongestLiteralTarget = 32767;
 // Whether a drive keeps the Unix system folders at its top (path_checks.h).
 constexpr bool kUnixFoldersAtDriveTop = false;
+// Whether the system finds a name in any letter case.
+constexpr bool kNamesIgnoreCase = true;
 #else
 constexpr char kPathSeparator = '/';
 constexpr char kPathSeparators[] = "/";
@@ -33,4 +35,5 @@ constexpr size_t kPathBufferSize = 4096;  // PATH_MAX: no file is skipped for a 
 constexpr size_t kLongestTarget = static_cast<size_t>(-1);
 constexpr size_t kLongestLiteralTarget = kLongestTarget;
 constexpr bool kUnixFoldersAtDriveTop = true;
+constexpr bool kNamesIgnoreCase = false;
 #endif

@@ -65,6 +65,7 @@ class FakeFileSystem : public FileSystem {
   bool FullPath(const char* path, std::string* absolute) override;
   size_t DrivePrefixLength(const char* absolutePath) override;
   bool IsOnPseudoFileSystem(const char* absolutePath) override;
+  bool HoldsWindowsSystemFolders(const char* absolutePath) override;
   // The fake's folders bear no attributes: every name counts by itself.
   bool MarkedAsSystemFolder(const char*) override { return true; }
   std::string LongForm(const char* path) override { return path; }
