@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_store.h"
+#include "desktop/menu_store.h"
 
 // A folder-menu store that keeps its value in memory and behaves as the
 // registry key does: a value of another type, or one too long for the read
@@ -85,6 +85,19 @@ class FakeMenuStore : public MenuStore {
   bool ProgramPath(std::string* path) override {
     if (!programPathKnown) return false;
     *path = programPath;
+    return true;
+  }
+
+  // A command of the form CommandFor writes, for any path, is removed.
+  std::vector<std::string> removals;
+  bool RemoveStaleCommand(const std::string& stored) override {
+    const std::string placeholder = "\" \"%1\"";
+    if (!open || stored.size() <= placeholder.size() + 1 || stored[0] != '"' ||
+        stored.compare(stored.size() - placeholder.size(), placeholder.size(), placeholder) != 0)
+      return false;
+    removals.push_back(stored);
+    kind = Kind::Missing;
+    value.clear();
     return true;
   }
 

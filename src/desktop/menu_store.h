@@ -2,16 +2,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_entry.h"
-
+#include "desktop/menu_entry.h"
 
 // Where the desktop keeps the folder context-menu command that runs this
 // program, and how the desktop is told when it changes. On Windows the
 // default value of the per-user key
 // HKEY_CURRENT_USER\Software\Classes\Folder\shell\Sonaudit\command and a
-// message box (RegistryKey); on Linux a KDE service-menu file, the entries
-// of the other installed file managers, and standard error (ServiceMenu). A
-// fake for the tests.
+// message box (ExplorerFolderMenu); on Linux Dolphin's service-menu file,
+// the entries of the other installed file managers, and standard error
+// (DolphinServiceMenu). A fake for the tests.
 //
 // The store is opened once at start, read, written only when the command has
 // changed, and closed; it lives until the end of the run, and its destructor

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/menu_entry.h"
+#include "desktop/menu_entry.h"
 
 // The folder-menu entries of the file managers besides Dolphin (Nautilus,
 // Caja, Nemo, Thunar, PCManFM-Qt) whose program is on the PATH: one

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/posix/file_manager_entry.h"
+#include "desktop/file_managers/file_manager_entry.h"
 
 // Nemo's action $XDG_DATA_HOME/nemo/actions/sonaudit.nemo_action, offered on
 // one selected folder. Nemo reads its Exec as a string value, puts each path

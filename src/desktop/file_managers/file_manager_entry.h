@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/menu_entry.h"
-#include "platform/posix/menu_file.h"
+#include "desktop/menu_entry.h"
+#include "platform/posix/whole_file.h"
 
 // A file manager's folder-menu entry that is a file of its own, below the
 // user's data or settings folder. Its stored command is the whole file: the
@@ -30,10 +30,16 @@ class FileManagerEntry : public MenuEntry {
  protected:
   FileManagerEntry(Base base, const char* subfolder, const char* fileName, mode_t mode, size_t longestFile,
                    const char* placement);
-  MenuFile file;
+  WholeFile file;
 
  private:
   Base base;
   const char* subfolder;
   const char* placement;
 };
+
+// The user's data or settings folder, where every file manager's entry goes;
+// empty when there is none, or when the home is not the effective user's
+// own: an entry that root wrote into a user's home (sudo -E) would be one
+// the user could not remove.
+std::string EntriesBaseFolder(FileManagerEntry::Base base);

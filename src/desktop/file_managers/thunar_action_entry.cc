@@ -1,12 +1,12 @@
-#include "platform/posix/thunar_action_entry.h"
+#include "desktop/file_managers/thunar_action_entry.h"
 
 #include <pugixml.hpp>
 
 #include <cstring>
 #include <sstream>
 
-#include "platform/posix/menu_quoting.h"
-#include "platform/posix/terminal_launcher.h"
+#include "desktop/file_managers/menu_quoting.h"
+#include "desktop/file_managers/terminal_launcher.h"
 #include "platform/posix/xdg_folders.h"
 
 namespace {
@@ -48,7 +48,7 @@ bool ThunarActionEntry::StartingDocument(pugi::xml_document& document) const {
   if (file.Exists()) return file.Read(&text) && Parse(text, document);
   // A system's file that cannot be read or parsed is no start: the next is.
   for (const std::string& folder : SystemConfigFolders()) {
-    if (ReadMenuSource(folder + "/Thunar/uca.xml", kLongestFile, &text) && Parse(text, document)) return true;
+    if (ReadWholeRegularFile(folder + "/Thunar/uca.xml", kLongestFile, &text) && Parse(text, document)) return true;
   }
   return Parse(kEmptyFile, document);
 }

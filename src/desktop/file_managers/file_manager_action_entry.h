@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/posix/file_manager_entry.h"
+#include "desktop/file_managers/file_manager_entry.h"
 
 // A file-manager action, $XDG_DATA_HOME/file-manager/actions/sonaudit.desktop,
 // which PCManFM-Qt (LXQt) offers on folders. Its Exec follows the Desktop

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/posix/file_manager_entry.h"
+#include "desktop/file_managers/file_manager_entry.h"
 
 namespace pugi {
 class xml_document;

@@ -1,6 +1,6 @@
-#include "platform/posix/terminal_launcher.h"
+#include "desktop/file_managers/terminal_launcher.h"
 
-#include "platform/posix/menu_quoting.h"
+#include "desktop/file_managers/menu_quoting.h"
 
 const char kTerminalLauncher[] =
     "for t in x-terminal-emulator gnome-terminal mate-terminal xfce4-terminal konsole xterm; do "

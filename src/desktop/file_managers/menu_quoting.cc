@@ -1,4 +1,4 @@
-#include "platform/posix/menu_quoting.h"
+#include "desktop/file_managers/menu_quoting.h"
 
 bool IsPlainUtf8(const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);

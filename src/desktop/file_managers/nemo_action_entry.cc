@@ -1,8 +1,8 @@
-#include "platform/posix/nemo_action_entry.h"
+#include "desktop/file_managers/nemo_action_entry.h"
 
 #include <cstring>
 
-#include "platform/posix/terminal_launcher.h"
+#include "desktop/file_managers/terminal_launcher.h"
 
 NemoActionEntry::NemoActionEntry(const char* placement)
     : FileManagerEntry(Base::Data, "nemo/actions", kFileName, 0644, placement) {}

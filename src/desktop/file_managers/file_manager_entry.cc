@@ -1,4 +1,4 @@
-#include "platform/posix/file_manager_entry.h"
+#include "desktop/file_managers/file_manager_entry.h"
 
 #include "platform/posix/xdg_folders.h"
 
@@ -10,8 +10,13 @@ FileManagerEntry::FileManagerEntry(Base base, const char* subfolder, const char*
                                    size_t longestFile, const char* placement)
     : file(fileName, mode, longestFile), base(base), subfolder(subfolder), placement(placement) {}
 
+std::string EntriesBaseFolder(FileManagerEntry::Base base) {
+  if (!IsUsersOwnHome()) return std::string();
+  return base == FileManagerEntry::Base::Data ? UserDataFolder() : UserConfigFolder();
+}
+
 bool FileManagerEntry::Open() {
-  const std::string folder = base == Base::Data ? UserDataFolder() : UserConfigFolder();
+  const std::string folder = EntriesBaseFolder(base);
   return !folder.empty() && file.Open(folder + "/" + subfolder);
 }
 

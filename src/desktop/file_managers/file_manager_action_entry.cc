@@ -1,6 +1,6 @@
-#include "platform/posix/file_manager_action_entry.h"
+#include "desktop/file_managers/file_manager_action_entry.h"
 
-#include "platform/posix/terminal_launcher.h"
+#include "desktop/file_managers/terminal_launcher.h"
 
 FileManagerActionEntry::FileManagerActionEntry(const char* placement)
     : FileManagerEntry(Base::Data, "file-manager/actions", kFileName, 0644, placement) {}

@@ -36,6 +36,16 @@ class MenuEntry {
   // command without changing what it runs: then nothing is registered here.
   virtual bool CommandFor(const char* programPath, std::string* command) = 0;
 
+  // When CommandFor refused this program's path: removes the stored command
+  // (stored, as ReadDefault gave it) if it is one this entry writes, for
+  // another copy of the program, so that the menu does not go on running a
+  // copy the user has left. Someone else's command stays. True when one was
+  // removed.
+  virtual bool RemoveStaleCommand(const std::string& stored) {
+    (void)stored;
+    return false;
+  }
+
   // Where the user finds the entry, in the words of its desktop ("Files
   // (Nautilus): right-click a folder -> Scripts -> Sonaudit"), for a notice
   // that names several entries. Empty where there is only one.

@@ -1,4 +1,4 @@
-#include "platform/service_menu_posix.h"
+#include "desktop/file_managers/dolphin_service_menu.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 
 #include "common/scoped_variable.h"
 #include "desktop/explorer_menu_installer.h"
-#include "platform/posix/xdg_folders.h"
+#include "desktop/file_managers/terminal_launcher.h"
 #include "support/shared_string.h"
 
 namespace {
@@ -131,7 +131,7 @@ const char* const kHostileTails[] = {
     "/M\xC3\xBCsik \xE2\x99\xAB/sonaudit",
 };
 
-class ServiceMenuTest : public testing::Test {
+class DolphinServiceMenuTest : public testing::Test {
  protected:
   void SetUp() override {
     const char* tmp = getenv("TMPDIR");
@@ -140,6 +140,7 @@ class ServiceMenuTest : public testing::Test {
     buffer.push_back('\0');
     ASSERT_NE(nullptr, mkdtemp(buffer.data()));
     root = buffer.data();
+    ASSERT_EQ(0, mkdir((root + "/home").c_str(), 0700));  // the user's own
     dataHome.reset(new ScopedVariable("XDG_DATA_HOME", (root + "/data").c_str()));
     home.reset(new ScopedVariable("HOME", (root + "/home").c_str()));
   }
@@ -151,7 +152,7 @@ class ServiceMenuTest : public testing::Test {
   }
 
   std::string MenuFolder() const { return root + "/data/kio/servicemenus"; }
-  std::string MenuFile() const { return MenuFolder() + "/sonaudit.desktop"; }
+  std::string ServiceMenuFile() const { return MenuFolder() + "/sonaudit.desktop"; }
 
   static mode_t ModeOf(const std::string& path) {
     struct stat status;
@@ -175,7 +176,7 @@ class ServiceMenuTest : public testing::Test {
   // Runs the installer against the real store and returns what it wrote to
   // standard error.
   static std::string Install() {
-    ServiceMenu menu;
+    DolphinServiceMenu menu;
     testing::internal::CaptureStderr();
     ExplorerMenuInstaller::Install(menu);
     return testing::internal::GetCapturedStderr();
@@ -188,8 +189,8 @@ class ServiceMenuTest : public testing::Test {
 
 // ---- The file ----------------------------------------------------------------------
 
-TEST_F(ServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommandBack) {
-  ServiceMenu menu;
+TEST_F(DolphinServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommandBack) {
+  DolphinServiceMenu menu;
   ASSERT_TRUE(menu.Open());
   EXPECT_EQ(MenuFolder(), menu.FolderPath());
   std::string stored = "untouched";
@@ -210,42 +211,41 @@ TEST_F(ServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommandBack) {
       "[Desktop Action sonaudit]\n"
       "Name=Sonaudit\n"
       "Icon=audio-x-generic\n"
-      "Terminal=true\n"  // no terminal of its own: the file manager opens one
       "Exec=\"/opt/sonaudit\" %f\n",
-      Read(MenuFile()));
-  EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
+      Read(ServiceMenuFile()));
+  EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(ServiceMenuFile()));
   ASSERT_TRUE(menu.ReadDefault(&stored));
   EXPECT_EQ("\"/opt/sonaudit\" %f", stored);
 
   // Rewritten whole, the run bit kept, no temporary file left behind.
-  menu.WriteDefault("x-terminal-emulator -e \"/usr/local/bin/sonaudit\" %f");
+  menu.WriteDefault("\"/usr/local/bin/sonaudit\" %f");
   ASSERT_TRUE(menu.ReadDefault(&stored));
-  EXPECT_EQ("x-terminal-emulator -e \"/usr/local/bin/sonaudit\" %f", stored);
-  EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
+  EXPECT_EQ("\"/usr/local/bin/sonaudit\" %f", stored);
+  EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(ServiceMenuFile()));
   EXPECT_EQ(std::vector<std::string>{"sonaudit.desktop"}, Names(MenuFolder()));
   menu.Close();
   EXPECT_FALSE(menu.IsOpen());
   EXPECT_FALSE(menu.ReadDefault(&stored));
 }
 
-TEST_F(ServiceMenuTest, TheRunBitIsSetWhateverTheUmask) {
+TEST_F(DolphinServiceMenuTest, TheRunBitIsSetWhateverTheUmask) {
   const mode_t old = umask(077);
-  ServiceMenu menu;
+  DolphinServiceMenu menu;
   ASSERT_TRUE(menu.Open());
   menu.WriteDefault("\"/opt/sonaudit\" %f");
   umask(old);
-  EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
+  EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(ServiceMenuFile()));
 }
 
-TEST_F(ServiceMenuTest, ALineBreakIsNeverWrittenIntoTheFile) {
-  ServiceMenu menu;
+TEST_F(DolphinServiceMenuTest, ALineBreakIsNeverWrittenIntoTheFile) {
+  DolphinServiceMenu menu;
   ASSERT_TRUE(menu.Open());
   EXPECT_FALSE(menu.WriteDefault("\"/opt/sonaudit\" %f\nExec=/bin/sh"));
   EXPECT_FALSE(menu.WriteDefault("\"/opt/sonaudit\" %f\rExec=/bin/sh"));
-  EXPECT_EQ(0u, ModeOf(MenuFile()));
+  EXPECT_EQ(0u, ModeOf(ServiceMenuFile()));
 }
 
-TEST_F(ServiceMenuTest, TheFolderFollowsTheBaseDirectoryRules) {
+TEST_F(DolphinServiceMenuTest, TheFolderFollowsTheBaseDirectoryRules) {
   const std::string homeMenus = root + "/home/.local/share/kio/servicemenus";
   struct Case {
     const char* dataHome;  // nullptr: unset
@@ -267,7 +267,7 @@ TEST_F(ServiceMenuTest, TheFolderFollowsTheBaseDirectoryRules) {
     ScopedVariable dataHomeSetting("XDG_DATA_HOME", c.dataHome != nullptr ? dataHomeValue.c_str() : nullptr);
     ScopedVariable homeSetting("HOME", c.home != nullptr ? homeValue.c_str() : nullptr);
 
-    ServiceMenu menu;
+    DolphinServiceMenu menu;
     EXPECT_EQ(!c.folder.empty(), menu.Open()) << c.folder;
     EXPECT_EQ(c.folder, menu.FolderPath());
     if (!c.folder.empty()) {
@@ -276,10 +276,10 @@ TEST_F(ServiceMenuTest, TheFolderFollowsTheBaseDirectoryRules) {
   }
 }
 
-TEST_F(ServiceMenuTest, WhatIsNotAUsableMenuOfOursReadsAsNoCommand) {
-  ServiceMenu menu;
+TEST_F(DolphinServiceMenuTest, WhatIsNotAUsableMenuOfOursReadsAsNoCommand) {
+  DolphinServiceMenu menu;
   ASSERT_TRUE(menu.Open());
-  const std::string good = ServiceMenu::FileText("\"/opt/sonaudit\" %f");
+  const std::string good = DolphinServiceMenu::FileText("\"/opt/sonaudit\" %f");
   struct Case {
     const char* what;
     std::string text;
@@ -290,39 +290,39 @@ TEST_F(ServiceMenuTest, WhatIsNotAUsableMenuOfOursReadsAsNoCommand) {
       {"an Exec of another group only", "[Desktop Entry]\nExec=\"/opt/sonaudit\" %f\n", 0755},
       {"an Exec of another action", "[Desktop Action other]\nExec=\"/opt/sonaudit\" %f\n", 0755},
       {"a zero byte", good.substr(0, good.size() - 1) + std::string(1, '\0') + "\n", 0755},
-      {"too large", good + std::string(ServiceMenu::kLongestFile, '#'), 0755},
+      {"too large", good + std::string(DolphinServiceMenu::kLongestFile, '#'), 0755},
   };
   for (const Case& c : cases) {
-    unlink(MenuFile().c_str());
-    Put(MenuFile(), c.text, c.mode);
+    unlink(ServiceMenuFile().c_str());
+    Put(ServiceMenuFile(), c.text, c.mode);
     std::string stored;
     EXPECT_FALSE(menu.ReadDefault(&stored)) << c.what;
   }
 
   // The Exec of the action is found after other groups, and the first one
   // counts.
-  unlink(MenuFile().c_str());
-  Put(MenuFile(), "[Desktop Entry]\nExec=a\n[Desktop Action sonaudit]\nName=S\nExec=b\nExec=c\n[Other]\nExec=d\n",
+  unlink(ServiceMenuFile().c_str());
+  Put(ServiceMenuFile(), "[Desktop Entry]\nExec=a\n[Desktop Action sonaudit]\nName=S\nExec=b\nExec=c\n[Other]\nExec=d\n",
       0755);
   std::string stored;
   ASSERT_TRUE(menu.ReadDefault(&stored));
   EXPECT_EQ("b", stored);
 
   // Neither a folder nor a FIFO at the name holds the start up or reads as a command.
-  unlink(MenuFile().c_str());
-  ASSERT_EQ(0, mkdir(MenuFile().c_str(), 0755));
+  unlink(ServiceMenuFile().c_str());
+  ASSERT_EQ(0, mkdir(ServiceMenuFile().c_str(), 0755));
   EXPECT_FALSE(menu.ReadDefault(&stored));
-  rmdir(MenuFile().c_str());
-  ASSERT_EQ(0, mkfifo(MenuFile().c_str(), 0755));
+  rmdir(ServiceMenuFile().c_str());
+  ASSERT_EQ(0, mkfifo(ServiceMenuFile().c_str(), 0755));
   EXPECT_FALSE(menu.ReadDefault(&stored));
 }
 
-TEST_F(ServiceMenuTest, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
-  ServiceMenu menu;
+TEST_F(DolphinServiceMenuTest, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
+  DolphinServiceMenu menu;
   ASSERT_TRUE(menu.Open());
   const std::string victim = root + "/victim.desktop";
-  Put(victim, ServiceMenu::FileText("\"/opt/sonaudit\" %f"), 0755);
-  ASSERT_EQ(0, symlink(victim.c_str(), MenuFile().c_str()));
+  Put(victim, DolphinServiceMenu::FileText("\"/opt/sonaudit\" %f"), 0755);
+  ASSERT_EQ(0, symlink(victim.c_str(), ServiceMenuFile().c_str()));
   const std::string missing = root + "/would-be-created";
   ASSERT_EQ(0, symlink(missing.c_str(), (MenuFolder() + "/.sonaudit.desktop." + std::to_string(getpid()) + ".0").c_str()));
 
@@ -331,35 +331,33 @@ TEST_F(ServiceMenuTest, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
   EXPECT_FALSE(menu.ReadDefault(&stored));
 
   menu.WriteDefault("\"/usr/bin/sonaudit\" %f");
-  EXPECT_TRUE(S_ISREG(ModeOf(MenuFile())));
+  EXPECT_TRUE(S_ISREG(ModeOf(ServiceMenuFile())));
   ASSERT_TRUE(menu.ReadDefault(&stored));
   EXPECT_EQ("\"/usr/bin/sonaudit\" %f", stored);
-  EXPECT_EQ(ServiceMenu::FileText("\"/opt/sonaudit\" %f"), Read(victim));
+  EXPECT_EQ(DolphinServiceMenu::FileText("\"/opt/sonaudit\" %f"), Read(victim));
   EXPECT_EQ(0u, ModeOf(missing));  // the link at the temporary name was not followed either
 }
 
 // ---- Commands ----------------------------------------------------------------------
 
-TEST(ServiceMenuCommand, NoProgramPathCanChangeWhatTheMenuRuns) {
+TEST(DolphinServiceMenuCommand, NoProgramPathCanChangeWhatTheMenuRuns) {
   const std::string folder = "/music/A \"B\" $C %f";
   for (const char* tail : kHostileTails) {
     const std::string path = std::string("/opt") + tail;
-    for (bool inTerminal : {true, false}) {
-      std::string command;
-      ASSERT_TRUE(ServiceMenu::ExecLineFor(path.c_str(), inTerminal, &command)) << path;
-      std::vector<std::string> expected = {path, folder};
-      if (inTerminal) expected.insert(expected.begin(), {"x-terminal-emulator", "-e"});
-      std::vector<std::string> launched;
-      ASSERT_TRUE(LaunchedArguments(command, folder, launched)) << command;
-      EXPECT_EQ(expected, launched) << command;
-    }
+    std::string command;
+    ASSERT_TRUE(DolphinServiceMenu::ExecLineFor(path.c_str(), &command)) << path;
+    const std::vector<std::string> expected = {"/bin/sh", "-c", kTerminalLauncher, kTerminalLauncherName, path, folder};
+    std::vector<std::string> launched;
+    ASSERT_TRUE(LaunchedArguments(command, folder, launched)) << command;
+    EXPECT_EQ(expected, launched) << command;
   }
   std::string command;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor("/a b/\"c\"/$d/\\e/%f", false, &command));
-  EXPECT_EQ("\"/a b/\\\\\"c\\\\\"/\\\\$d/\\\\\\\\e/%%f\" %f", command);
+  ASSERT_TRUE(DolphinServiceMenu::ExecLineFor("/a b/\"c\"/$d/\\e/%f", &command));
+  const std::string tail = " \"/a b/\\\\\"c\\\\\"/\\\\$d/\\\\\\\\e/%%f\" %f";
+  EXPECT_EQ(tail, command.substr(command.size() - tail.size()));
 }
 
-TEST(ServiceMenuCommand, PathsAnExecLineCannotCarryAreNotRegistered) {
+TEST(DolphinServiceMenuCommand, PathsAnExecLineCannotCarryAreNotRegistered) {
   const char* const refused[] = {
       "",
       "relative/sonaudit",
@@ -377,24 +375,24 @@ TEST(ServiceMenuCommand, PathsAnExecLineCannotCarryAreNotRegistered) {
   };
   for (const char* path : refused) {
     std::string command = "before";
-    EXPECT_FALSE(ServiceMenu::ExecLineFor(path, true, &command)) << path;
-    EXPECT_FALSE(ServiceMenu::ExecLineFor(path, false, &command)) << path;
+    EXPECT_FALSE(DolphinServiceMenu::ExecLineFor(path, &command)) << path;
   }
   std::string command;
-  EXPECT_FALSE(ServiceMenu::ExecLineFor(nullptr, false, &command));
+  EXPECT_FALSE(DolphinServiceMenu::ExecLineFor(nullptr, &command));
 }
 
-// The terminal is Debian's alternative where the system has it, whatever the
-// caller's PATH says: a run from cron or another shell writes the same line,
-// and never announces an update back and forth.
-TEST_F(ServiceMenuTest, TheTerminalDoesNotDependOnTheCallersPath) {
+// The entry chooses its terminal when it runs: nothing written depends on
+// the caller's PATH or on the terminals installed, so a run from cron or
+// another shell writes the same line and never announces an update back and
+// forth.
+TEST_F(DolphinServiceMenuTest, TheCommandDoesNotDependOnTheCallersPath) {
   const std::string bin = root + "/bin";
   ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
   Put(bin + "/x-terminal-emulator", "#!/bin/sh\n", 0755);
   std::string expected;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor("/opt/sonaudit", IsSystemProgram("x-terminal-emulator"), &expected));
+  ASSERT_TRUE(DolphinServiceMenu::ExecLineFor("/opt/sonaudit", &expected));
 
-  ServiceMenu menu;
+  DolphinServiceMenu menu;
   for (const char* path : {"", "/nonexistent", "/usr/bin:/bin"}) {
     const std::string value = path[0] == '\0' ? bin : std::string(path);
     ScopedVariable pathSetting("PATH", value.c_str());
@@ -404,27 +402,26 @@ TEST_F(ServiceMenuTest, TheTerminalDoesNotDependOnTheCallersPath) {
   }
 }
 
-// GLib's launcher (gio launch) is another reader of Exec lines: it runs a
-// program placed at each hostile path with exactly the folder as its argument.
-// GLib will not load an Exec line whose program path holds a '%' (it looks
-// the program up before expanding "%%"), which is safe, so those are left out.
-TEST_F(ServiceMenuTest, GLibsLauncherRunsTheProgramAtEachHostilePath) {
-  if (!IsOnSearchPath("gio")) GTEST_SKIP() << "gio (GLib) is not installed";
+// GLib's launcher (gio launch) is another reader of Exec lines: it runs the
+// program at each hostile path with exactly the folder as its argument, in
+// the terminal the entry finds (here a recording stand-in named
+// x-terminal-emulator).
+TEST_F(DolphinServiceMenuTest, GLibsLauncherRunsTheProgramAtEachHostilePath) {
+  if (access("/usr/bin/gio", X_OK) != 0) GTEST_SKIP() << "gio (GLib) is not installed";
   const std::string record = root + "/launched";
   const std::string recorder =
       "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$SONAUDIT_RECORD.part\" && mv \"$SONAUDIT_RECORD.part\" "
       "\"$SONAUDIT_RECORD\"\n";
   const std::string bin = root + "/bin";
   ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
-  Put(bin + "/x-terminal-emulator", recorder, 0755);
+  Put(bin + "/x-terminal-emulator", "#!/bin/sh\nshift\nexec \"$@\"\n", 0755);
   ScopedVariable recordSetting("SONAUDIT_RECORD", record.c_str());
-  ScopedVariable path("PATH", (bin + ":" + getenv("PATH")).c_str());
+  ScopedVariable path("PATH", (bin + ":/usr/bin:/bin").c_str());
   const std::string folder = root + "/The Folder";
   ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
 
   int checked = 0;
   for (const char* tail : kHostileTails) {
-    if (std::strchr(tail, '%') != nullptr) continue;
     const std::string program = root + "/p" + tail;
     std::string quoted;  // for the shell, in single quotes
     for (char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -432,62 +429,23 @@ TEST_F(ServiceMenuTest, GLibsLauncherRunsTheProgramAtEachHostilePath) {
     ASSERT_EQ(0, std::system(command.c_str())) << program;
     Put(program, recorder, 0755);
 
-    for (bool inTerminal : {false, true}) {
-      std::string execLine;
-      ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), inTerminal, &execLine));
-      const std::string entry = root + "/launch.desktop";
-      Put(entry, std::string("[Desktop Entry]\nType=Application\nName=Launch\nExec=") + execLine + "\n", 0644);
-      unlink(record.c_str());
-      const std::string launch = "gio launch '" + entry + "' '" + folder + "' >/dev/null 2>&1";
-      ASSERT_EQ(0, std::system(launch.c_str())) << execLine;
-      for (int wait = 0; wait < 100 && access(record.c_str(), F_OK) != 0; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-
-      const std::string expected =
-          inTerminal ? bin + "/x-terminal-emulator\n-e\n" + program + "\n" + folder + "\n" : program + "\n" + folder + "\n";
-      EXPECT_EQ(expected, Read(record)) << execLine;
-      ++checked;
-    }
+    std::string execLine;
+    ASSERT_TRUE(DolphinServiceMenu::ExecLineFor(program.c_str(), &execLine));
+    const std::string entry = root + "/launch.desktop";
+    Put(entry, std::string("[Desktop Entry]\nType=Application\nName=Launch\nExec=") + execLine + "\n", 0644);
+    unlink(record.c_str());
+    const std::string launch = "gio launch '" + entry + "' '" + folder + "' >/dev/null 2>&1";
+    ASSERT_EQ(0, std::system(launch.c_str())) << execLine;
+    for (int wait = 0; wait < 100 && access(record.c_str(), F_OK) != 0; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(program + "\n" + folder + "\n", Read(record)) << execLine;
+    ++checked;
   }
-  EXPECT_GT(checked, 20);
+  EXPECT_EQ(sizeof kHostileTails / sizeof *kHostileTails, static_cast<size_t>(checked));
 }
 
-// Without x-terminal-emulator the entry runs the program itself and asks the
-// file manager for a terminal (Terminal=true); GLib's launcher, like a file
-// manager, then opens one of its own (here a recording stand-in named xterm,
-// the last it looks for) with the program and the folder clicked.
-TEST_F(ServiceMenuTest, WithoutDebiansTerminalTheFileManagerOpensOne) {
-  if (!IsOnSearchPath("gio")) GTEST_SKIP() << "gio (GLib) is not installed";
-  const std::string record = root + "/record";
-  const std::string recorder = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" + record + "\"\n";
-  const std::string bin = root + "/bin";
-  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
-  Put(bin + "/xterm", recorder, 0755);
-  const std::string program = root + "/sonaudit";
-  Put(program, "#!/bin/sh\n", 0755);
-  const std::string folder = root + "/The Folder";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-
-  std::string execLine;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), /*inTerminal=*/false, &execLine));
-  const std::string menu = ServiceMenu::FileText(execLine.c_str());
-  ASSERT_NE(menu.find("\nTerminal=true\n"), std::string::npos) << menu;
-  std::string withTerminal;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), /*inTerminal=*/true, &withTerminal));
-  EXPECT_EQ(ServiceMenu::FileText(withTerminal.c_str()).find("Terminal="), std::string::npos);
-
-  // The action as an application entry, the way the file manager reads it.
-  const std::string entry = root + "/launch.desktop";
-  Put(entry, "[Desktop Entry]\nType=Application\nName=Launch\nTerminal=true\nExec=" + execLine + "\n", 0644);
-  const std::string launch = "PATH='" + bin + "' /usr/bin/gio launch '" + entry + "' '" + folder + "' >/dev/null 2>&1";
-  ASSERT_EQ(0, std::system(launch.c_str()));
-  for (int wait = 0; wait < 100 && access(record.c_str(), F_OK) != 0; ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(bin + "/xterm\n-e\n" + program + "\n" + folder + "\n", Read(record));
-}
-
-TEST(ServiceMenuProgramPath, IsTheRunningProgramWhole) {
-  ServiceMenu menu;
+TEST(DolphinServiceMenuProgramPath, IsTheRunningProgramWhole) {
+  DolphinServiceMenu menu;
   std::string path;
   ASSERT_TRUE(menu.ProgramPath(&path));
   char expected[4096];
@@ -499,7 +457,7 @@ TEST(ServiceMenuProgramPath, IsTheRunningProgramWhole) {
 
 // ---- The whole step against the real store -----------------------------------------
 
-TEST_F(ServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
+TEST_F(DolphinServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
   ScopedVariable path("PATH", "/nonexistent");  // no other file manager
   const std::string created = std::string("Sonaudit: ") + ExplorerMenuInstaller::kAddedMenusText +
                               "  - Dolphin: right-click a folder -> Sonaudit\n" +
@@ -509,32 +467,33 @@ TEST_F(ServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
                               ExplorerMenuInstaller::kMenusClosingText;
   EXPECT_EQ(created, Install());
   std::string program;
-  ServiceMenu menu;
+  DolphinServiceMenu menu;
   ASSERT_TRUE(menu.ProgramPath(&program));
   std::string expected;
-  ASSERT_TRUE(ServiceMenu::ExecLineFor(program.c_str(), IsSystemProgram("x-terminal-emulator"), &expected));
-  EXPECT_EQ(ServiceMenu::FileText(expected.c_str()), Read(MenuFile()));
+  ASSERT_TRUE(DolphinServiceMenu::ExecLineFor(program.c_str(), &expected));
+  EXPECT_EQ(DolphinServiceMenu::FileText(expected.c_str()), Read(ServiceMenuFile()));
 
   EXPECT_EQ("", Install());
 
   // Another command stored (the program moved): updated and told so.
-  Put(MenuFile(), ServiceMenu::FileText("\"/old/place/sonaudit\" %f"), 0755);
+  Put(ServiceMenuFile(), DolphinServiceMenu::FileText("\"/old/place/sonaudit\" %f"), 0755);
   EXPECT_EQ(updated, Install());
-  EXPECT_EQ(ServiceMenu::FileText(expected.c_str()), Read(MenuFile()));
+  EXPECT_EQ(DolphinServiceMenu::FileText(expected.c_str()), Read(ServiceMenuFile()));
 
   // The run bit lost: the menu is gone for Dolphin, so it is made again.
-  chmod(MenuFile().c_str(), 0644);
+  chmod(ServiceMenuFile().c_str(), 0644);
   EXPECT_EQ(created, Install());
-  EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(MenuFile()));
+  EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(ServiceMenuFile()));
 }
 
-TEST_F(ServiceMenuTest, AHomeWhereNothingCanBeWrittenCostsNothing) {
+TEST_F(DolphinServiceMenuTest, AHomeWhereNothingCanBeWrittenCostsNothing) {
+  ScopedVariable path("PATH", "/nonexistent");  // no other file manager, whatever the machine has
   // Tests often run as root, whom no permission stops; a file where a folder
   // should be stops everyone.
   Put(root + "/file", "", 0644);
   {
     ScopedVariable dataHomeSetting("XDG_DATA_HOME", (root + "/file/share").c_str());
-    ServiceMenu menu;
+    DolphinServiceMenu menu;
     EXPECT_FALSE(menu.Open());
     EXPECT_EQ("", Install());
   }

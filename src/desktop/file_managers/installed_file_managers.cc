@@ -1,16 +1,16 @@
-#include "platform/posix/installed_file_managers.h"
+#include "desktop/file_managers/installed_file_managers.h"
 
-#include "platform/posix/file_manager_action_entry.h"
-#include "platform/posix/nemo_action_entry.h"
-#include "platform/posix/script_menu_entry.h"
-#include "platform/posix/thunar_action_entry.h"
+#include "desktop/file_managers/file_manager_action_entry.h"
+#include "desktop/file_managers/nemo_action_entry.h"
+#include "desktop/file_managers/script_menu_entry.h"
+#include "desktop/file_managers/thunar_action_entry.h"
 #include "platform/posix/xdg_folders.h"
 
 std::vector<MenuEntry*> InstalledFileManagerEntries() {
   // Each named the way its desktop names it, with the way to the entry.
-  static ScriptMenuEntry nautilus(FileManagerEntry::Base::Data, "nautilus/scripts",
+  static ScriptMenuEntry nautilus(FileManagerEntry::Base::Data, "nautilus/scripts", "NAUTILUS",
                                   "Files (Nautilus): right-click a folder -> Scripts -> Sonaudit");
-  static ScriptMenuEntry caja(FileManagerEntry::Base::Config, "caja/scripts",
+  static ScriptMenuEntry caja(FileManagerEntry::Base::Config, "caja/scripts", "CAJA",
                               "Caja: right-click a folder -> Scripts -> Sonaudit");
   static NemoActionEntry nemo("Nemo: right-click a folder -> Sonaudit");
   static ThunarActionEntry thunar("Thunar: right-click a folder -> Sonaudit");

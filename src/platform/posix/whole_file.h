@@ -9,15 +9,15 @@
 // name in the same folder, then renamed over the old file, so that a reader
 // (or another instance started at the same time) never sees half a file and
 // a link planted at the name is replaced, not followed.
-class MenuFile {
+class WholeFile {
  public:
   // mode: the file's permissions, set whatever the umask. A file read back
   // without the owner's run bit that mode asks for is not usable (a file
   // manager would not run or offer it).
-  MenuFile(const char* fileName, mode_t mode, size_t longestFile);
-  ~MenuFile();
-  MenuFile(const MenuFile&) = delete;
-  MenuFile& operator=(const MenuFile&) = delete;
+  WholeFile(const char* fileName, mode_t mode, size_t longestFile);
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
 
   // Creates the missing folders of an absolute path (readable by the user
   // alone, as the XDG base directories ask) and opens the last; false when
@@ -51,4 +51,4 @@ class MenuFile {
 // The whole regular file at an absolute path, of at most
 // longestFile bytes of text. For files read but never written, such as the
 // system's defaults.
-bool ReadMenuSource(const std::string& path, size_t longestFile, std::string* text);
+bool ReadWholeRegularFile(const std::string& path, size_t longestFile, std::string* text);

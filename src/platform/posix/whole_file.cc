@@ -1,4 +1,4 @@
-#include "platform/posix/menu_file.h"
+#include "platform/posix/whole_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -47,12 +47,12 @@ bool ReadWhole(int descriptor, size_t longestFile, mode_t requiredBits, std::str
 
 }  // namespace
 
-MenuFile::MenuFile(const char* fileName, mode_t mode, size_t longestFile)
+WholeFile::WholeFile(const char* fileName, mode_t mode, size_t longestFile)
     : fileName(fileName), mode(mode), longestFile(longestFile) {}
 
-MenuFile::~MenuFile() { Close(); }
+WholeFile::~WholeFile() { Close(); }
 
-bool MenuFile::Open(const std::string& path) {
+bool WholeFile::Open(const std::string& path) {
   if (folder >= 0) return true;
   MakeFolders(path);
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,19 +66,19 @@ bool MenuFile::Open(const std::string& path) {
   return true;
 }
 
-bool MenuFile::Exists() const {
+bool WholeFile::Exists() const {
   struct stat status;
   return folder >= 0 && ::fstatat(folder, fileName, &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool MenuFile::Read(std::string* text) const {
+bool WholeFile::Read(std::string* text) const {
   if (folder < 0) return false;
   // O_NONBLOCK: a FIFO planted at the name must not hold the start up.
   const int descriptor = ::openat(folder, fileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   return ReadWhole(descriptor, longestFile, mode & S_IXUSR, text);
 }
 
-bool MenuFile::Write(const std::string& text) {
+bool WholeFile::Write(const std::string& text) {
   if (folder < 0) return false;
   // The temporary name starts with a dot and ends in a number, so that no
   // file manager takes it for an entry of its own while it exists.
@@ -104,7 +104,7 @@ bool MenuFile::Write(const std::string& text) {
   return false;
 }
 
-void MenuFile::Close() {
+void WholeFile::Close() {
   if (folder < 0) return;
   // Linux releases the descriptor even when close reports an error, so it is
   // never closed twice.
@@ -112,7 +112,7 @@ void MenuFile::Close() {
   folder = -1;
 }
 
-bool ReadMenuSource(const std::string& path, size_t longestFile, std::string* text) {
+bool ReadWholeRegularFile(const std::string& path, size_t longestFile, std::string* text) {
   // A system's default may well be a link (to an alternative, say); it is
   // only read.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -1,6 +1,6 @@
-// The entries of the file managers besides Dolphin, each run the way its file
-// manager runs it (tests/platform/run_like_file_manager.py, with GLib's own
-// readers), with a recording stand-in terminal on the PATH and no
+// The entries of the file managers, each run the way its file manager runs
+// it (run_like_file_manager.py beside this file, with GLib's own readers and
+// launcher), with a recording stand-in terminal on the PATH and no
 // x-terminal-emulator: the program must receive exactly the folder clicked,
 // whatever characters the program's path and the folder's name hold.
 #include <gtest/gtest.h>
@@ -20,17 +20,19 @@
 #include "common/scratch_folder.h"
 #include "common/tree_snapshot.h"
 #include "common/wavpack_fixture.h"
-#include "platform/posix/file_manager_action_entry.h"
-#include "platform/posix/nemo_action_entry.h"
-#include "platform/posix/script_menu_entry.h"
-#include "platform/posix/thunar_action_entry.h"
+#include "desktop/explorer_menu_installer.h"
+#include "desktop/file_managers/dolphin_service_menu.h"
+#include "desktop/file_managers/file_manager_action_entry.h"
+#include "desktop/file_managers/nemo_action_entry.h"
+#include "desktop/file_managers/script_menu_entry.h"
+#include "desktop/file_managers/thunar_action_entry.h"
 #include "platform/posix/xdg_folders.h"
 
 namespace {
 
 const char kPython[] = "/usr/bin/python3";
 
-enum class Manager { Nautilus, Caja, Nemo, Thunar, PcmanfmQt };
+enum class Manager { Nautilus, Caja, Nemo, Thunar, PcmanfmQt, Dolphin };
 
 struct ManagerCase {
   Manager manager;
@@ -38,21 +40,23 @@ struct ManagerCase {
 };
 const ManagerCase kManagers[] = {
     {Manager::Nautilus, "nautilus"}, {Manager::Caja, "caja"},         {Manager::Nemo, "nemo"},
-    {Manager::Thunar, "thunar"},     {Manager::PcmanfmQt, "pcmanfm-qt"},
+    {Manager::Thunar, "thunar"},     {Manager::PcmanfmQt, "pcmanfm-qt"}, {Manager::Dolphin, "dolphin"},
 };
 
-std::unique_ptr<FileManagerEntry> EntryOf(Manager manager) {
+std::unique_ptr<MenuEntry> EntryOf(Manager manager) {
   switch (manager) {
     case Manager::Nautilus:
-      return std::make_unique<ScriptMenuEntry>(FileManagerEntry::Base::Data, "nautilus/scripts", "N");
+      return std::make_unique<ScriptMenuEntry>(FileManagerEntry::Base::Data, "nautilus/scripts", "NAUTILUS", "N");
     case Manager::Caja:
-      return std::make_unique<ScriptMenuEntry>(FileManagerEntry::Base::Config, "caja/scripts", "C");
+      return std::make_unique<ScriptMenuEntry>(FileManagerEntry::Base::Config, "caja/scripts", "CAJA", "C");
     case Manager::Nemo:
       return std::make_unique<NemoActionEntry>("M");
     case Manager::Thunar:
       return std::make_unique<ThunarActionEntry>("T");
     case Manager::PcmanfmQt:
       return std::make_unique<FileManagerActionEntry>("P");
+    case Manager::Dolphin:
+      return std::make_unique<DolphinServiceMenu>();
   }
   return nullptr;
 }
@@ -65,12 +69,18 @@ std::string EntryFile(Manager manager, const std::string& data, const std::strin
     case Manager::Nemo: return data + "/nemo/actions/sonaudit.nemo_action";
     case Manager::Thunar: return config + "/Thunar/uca.xml";
     case Manager::PcmanfmQt: return data + "/file-manager/actions/sonaudit.desktop";
+    case Manager::Dolphin: return data + "/kio/servicemenus/sonaudit.desktop";
   }
   return "";
 }
 
+// A stand-in program that records its path and arguments.
+const char kRecorder[] = "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > \"$SONAUDIT_RECORD\"\n";
+
 bool HasGLibForPython() {
-  const std::string command = std::string(kPython) + " -c 'import gi; gi.require_version(\"GLib\", \"2.0\")' 2>/dev/null";
+  const std::string command = std::string(kPython) +
+                              " -c 'import gi; gi.require_version(\"GLib\", \"2.0\"); gi.require_version(\"Gio\", \"2.0\")' "
+                              "2>/dev/null";
   return std::system(command.c_str()) == 0;
 }
 
@@ -124,6 +134,16 @@ bool Carries(Manager manager, const std::string& path) {
   return manager != Manager::Nemo || path.find('%') == std::string::npos;
 }
 
+// Nautilus and Caja put each name selected in single quotes on the command
+// line that GLib expands: a '%' before a closing quote (a name that ends in
+// '%', or holds "%'") takes the quote away, the line no longer parses, and
+// the file manager starts no script at all, ours or any other.
+bool ScriptNeverStarts(const std::string& manager, const std::string& path) {
+  const std::string name = path.substr(path.rfind('/') + 1);
+  return (manager == "nautilus" || manager == "caja") &&
+         (name.back() == '%' || name.find("%'") != std::string::npos);
+}
+
 class FileManagerEntriesTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -136,13 +156,14 @@ class FileManagerEntriesTest : public testing::Test {
     chmod((bin + "/xterm").c_str(), 0755);
   }
 
-  // Writes the entry for program below a fresh data and settings folder and
-  // returns its file; empty when the entry refused the path.
-  std::string WriteEntry(Manager manager, const std::string& program, const std::string& home) {
+  // Writes the entry for program below a fresh data and settings folder in
+  // home and returns its file; empty when the entry refused the path.
+  static std::string WriteEntry(Manager manager, const std::string& program, const std::string& home) {
+    ScopedVariable homeSetting("HOME", home.c_str());
     ScopedVariable data("XDG_DATA_HOME", (home + "/data").c_str());
     ScopedVariable config("XDG_CONFIG_HOME", (home + "/config").c_str());
     ScopedVariable systemConfig("XDG_CONFIG_DIRS", (home + "/etc").c_str());
-    std::unique_ptr<FileManagerEntry> entry = EntryOf(manager);
+    std::unique_ptr<MenuEntry> entry = EntryOf(manager);
     std::string command;
     if (!entry->Open()) return "";
     const bool carried = entry->CommandFor(program.c_str(), &command);
@@ -151,17 +172,32 @@ class FileManagerEntriesTest : public testing::Test {
     return written ? EntryFile(manager, home + "/data", home + "/config") : "";
   }
 
+  struct Job {
+    std::string manager, entry, clicked, path, record;
+  };
+  // Runs the entries as their file managers do, from workingFolder, with the
+  // stand-in terminal alone on the PATH.
+  void RunJobs(const std::vector<Job>& jobs, const std::string& workingFolder) {
+    std::string input;
+    for (const Job& job : jobs) {
+      for (const std::string* field : {&job.manager, &job.entry, &job.clicked, &job.path, &job.record})
+        input += *field + '\0';
+    }
+    const std::string jobsFile = scratch.Path() + "/jobs.list";
+    WriteWholeFile(jobsFile, input);
+    const std::string run = "cd '" + workingFolder + "' && PATH='" + bin + "' " + kPython + " " +
+                            SONAUDIT_TEST_SOURCES + "/desktop/file_managers/run_like_file_manager.py < '" + jobsFile + "'";
+    ASSERT_EQ(0, std::system(run.c_str()));
+  }
+
   ScratchFolder scratch;
   std::string bin;
 };
 
 TEST_F(FileManagerEntriesTest, EachEntryRunsTheProgramOnTheFolderClicked) {
   if (!HasGLibForPython()) GTEST_SKIP() << "python3-gi with GLib's introspection data is not installed";
-  const std::string recorder = "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > \"$SONAUDIT_RECORD\"\n";
-  struct Job {
-    std::string manager, entry, program, folder, record;
-  };
   std::vector<Job> jobs;
+  std::vector<std::string> jobPrograms;
   const size_t programs = sizeof kProgramTails / sizeof *kProgramTails;
   const size_t folders = sizeof kFolderNames / sizeof *kFolderNames;
   int number = 0;
@@ -173,32 +209,141 @@ TEST_F(FileManagerEntriesTest, EachEntryRunsTheProgramOnTheFolderClicked) {
       const std::string program = i < programs ? job + "/p" + kProgramTails[i] : job + "/p/sonaudit";
       const std::string folderName = kFolderNames[i < programs ? i % folders : i - programs];
       scratch.MakeFolder(program.substr(scratch.Path().size() + 1, program.rfind('/') - scratch.Path().size() - 1));
-      WriteWholeFile(program, recorder);
+      WriteWholeFile(program, kRecorder);
       chmod(program.c_str(), 0755);
       const std::string folder = scratch.MakeFolder("jobs/" + std::to_string(number) + "/music/" + folderName);
 
       const std::string entry = WriteEntry(m.manager, program, job);
       EXPECT_EQ(Carries(m.manager, program), !entry.empty()) << m.name << ": " << program;
-      if (!entry.empty()) jobs.push_back({m.name, entry, program, folder, job + "/record"});
+      if (!entry.empty()) {
+        jobs.push_back({m.name, entry, "selected", folder, job + "/record"});
+        jobPrograms.push_back(program);
+      }
     }
   }
+  RunJobs(jobs, scratch.Path());
 
-  std::string input;
-  for (const Job& job : jobs) {
-    for (const std::string* field : {&job.manager, &job.entry, &job.folder, &job.record}) input += *field + '\0';
-  }
-  const std::string jobsFile = scratch.Path() + "/jobs.list";
-  WriteWholeFile(jobsFile, input);
-  const std::string run = "PATH='" + bin + "' " + kPython + " " + SONAUDIT_TEST_SOURCES +
-                          "/platform/run_like_file_manager.py < '" + jobsFile + "'";
-  ASSERT_EQ(0, std::system(run.c_str()));
-
-  for (const Job& job : jobs) {
-    const std::string expected = job.program + '\0' + job.folder + '\0';
-    EXPECT_EQ(expected, ReadWholeFile(job.record)) << job.manager << ": " << job.program << " on " << job.folder;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const Job& job = jobs[i];
+    if (ScriptNeverStarts(job.manager, job.path)) {
+      EXPECT_NE(0, access(job.record.c_str(), F_OK)) << job.manager << ": " << job.path;
+      continue;
+    }
+    const std::string expected = jobPrograms[i] + '\0' + job.path + '\0';
+    EXPECT_EQ(expected, ReadWholeFile(job.record)) << job.manager << ": " << jobPrograms[i] << " on " << job.path;
     EXPECT_EQ("-e" + std::string(1, '\0') + expected, ReadWholeFile(job.record + ".terminal")) << job.manager;
   }
-  EXPECT_GT(jobs.size(), 120u);
+  EXPECT_GT(jobs.size(), 150u);
+}
+
+// Nautilus and Caja launch their scripts through GLib's command-line app
+// info, which expands field codes in the names selected: the script must
+// check what was clicked, and only what is on this computer.
+TEST_F(FileManagerEntriesTest, ScriptsCheckWhatWasClickedWhateverFieldCodesItsNameHolds) {
+  if (!HasGLibForPython()) GTEST_SKIP() << "python3-gi with GLib's introspection data is not installed";
+  // The file managers' own working folder, with a Music folder that the
+  // trash's "Music" must not be taken for.
+  const std::string fileManagerHome = scratch.MakeFolder("fm-home");
+  scratch.MakeFolder("fm-home/Music");
+  struct Case {
+    const char* what;
+    const char* clicked;  // as the runner knows it
+    std::string name;     // below the music folder; for the trash, the name in it
+    bool checked;         // else the user is told it cannot be
+  } cases[] = {
+      {"a doubled percent", "selected", "50%% Off", true},
+      {"a percent and a space", "selected", "100% Pure % Jazz", true},
+      {"a field code", "selected", "100% Jazz %F", true},
+      {"field codes of every kind", "selected", "%f %u %U %i %c %k %% %", true},
+      {"a line break", "selected", "Line\nBreak %%", true},
+      {"a file", "selected", "50%% Off/01 %f.wv", true},
+      {"the background of a folder", "background", "Back %% Ground %F", true},
+      {"a folder in the trash", "trash", "Music", false},
+      {"the trash's background", "trash", "", false},
+  };
+  const ManagerCase scripts[] = {kManagers[0], kManagers[1]};
+  std::vector<Job> jobs;
+  std::vector<const Case*> jobCases;
+  int number = 0;
+  for (const ManagerCase& m : scripts) {
+    for (const Case& c : cases) {
+      const std::string job = scratch.MakeFolder("scripts/" + std::to_string(++number));
+      const std::string program = job + "/sonaudit";
+      WriteWholeFile(program, kRecorder);
+      chmod(program.c_str(), 0755);
+      const std::string entry = WriteEntry(m.manager, program, job);
+      ASSERT_NE("", entry) << m.name;
+      std::string path = job + "/music/" + c.name;
+      if (std::string(c.clicked) == "trash") {
+        path = "/" + c.name;
+      } else if (c.name.find(".wv") != std::string::npos) {
+        scratch.MakeFolder(path.substr(scratch.Path().size() + 1, path.rfind('/') - scratch.Path().size() - 1));
+        WriteWholeFile(path, "wvpk");
+      } else {
+        scratch.MakeFolder(path.substr(scratch.Path().size() + 1));
+      }
+      jobs.push_back({m.name, entry, c.clicked, path, job + "/record"});
+      jobCases.push_back(&c);
+    }
+  }
+  RunJobs(jobs, fileManagerHome);
+
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const Job& job = jobs[i];
+    const Case& c = *jobCases[i];
+    const std::string program = job.record.substr(0, job.record.rfind('/')) + "/sonaudit";
+    const std::string terminal = ReadWholeFile(job.record + ".terminal");
+    if (c.checked) {
+      EXPECT_EQ(program + '\0' + job.path + '\0', ReadWholeFile(job.record)) << job.manager << ": " << c.what;
+    } else {
+      EXPECT_NE(0, access(job.record.c_str(), F_OK)) << job.manager << ": " << c.what << " checked";
+      // Told in a terminal, with the place named.
+      EXPECT_NE(std::string::npos, terminal.find(ScriptMenuEntry::kElsewhereText)) << job.manager << ": " << c.what;
+      EXPECT_NE(std::string::npos, terminal.find("trash:///" + c.name + "\n")) << job.manager << ": " << c.what;
+    }
+  }
+}
+
+// Nautilus and Caja build the script's own path into the command line that
+// GLib expands too: from a scripts folder whose path holds a '%' nothing
+// would run, so no script is promised there.
+TEST_F(FileManagerEntriesTest, NoScriptBelowAHomeWhosePathHoldsAPercent) {
+  for (const char* home : {"home 100%", "home %f", "home %%"}) {
+    const std::string folder = scratch.MakeFolder(home);
+    for (const ManagerCase& m : kManagers) {
+      const bool script = m.manager == Manager::Nautilus || m.manager == Manager::Caja;
+      EXPECT_EQ(script, WriteEntry(m.manager, "/opt/sonaudit", folder).empty()) << m.name << " in " << home;
+    }
+  }
+}
+
+// Root run with a user's HOME (sudo -E): what it made there would be root's,
+// which the user could not remove. No entry is written, none announced.
+TEST_F(FileManagerEntriesTest, RootWritesNothingIntoAHomeOwnedByAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the home to another user";
+  const std::string home = scratch.MakeFolder("user-home");
+  ASSERT_EQ(0, chown(home.c_str(), 65534, 65534));
+  for (const char* program : {"nautilus", "caja", "nemo", "thunar", "pcmanfm-qt"}) {
+    WriteWholeFile(bin + "/" + program, "#!/bin/sh\n");
+    chmod((bin + "/" + program).c_str(), 0755);
+  }
+  ScopedVariable path("PATH", bin.c_str());
+  ScopedVariable homeSetting("HOME", home.c_str());
+  ScopedVariable data("XDG_DATA_HOME", nullptr);
+  ScopedVariable config("XDG_CONFIG_HOME", nullptr);
+  DolphinServiceMenu menu;
+  testing::internal::CaptureStderr();
+  ExplorerMenuInstaller::Install(menu);
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(ScratchFolder::NamesIn(home).empty());
+
+  // Given back to root, the same home gets every entry.
+  ASSERT_EQ(0, chown(home.c_str(), 0, 0));
+  testing::internal::CaptureStderr();
+  ExplorerMenuInstaller::Install(menu);
+  const std::string told = testing::internal::GetCapturedStderr();
+  for (const char* named : {"Dolphin", "Nautilus", "Caja", "Nemo", "Thunar", "PCManFM-Qt"})
+    EXPECT_NE(std::string::npos, told.find(named)) << named;
 }
 
 TEST_F(FileManagerEntriesTest, TheFoldersFollowTheBaseDirectoryRules) {
