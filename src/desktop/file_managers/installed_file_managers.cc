@@ -13,8 +13,15 @@ std::vector<MenuEntry*> InstalledFileManagerEntries() {
   static ScriptMenuEntry caja(FileManagerEntry::Base::Config, "caja/scripts", "CAJA",
                               "Caja: right-click a folder -> Scripts -> Sonaudit");
   static NemoActionEntry nemo("Nemo: right-click a folder -> Sonaudit");
-  static ThunarActionEntry thunar("Thunar: right-click a folder -> Sonaudit");
-  static FileManagerActionEntry pcmanfmQt("PCManFM-Qt: right-click a folder -> Sonaudit");
+  // Thunar (often running in the background of an Xfce session) and
+  // PCManFM-Qt read their actions when they start; a running Thunar would
+  // even drop the new one when its Custom Actions dialog is saved.
+  static ThunarActionEntry thunar(
+      "Thunar: right-click a folder -> Sonaudit\n"
+      "      (if Thunar is running, just quit it with 'thunar -q' to see it)");
+  static FileManagerActionEntry pcmanfmQt(
+      "PCManFM-Qt: right-click a folder -> Sonaudit\n"
+      "      (if PCManFM-Qt is open, just close it and start it again to see it)");
   const struct {
     const char* program;
     MenuEntry* entry;
