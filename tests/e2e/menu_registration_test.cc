@@ -155,6 +155,7 @@ TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
   EXPECT_NE(std::string::npos, removing.err.find("I've removed the Explorer shell extension.")) << removing.err;
   EXPECT_EQ(removing.err.find("I've removed"), removing.err.rfind("I've removed")) << "told once: " << removing.err;
   EXPECT_EQ(std::string::npos, removing.err.find("I've created")) << removing.err;
+  EXPECT_EQ(std::string::npos, StoredCommand().find("old")) << "the older copy's command is gone";
 
   const std::string foreign = "REG_SZ    notepad.exe \"%1\"";
   std::string stored;
