@@ -66,4 +66,3 @@ bool IsOnSearchPath(const char* name) {
   return IsProgramIn(searchPath != nullptr ? searchPath : kSystemProgramFolders, name);
 }
 
-bool IsSystemProgram(const char* name) { return IsProgramIn(kSystemProgramFolders, name); }

@@ -21,6 +21,3 @@ std::vector<std::string> SystemConfigFolders();
 // Whether an executable file of this name is in one of PATH's absolute
 // folders (the usual system folders when PATH is unset).
 bool IsOnSearchPath(const char* name);
-// Whether an executable file of this name is in one of the system's own
-// program folders, whatever the caller's PATH says.
-bool IsSystemProgram(const char* name);

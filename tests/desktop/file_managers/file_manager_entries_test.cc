@@ -186,7 +186,7 @@ class FileManagerEntriesTest : public testing::Test {
     const std::string jobsFile = scratch.Path() + "/jobs.list";
     WriteWholeFile(jobsFile, input);
     const std::string run = "cd '" + workingFolder + "' && PATH='" + bin + "' " + kPython + " " +
-                            SONAUDIT_TEST_SOURCES + "/desktop/file_managers/run_like_file_manager.py < '" + jobsFile + "'";
+                            SONAUDIT_TEST_SOURCES + "/desktop/file_managers/run_like_file_manager.py < '" + jobsFile + "' > /dev/null";
     ASSERT_EQ(0, std::system(run.c_str()));
   }
 
