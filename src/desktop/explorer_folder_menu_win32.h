@@ -20,17 +20,14 @@ class ExplorerFolderMenu : public MenuStore {
 
   void ShowNotice(const char* title, const char* text) override;
   bool ProgramPath(std::string* path) override;
-  // The path in quotes, a space and the shell's %1 in quotes. A Windows path
+  // ExplorerCommand of the path. A Windows path
   // cannot hold a '"'; but the shell expands "%2" and the like anywhere in
   // the command, so a path with a '%' is registered in its short (8.3) form,
   // and not at all when that has one too.
   bool CommandFor(const char* programPath, std::string* command) override;
-  // A command of the form this store writes ("<path>" "%1") is removed with
-  // the menu entry's keys; anything else stays.
+  // A command of the form this store writes (IsExplorerCommand) is removed
+  // with the menu entry's keys; anything else stays.
   bool RemoveStaleCommand(const std::string& stored) override;
-
-  // Whether a stored command has the form CommandFor writes, for whatever path.
-  static bool IsProgramCommand(const std::string& stored);
 
  private:
   RegistryKey command;

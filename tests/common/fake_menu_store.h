@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/explorer_command.h"
 #include "desktop/menu_store.h"
 
 // A folder-menu store that keeps its value in memory and behaves as the
@@ -36,7 +37,7 @@ class FakeMenuStore : public MenuStore {
   std::vector<Notice> notices;
 
   // The command the Windows store formats for programPath.
-  std::string Command() const { return "\"" + programPath + "\" \"%1\""; }
+  std::string Command() const { return ExplorerCommand(programPath); }
 
   MenuStore::Kind storeKind = MenuStore::Kind::ExplorerExtension;
   MenuStore::Kind StoreKind() const override { return storeKind; }
@@ -91,10 +92,7 @@ class FakeMenuStore : public MenuStore {
   // A command of the form CommandFor writes, for any path, is removed.
   std::vector<std::string> removals;
   bool RemoveStaleCommand(const std::string& stored) override {
-    const std::string placeholder = "\" \"%1\"";
-    if (!open || stored.size() <= placeholder.size() + 1 || stored[0] != '"' ||
-        stored.compare(stored.size() - placeholder.size(), placeholder.size(), placeholder) != 0)
-      return false;
+    if (!open || !IsExplorerCommand(stored)) return false;
     removals.push_back(stored);
     kind = Kind::Missing;
     value.clear();
@@ -103,7 +101,7 @@ class FakeMenuStore : public MenuStore {
 
   bool CommandFor(const char* path, std::string* command) override {
     if (!pathRegistrable) return false;
-    *command = std::string("\"") + path + "\" \"%1\"";
+    *command = ExplorerCommand(path);
     return true;
   }
 };
