@@ -7,11 +7,11 @@ const char ScriptMenuEntry::kElsewhereText[] = " Sonaudit can only check folders
 
 namespace {
 
-// The POSIX shell functions of the script. local_path sets path to the
-// file:/// URI's path, percent-decoded (through printf's %b, each byte as
-// \0 and three octal digits, each backslash doubled); false for any other
-// URI, or one that is not well formed. tell shows the words and the items in
-// a terminal, until Enter.
+// The script's shell function local_path: sets path to a file:/// URI's
+// path, percent-decoded (through printf's %b: each %XX as \0 and three octal
+// digits, each backslash doubled, and an x after it that keeps a trailing
+// line break from the command substitution); false for any other URI, or
+// one that is not well formed.
 const char kFunctions[] =
     "local_path() {\n"
     "  case $1 in file:///*) ;; *) return 1 ;; esac\n"
