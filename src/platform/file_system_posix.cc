@@ -44,8 +44,13 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
   // O_NONBLOCK keeps a FIFO planted at the name from blocking the open until
   // some reader comes; it changes nothing for a regular file.
   bool Create(bool exclusive) {
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    if (exclusive) flags |= O_EXCL;
+    // An existing file is never emptied in place: it may be one with other
+    // names (a snapshot tree made with hard links), whose other names keep
+    // their record. Its name is removed and a new file made; anything else
+    // at the name (a link, a pipe, a folder) stays, and the exclusive
+    // creation then fails.
+    if (!exclusive) RemoveOldRegularFile();
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     do {
       descriptor = ::openat(place.Folder(), place.Name(), flags, 0666);
     } while (descriptor < 0 && errno == EINTR);
@@ -63,6 +68,12 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
       pinned = -1;
     }
     return true;
+  }
+
+  void RemoveOldRegularFile() {
+    struct stat old;
+    if (::fstatat(place.Folder(), place.Name(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+      ::unlinkat(place.Folder(), place.Name(), 0);
   }
 
   bool Write(const char* bytes, size_t length) override {
@@ -147,6 +158,10 @@ class PosixFileSystem : public FileSystem {
 
   bool IsOnPseudoFileSystem(const char* absolutePath) override {
     return MountTable::System().IsOnPseudoFileSystem(absolutePath);
+  }
+
+  bool HoldsWindowsSystemFolders(const char* absolutePath) override {
+    return MountTable::System().IsOnWindowsFileSystem(absolutePath);
   }
 
   bool IsDriveRoot(const char* path) override {

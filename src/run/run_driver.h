@@ -45,6 +45,7 @@ class RunDriver {
   bool CheckFiles(FileVerifier& verifier, BadFilesReport& report);
   void PrintFolderHeader(const char* path);
   void PrintSummary(BadFilesReport& report);
+  void PrintWithoutCorrectionCount();
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
   const char* ShownTarget() const;
@@ -62,4 +63,5 @@ class RunDriver {
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;
   int badCount_ = 0;
+  int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
 };
