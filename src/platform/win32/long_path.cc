@@ -18,7 +18,8 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // The name on disk of the entry that path names, as GetLongPathNameW finds
 // each component: FindFirstFileW on the path itself gives the entry under
 // its long name. Through the "\\?\" form, so that a long or odd path is
-// looked up as the program opens it.
+// looked up as the program opens it (GetLongPathNameW itself leaves that
+// form as it is under Wine).
 bool LongNameOf(const std::string& path, std::string* name) {
   const std::wstring wide = ExtendedWidePath(path.c_str());
   if (wide.empty()) return false;
