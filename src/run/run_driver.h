@@ -83,7 +83,8 @@ class RunDriver {
   int (*countProcessors_)();
   const char* jobsSetting_;
   int jobs_ = 1;
-  std::string target_;
+  std::string target_;       // as every check and open reads it: long names
+  std::string givenTarget_;  // as the user gave it, normalised: what the log shows
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;
   int badCount_ = 0;
