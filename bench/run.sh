@@ -92,6 +92,8 @@ for name in "${timedFiles[@]}"; do
   "$decodeOnly" --stream "$file" >/dev/null
   wvunpack -q -v -m "$file" >/dev/null 2>&1 </dev/null
 done
+find "$work/eight" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} >/dev/null 2>&1 ||
+  { echo "GNU parallel with wvunpack does not pass $work/eight" >&2; exit 1; }
 for setting in 1 "$jobs"; do
   verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/eight" </dev/null)" || true
   [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit does not pass $work/eight" >&2; exit 1; }
@@ -115,7 +117,7 @@ RunCommand() {  # command, input
     every_core) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     one_job) SONAUDIT_JOBS=1 "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     parallel_wvunpack)
-      find "$2" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} </dev/null >/dev/null 2>&1 ;;
+      find "$2" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} >/dev/null 2>&1 ;;
     # The same run, each round from a cold page cache (dropped before the
     # clock starts) or a warm one.
     every_core_cold | every_core_warm) RunCommand every_core "$2" ;;
