@@ -36,8 +36,10 @@ finder="$build/bench/finder_only"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Each start registers the folder menu command: keep it out of the user's home.
+# Each start registers the folder menu command: keep it out of the user's
+# home, and GNU parallel's own files too.
 export XDG_DATA_HOME="$work/data"
+export PARALLEL_HOME="$work/parallel"
 
 # ---- Inputs -------------------------------------------------------------
 # name, seconds, channels, bits; the one-minute file is only there to show
