@@ -74,6 +74,9 @@ class Win32Console : public Console {
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
 
+  // cmd gives its window its own title back when a program ends.
+  void RestoreWindow() override {}
+
   void DetectPlatform() override {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;  // 148
@@ -102,9 +105,17 @@ class Win32Console : public Console {
   // for each event and takes it from the input; Wine's console passes on
   // what is typed at its terminal only to a waiting read, never to a poll of
   // the input's count.
+  bool OutputIsInteractive() override { return isConsole; }
+
+  bool KeyCanCome() override { return AtInteractiveConsole(); }
+
+  // A key pressed while the files were checked answers no prompt: left in
+  // the console's input it would end the wait at once and close a window
+  // opened from Explorer as the results appear. It is discarded first.
   void WaitForKey() override {
     if (!AtInteractiveConsole()) return;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(input);
     for (;;) {
       INPUT_RECORD event;
       DWORD taken = 0;

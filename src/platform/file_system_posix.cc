@@ -174,6 +174,14 @@ class PosixFileSystem : public FileSystem {
     return OpenPosixReadableFile(path, message);
   }
 
+  bool RemoveFile(const char* path) override {
+    if (path == nullptr) return false;
+    const NameInFolder place(RootIfEmpty(path));
+    struct stat status;
+    return ::fstatat(place.Folder(), place.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+           ::unlinkat(place.Folder(), place.Name(), 0) == 0;
+  }
+
   bool NameInUse(const char* path) override {
     struct stat status;
     return StatAnyLength(path, &status, /*followLink=*/false);
