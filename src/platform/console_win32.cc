@@ -116,6 +116,7 @@ class Win32Console : public Console {
     if (!AtInteractiveConsole()) return;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     FlushConsoleInputBuffer(input);
+    DiscardWaitingInput(input);
     for (;;) {
       INPUT_RECORD event;
       DWORD taken = 0;
@@ -125,6 +126,17 @@ class Win32Console : public Console {
   }
 
  private:
+  // Wine's console hands on what was typed at its terminal only once a read
+  // waits for it, so the flush alone finds nothing there: whatever arrives
+  // within a moment of the prompt was typed before it and is read away.
+  static void DiscardWaitingInput(HANDLE input) {
+    while (WaitForSingleObject(input, 150) == WAIT_OBJECT_0) {
+      INPUT_RECORD events[64];
+      DWORD taken = 0;
+      if (!ReadConsoleInputW(input, events, 64, &taken) || taken == 0) return;
+    }
+  }
+
   // A key that types a character or an extended key (an arrow, F1); Shift,
   // Ctrl or Alt alone, the mouse and the window's own events are no answer.
   static bool IsKeyPress(const INPUT_RECORD& event) {

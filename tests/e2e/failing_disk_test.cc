@@ -69,7 +69,7 @@ TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
                 ReportNotice(sandbox.ReportPath()),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
   EXPECT_EQ(t + "/a-middle.wv\r\n# " + middleReason + "\r\n" + t + "/b-head.wv\r\n# " + headReason + "\r\n",
             ReadWholeFile(sandbox.ReportPath()));
 }
@@ -127,7 +127,7 @@ TEST(FailingDisk, AFolderTheDiskCannotListIsNamed) {
                 "* 1 folder couldn't be read.\n" + ReportNotice(sandbox.ReportPath()),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
   EXPECT_EQ(t + "/album\r\n# couldn't read folder (\"" + kIoError + "\").\r\n", ReadWholeFile(sandbox.ReportPath()));
 }
 

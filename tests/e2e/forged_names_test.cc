@@ -56,7 +56,7 @@ TEST(ForgedNames, AreEscapedInTheConsoleAndTheReport) {
                       "\r\n#  data: " + fixture.dataMd5 + "\r\n# Data didn't match stored MD5 hash.\r\n";
   }
   const ProgramResult result = sandbox.Run({sandbox.Files()});
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.err;
 
   const std::string report = ReadWholeFile(sandbox.FilePath("BadFiles.txt"));
   EXPECT_EQ(report, expectedReport);

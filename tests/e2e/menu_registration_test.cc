@@ -98,7 +98,7 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   // Tests that run beside this one may register the command again at once,
   // so the deletion itself is not looked at.
   RunInWinePrefix({"wine", "reg", "delete", "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit", "/f"});
-  EXPECT_EQ(sandbox.Run({PathForProgram(sandbox.Files())}).exitStatus, 0);
+  EXPECT_EQ(sandbox.Run({PathForProgram(sandbox.Files())}).exitStatus, kNothingCheckedStatus);
   EXPECT_EQ(StoredCommand(), expected);
 
   // Another place, or a value of another type holding the same text: rewritten as REG_SZ.
@@ -123,7 +123,7 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   for (int attempt = 0; attempt < 5 && exported.find(wanted) == std::string::npos; ++attempt) {
     const ProgramResult result =
         RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
-    EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+    EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.out << result.err;
     exported = ExportedCommandKey(sandbox.Root() + "/command.reg");
   }
   EXPECT_NE(exported.find(wanted), std::string::npos) << exported;
@@ -133,7 +133,7 @@ TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the service menu belongs to the Linux build";
   RunSandbox sandbox;
   const ProgramResult first = sandbox.Run({sandbox.Files()});
-  EXPECT_EQ(first.exitStatus, 0);
+  EXPECT_EQ(first.exitStatus, kNothingCheckedStatus);
   EXPECT_NE(first.err.find(kCreated), std::string::npos) << first.err;
 
   const std::string menu = sandbox.Home() + "/.local/share/kio/servicemenus/sonaudit.desktop";
@@ -189,7 +189,7 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
   Install("nautilus");
   Install("thunar");
   const ProgramResult first = RunProgram(settings);
-  EXPECT_EQ(0, first.exitStatus);
+  EXPECT_EQ(kNothingCheckedStatus, first.exitStatus);
   EXPECT_EQ(0u, first.err.find(std::string("Sonaudit: ") + kCreated)) << first.err;
   EXPECT_NE(std::string::npos, first.err.find("Dolphin: right-click a folder -> Sonaudit\n")) << first.err;
   EXPECT_EQ(std::string::npos, first.err.find(kUpdated)) << first.err;

@@ -61,7 +61,7 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // The README's recipe, as it stands there, run on a desktop (DISPLAY and
 // WAYLAND_DISPLAY set) with `sonaudit` found on the PATH and the archive's
 // path in place of /music. No instance waits for a key or opens an editor
-// window: each names its report instead.
+// window, though a desktop is there: each names its report instead.
 TEST(ParallelRuns, TheReadmeRecipeChecksEachFolderOnItsOwn) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the recipe is a Linux shell's";
   std::string recipe = ReadmeRecipe("Large archives on every core");
@@ -96,7 +96,9 @@ TEST(ParallelRuns, TheReadmeRecipeChecksEachFolderOnItsOwn) {
   run.environment.push_back("DISPLAY=:0");
   run.environment.push_back("WAYLAND_DISPLAY=wayland-0");
   const ProgramResult result = RunCommand({"sh"}, run);
-  EXPECT_EQ(0, result.exitStatus) << result.err;
+  // xargs ends with 123 when an instance ended with 1 to 125: here the
+  // albums with a bad file.
+  EXPECT_EQ(123, result.exitStatus) << result.err;
   EXPECT_FALSE(result.timedOut) << "an instance waited for a key";
   EXPECT_NE(0, access(opened.c_str(), F_OK)) << ReadWholeFile(opened);
 

@@ -288,15 +288,36 @@ TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   MakeArchive(top, workshop_);
   const std::map<std::string, std::string> before = SnapshotTree(top);
 
+  // Each job's exit status by what it checked: 1 for a folder or file
+  // with bad files, 2 for a folder without audio, 0 for the rest; parallel
+  // ends with the number of jobs that did not end with 0.
+  std::map<std::string, int> expectedStatus;
+  for (const auto& file : kArchive) {
+    const std::string entry = Folder(file.path).empty() ? file.path : Folder(file.path);
+    expectedStatus[entry] = std::max(expectedStatus[entry], file.shape == Shape::Good ? 0 : kProblemsFoundStatus);
+  }
+  for (const char* other : kNotAudio) {
+    if (!Folder(other).empty() && expectedStatus.count(Folder(other)) == 0)
+      expectedStatus[Folder(other)] = kNothingCheckedStatus;
+  }
+  int failedJobs = 0;
+  for (const auto& entry : expectedStatus) failedJobs += entry.second != 0;
   const ProgramResult result = Shell(recipe_);
-  ASSERT_EQ(0, result.exitStatus) << recipe_ << result.out << result.err << server_->Log();
+  ASSERT_EQ(failedJobs, result.exitStatus) << recipe_ << result.out << result.err << server_->Log();
 
   // Every job ran to its end, on every host.
   const std::vector<Job> jobs = ReadJoblog(joblog_);
   EXPECT_EQ(kJobs, jobs.size()) << ReadWholeFile(joblog_);
   std::set<std::string> jobHosts;
   for (const Job& job : jobs) {
-    EXPECT_EQ("0", job.exitValue) << job.command;
+    // The command quotes the path; the part after a name's last quote is
+    // as written.
+    std::string status = "no entry of the archive";
+    for (const auto& entry : expectedStatus) {
+      const std::string unquoted = entry.first.substr(entry.first.rfind('\'') + 1);
+      if (job.command.find(unquoted) != std::string::npos) status = std::to_string(entry.second);
+    }
+    EXPECT_EQ(status, job.exitValue) << job.command;
     EXPECT_EQ("0", job.signal) << job.command;
     jobHosts.insert(job.host);
   }
@@ -422,12 +443,13 @@ TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
   EXPECT_EQ(expected, statuses) << ReadWholeFile(joblog_);
 
   ASSERT_EQ(0, unlink((full + "/filler").c_str()));
+  // Checked to its end this time, the album's damaged file gives it 1.
   const ProgramResult retried = Shell(RecipeWith("--resume-failed"));
-  EXPECT_EQ(0, retried.exitStatus) << retried.err;
+  EXPECT_EQ(1, retried.exitStatus) << retried.err;
   EXPECT_EQ(std::vector<std::string>{top + "/Album 2/01 Intro.wv"}, ListedFiles(retried.out)) << retried.out;
   const std::vector<Job> jobs = ReadJoblog(joblog_);
   ASSERT_EQ(4u, jobs.size()) << ReadWholeFile(joblog_);
-  EXPECT_EQ("0", jobs.back().exitValue) << jobs.back().command;
+  EXPECT_EQ(std::to_string(kProblemsFoundStatus), jobs.back().exitValue) << jobs.back().command;
 }
 
 }  // namespace
