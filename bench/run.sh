@@ -33,8 +33,15 @@ finder="$build/bench/finder_only"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Each start registers the folder menu command: keep it out of the user's home.
-export XDG_DATA_HOME="$work/data"
+# Every benchmarked run gets a scratch home and no display: each start
+# registers the folder-menu entries (Dolphin's, Caja's, Thunar's, ...) in
+# the home, which must not be rewritten to point at this build nor timed,
+# and a report must never be opened in an editor on the user's desktop.
+mkdir -p "$work/home"
+export HOME="$work/home"
+export XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_CONFIG_DIRS="$work/home/system-config"
+unset DISPLAY WAYLAND_DISPLAY
 
 # ---- Inputs -------------------------------------------------------------
 # name, seconds, channels, bits; the one-minute file is only there to show
