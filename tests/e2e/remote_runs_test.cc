@@ -395,7 +395,7 @@ TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   // Outside the archive the instances wrote the one menu entry, whole, as a
   // lone run writes it, and nothing in the temporary folder.
   RunSandbox lone;
-  ASSERT_EQ(0, lone.Run({lone.Files()}).exitStatus);
+  ASSERT_EQ(kNothingCheckedStatus, lone.Run({lone.Files()}).exitStatus);
   EXPECT_EQ(SnapshotTree(lone.Home() + "/.local"), SnapshotTree(sandbox_.Home() + "/.local"));
   EXPECT_EQ(std::vector<std::string>(), ScratchFolder::NamesIn(sandbox_.Temp()));
 
