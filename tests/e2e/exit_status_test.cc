@@ -13,6 +13,7 @@
 #include "common/scratch_folder.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
+#include "e2e/readme_recipes.h"
 #include "e2e/run_sandbox.h"
 #include "gtest/gtest.h"
 
@@ -131,20 +132,9 @@ TEST(CommandLine, HelpVersionAndTheEndOfOptions) {
 // /music/Album: it must tell each apart.
 TEST(ExitStatus, TheReadmeScriptRecipeTellsEachResult) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the recipe is a Linux shell's";
-  const std::string source = __FILE__;  // .../tests/e2e/exit_status_test.cc
-  const std::string readme = ReadWholeFile(source.substr(0, source.rfind("/tests/")) + "/README.md");
-  const size_t section = readme.find("\n## Checking from a script\n");
-  ASSERT_NE(std::string::npos, section);
-  size_t at = readme.find("\n    ", section);
-  std::string recipe;
-  while (at != std::string::npos && readme.compare(at, 5, "\n    ") == 0) {
-    const size_t end = readme.find('\n', at + 1);
-    recipe += readme.substr(at + 5, end - at - 5) + "\n";
-    at = end;
-  }
+  const std::string recipe = CommandBlock(ReadmeSection("Checking from a script"), {"sonaudit ", "case $?"});
   const size_t placeholder = recipe.find("/music/Album");
-  ASSERT_NE(std::string::npos, placeholder) << recipe;
-  ASSERT_NE(std::string::npos, recipe.find("case $?")) << recipe;
+  ASSERT_NE(std::string::npos, placeholder) << "no recipe with a case over the status:\n" << recipe;
 
   ScratchFolder tools;
   ASSERT_EQ(0, symlink(ProgramUnderTest().command.back().c_str(), (tools.Path() + "/sonaudit").c_str()));

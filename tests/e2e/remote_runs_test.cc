@@ -24,40 +24,11 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/loopback_ssh_server.h"
 #include "e2e/program_runner.h"
+#include "e2e/readme_recipes.h"
 #include "e2e/run_sandbox.h"
 #include "gtest/gtest.h"
 
 namespace {
-
-// The section of README.md with this heading, up to the next section.
-std::string ReadmeSection(const std::string& heading) {
-  const std::string readme = ReadWholeFile(SONAUDIT_README);
-  const size_t start = readme.find("\n## " + heading + "\n");
-  if (start == std::string::npos) return "";
-  const size_t end = readme.find("\n## ", start + 1);
-  return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// The first block of commands (lines indented by four spaces, without the
-// indent) that holds every one of the given words.
-std::string CommandBlock(const std::string& text, const std::vector<std::string>& words) {
-  std::vector<std::string> blocks;
-  std::istringstream lines(text);
-  std::string line;
-  bool inBlock = false;
-  while (std::getline(lines, line)) {
-    const bool indented = line.compare(0, 4, "    ") == 0;
-    if (indented && !inBlock) blocks.emplace_back();
-    if (indented) blocks.back() += line.substr(4) + "\n";
-    inBlock = indented;
-  }
-  for (const std::string& block : blocks) {
-    bool all = true;
-    for (const std::string& word : words) all = all && block.find(word) != std::string::npos;
-    if (all) return block;
-  }
-  return "";
-}
 
 // The word after an option in a command line ("--joblog FILE").
 std::string OptionValue(const std::string& command, const std::string& option) {

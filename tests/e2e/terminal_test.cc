@@ -788,9 +788,11 @@ TEST(WindowsConsole, ShowsNamesInAnyScript) {
 namespace {
 
 // Under Wine's console on a terminal: with standard output in a file the
-// prompt is not seen, so the program does not wait; at the console the
-// first key ends the wait and is taken from the console's input.
-TEST(WindowsConsole, WaitsOnlyWhenInputAndOutputAreTheConsole) {
+// prompt is not seen, so the program does not wait; at the console a key
+// typed while the files are checked (here before the run began, which the
+// console queues alike) answers no prompt, and the first key typed at the
+// prompt ends the wait and is taken from the console's input.
+TEST(WindowsConsole, WaitsOnlyAtTheConsoleAndOnlyForANewKey) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "TerminalTest covers the Linux build";
   RunSandbox sandbox;
   FixtureShape shape;
@@ -806,37 +808,18 @@ TEST(WindowsConsole, WaitsOnlyWhenInputAndOutputAreTheConsole) {
   EXPECT_TRUE(toFile.ExitedWith(0)) << toFile.HowItEnded();
   EXPECT_NE(ReadWholeFile(redirected.outputFile).find(" File checks out."), std::string::npos);
 
+  TerminalSetup typedAhead;
+  typedAhead.typedAhead = "x";
   TerminalSession atConsole;
-  ASSERT_TRUE(atConsole.Start(run, TerminalSetup(), sandbox.Root() + "/stderr.txt"));
+  ASSERT_TRUE(atConsole.Start(run, typedAhead, sandbox.Root() + "/stderr.txt"));
   ASSERT_TRUE(atConsole.AwaitOutput("Press any key", kRunSeconds)) << atConsole.Received();
-  SleepSeconds(0.5);
-  ASSERT_TRUE(atConsole.Running()) << "no wait at the console: " << atConsole.HowItEnded();
+  SleepSeconds(1);
+  ASSERT_TRUE(atConsole.Running()) << "no wait at the console, or the key typed ahead ended it: "
+                                   << atConsole.HowItEnded();
   atConsole.Type("x");
   ASSERT_TRUE(atConsole.AwaitExit(kExitSeconds)) << "the key did not end the program";
   EXPECT_TRUE(atConsole.ExitedWith(0)) << atConsole.HowItEnded();
   EXPECT_EQ(atConsole.UnreadInput(), "");
-}
-
-// A key typed into the console while the files are checked (here before the
-// run began, which the console queues alike) answers no prompt: the window
-// stays open until a key is typed at the prompt.
-TEST(WindowsConsole, KeyTypedDuringTheRunIsDiscarded) {
-  if (!ProgramUnderTest().windows) GTEST_SKIP() << "TerminalTest covers the Linux build";
-  RunSandbox sandbox;
-  FixtureShape shape;
-  shape.frames = 4410;
-  WriteWavpackFixture(sandbox.FilePath("good.wv"), shape);
-  TerminalSetup setup;
-  setup.typedAhead = "x";
-  TerminalSession session;
-  ASSERT_TRUE(session.Start(sandbox.RunSettings({PathForProgram(sandbox.Files())}), setup,
-                            sandbox.Root() + "/stderr.txt"));
-  ASSERT_TRUE(session.AwaitOutput("Press any key", kRunSeconds)) << session.HowItEnded() << session.Received();
-  SleepSeconds(1);
-  ASSERT_TRUE(session.Running()) << "the key typed ahead ended the wait: " << session.HowItEnded();
-  session.Type("y");
-  ASSERT_TRUE(session.AwaitExit(kExitSeconds)) << "the key did not end the program";
-  EXPECT_TRUE(session.ExitedWith(0)) << session.HowItEnded();
 }
 
 // Ctrl+C at the console ends the run with the status Windows gives an
