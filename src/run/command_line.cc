@@ -35,7 +35,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 
 std::string UsageText() {
   std::string text =
-      "Usage: sonaudit [PATH]\n"
+      "Usage: sonaudit [--] [PATH]\n"
       "       sonaudit --help | --version\n"
       "\n"
       "Checks every WavPack file (.wv) at or below PATH (a file, a folder or a\n"
