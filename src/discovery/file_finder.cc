@@ -122,6 +122,14 @@ bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, P
       if (!IsDotEntry(entry.name)) pending->subfolders.emplace_back(entry.name);
       continue;
     }
+    // An entry that could not be examined is a file to check when it bears
+    // the mask (its open names the fault), and otherwise a folder that
+    // could not be read: never passed over in silence.
+    if (!entry.unexamined.empty() && !MatchesMask(entry.name, mask)) {
+      const std::string path = std::string(pending->path).append(1, kPathSeparator).append(entry.name);
+      unreadable_.push_back({path, entry.unexamined});
+      continue;
+    }
     // A pipe, socket or device that bears a .wv name holds no file to check,
     // and opening a pipe without a writer would wait for ever.
     if (entry.isSpecial || !MatchesMask(entry.name, mask)) continue;

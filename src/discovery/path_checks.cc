@@ -122,8 +122,12 @@ bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path) {
 bool IsSystemPath(FileSystem& fileSystem, const char* path) {
   std::string absolute;
   if (!Absolute(fileSystem, path, &absolute)) return false;
-  const bool atTop = FirstFolderPasses(fileSystem, absolute, [](const char* name) {
-    return IsRecycleBinName(name) || IsVolumeInfoName(name) || (kUnixFoldersAtDriveTop && IsUnixDriveFolderName(name));
+  // Windows's own folders are looked for only on drives Windows writes: on
+  // a Linux file system "Recycler" is an album like any other.
+  const bool windowsDrive = fileSystem.HoldsWindowsSystemFolders(absolute.c_str());
+  const bool atTop = FirstFolderPasses(fileSystem, absolute, [windowsDrive](const char* name) {
+    return (windowsDrive && (IsRecycleBinName(name) || IsVolumeInfoName(name))) ||
+           (kUnixFoldersAtDriveTop && IsUnixDriveFolderName(name));
   });
   return atTop || IsUserTrash(fileSystem, absolute) || fileSystem.IsOnPseudoFileSystem(absolute.c_str());
 }

@@ -57,8 +57,9 @@ bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path);
 // Windows, and when the path cannot be made absolute.
 bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path);
 
-// Whether path is, or lies inside, a system folder: the recycle bin, volume
-// information, the Unix folders at a drive's top, the user's own trash, or a
-// pseudo file system. The full path is tested, so the
-// answer does not depend on the folder the program was started in.
+// Whether path is, or lies inside, a system folder: the recycle bin and
+// volume information on a drive Windows writes
+// (FileSystem::HoldsWindowsSystemFolders), the Unix folders at a drive's top,
+// the user's own trash, or a pseudo file system. The full path is tested, so
+// the answer does not depend on the folder the program was started in.
 bool IsSystemPath(FileSystem& fileSystem, const char* path);

@@ -75,6 +75,13 @@ class FileSystem {
   // that a scan of "/" never descends into them. Always false on Windows.
   virtual bool IsOnPseudoFileSystem(const char* absolutePath) = 0;
 
+  // Whether the drive that holds an absolute path is one that Windows
+  // writes, whose top may hold Windows's recycle bin and volume information:
+  // always on Windows; on Linux vfat, exfat, ntfs, ntfs3 and fuseblk
+  // (ntfs-3g), and never ext4, XFS, Btrfs or tmpfs, where a folder of those
+  // names is the user's own.
+  virtual bool HoldsWindowsSystemFolders(const char* absolutePath) = 0;
+
   // Whether a (normalised) target names a whole drive: on Windows a letter
   // and a colon, on Linux the mount point of a file system.
   virtual bool IsDriveRoot(const char* path) = 0;
@@ -83,8 +90,11 @@ class FileSystem {
   // / $TMPDIR or /tmp).
   virtual bool TempFolder(std::string* folder) = 0;
 
-  // Creates (or empties) a file for writing. Never follows a link at the
-  // final name; with exclusive, fails when anything already has the name.
+  // Creates a new file for writing. Without exclusive an existing regular
+  // file at the name is removed first (never emptied in place: other names
+  // of it keep their contents; a read-only or hidden one is made plain
+  // first on Windows); anything else at the name makes it fail, as does
+  // any entry at all with exclusive. Never follows a link at the final name.
   virtual std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) = 0;
 
   // Opens a regular file for reading, following links, and never waits on a

@@ -28,6 +28,15 @@ bool StatAnyLength(const char* path, struct stat* status, bool followLink) {
   return ::fstatat(entry.Folder(), entry.Name(), status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Removes the name when it holds a regular file: a link, a pipe or a folder
+// at the name stays. Only the name goes: a file with other names (a hard
+// link) keeps them.
+bool RemoveRegularFile(const NameInFolder& place) {
+  struct stat status;
+  return ::fstatat(place.Folder(), place.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+         ::unlinkat(place.Folder(), place.Name(), 0) == 0;
+}
+
 // The report. It keeps the folder and the identity of the file it created, so
 // that removing it later never deletes a file that has taken its name since.
 // A descriptor that only pins the file stays open until the end: without it,
@@ -44,8 +53,13 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
   // O_NONBLOCK keeps a FIFO planted at the name from blocking the open until
   // some reader comes; it changes nothing for a regular file.
   bool Create(bool exclusive) {
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    if (exclusive) flags |= O_EXCL;
+    // An existing file is never emptied in place: it may be one with other
+    // names (a snapshot tree made with hard links), whose other names keep
+    // their record. Its name is removed and a new file made; anything else
+    // at the name (a link, a pipe, a folder) stays, and the exclusive
+    // creation then fails.
+    if (!exclusive) RemoveOldRegularFile();
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     do {
       descriptor = ::openat(place.Folder(), place.Name(), flags, 0666);
     } while (descriptor < 0 && errno == EINTR);
@@ -64,6 +78,8 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
     }
     return true;
   }
+
+  void RemoveOldRegularFile() { RemoveRegularFile(place); }
 
   bool Write(const char* bytes, size_t length) override {
     return descriptor >= 0 && WriteAll(descriptor, bytes, length);
@@ -149,6 +165,10 @@ class PosixFileSystem : public FileSystem {
     return MountTable::System().IsOnPseudoFileSystem(absolutePath);
   }
 
+  bool HoldsWindowsSystemFolders(const char* absolutePath) override {
+    return MountTable::System().IsOnWindowsFileSystem(absolutePath);
+  }
+
   bool IsDriveRoot(const char* path) override {
     std::string absolute;
     return FullPath(path, &absolute) && MountTable::System().IsMountPoint(absolute.c_str());
@@ -175,11 +195,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool RemoveFile(const char* path) override {
-    if (path == nullptr) return false;
-    const NameInFolder place(RootIfEmpty(path));
-    struct stat status;
-    return ::fstatat(place.Folder(), place.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
-           ::unlinkat(place.Folder(), place.Name(), 0) == 0;
+    return path != nullptr && RemoveRegularFile(NameInFolder(RootIfEmpty(path)));
   }
 
   bool NameInUse(const char* path) override {

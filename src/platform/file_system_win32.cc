@@ -42,6 +42,18 @@ bool IsPlainDiskFile(HANDLE handle, FileIdentity* identity) {
 // The report. Commit is FlushFileBuffers, which is what "commit on flush"
 // of the runtime's streams does. The path and the identity are kept so that
 // removing the report never deletes a file that has taken its name since.
+// Deletes a file, first clearing the read-only attribute that refuses the
+// deletion (and hidden and system with it), as its owner may: the report is
+// the program's own file, even when someone made it read-only.
+bool DeleteFileMadePlain(const std::wstring& path, DWORD attributes) {
+  const DWORD guarding = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & guarding) != 0) {
+    const DWORD plain = attributes & ~guarding;
+    SetFileAttributesW(path.c_str(), plain != 0 ? plain : FILE_ATTRIBUTE_NORMAL);
+  }
+  return DeleteFileW(path.c_str()) != 0;
+}
+
 class Win32WritableFile : public WritableFile, private InterruptionStep {
  public:
   Win32WritableFile(HANDLE handle, const std::wstring& path, const FileIdentity& identity)
@@ -84,7 +96,7 @@ class Win32WritableFile : public WritableFile, private InterruptionStep {
     const bool same = IsPlainDiskFile(named, &now) && now.volume == identity.volume &&
                       now.indexHigh == identity.indexHigh && now.indexLow == identity.indexLow;
     CloseHandle(named);
-    return same && DeleteFileW(path.c_str()) != 0;
+    return same && DeleteFileMadePlain(path, GetFileAttributesW(path.c_str()));
   }
 
   void RemoveOnInterruption(bool remove) override {
@@ -145,6 +157,7 @@ class Win32FileSystem : public FileSystem {
   size_t DrivePrefixLength(const char* absolutePath) override { return WindowsDrivePrefixLength(absolutePath); }
 
   bool IsOnPseudoFileSystem(const char*) override { return false; }
+  bool HoldsWindowsSystemFolders(const char*) override { return true; }
 
   // Judged by the text alone: two or three characters that start with a
   // letter ("C:", or a folder named like "Mus") announce a drive, and so do
@@ -172,7 +185,11 @@ class Win32FileSystem : public FileSystem {
     const std::wstring wide = ExtendedWidePath(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return nullptr;
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
+    // An old report is removed, never emptied in place (CREATE_ALWAYS would
+    // empty every name of a hard-linked one); the new file is made afresh.
+    if (!exclusive && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      DeleteFileMadePlain(wide, attributes);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     FileIdentity identity;
@@ -199,7 +216,7 @@ class Win32FileSystem : public FileSystem {
     FileIdentity identity;
     const bool plain = IsPlainDiskFile(named, &identity);
     CloseHandle(named);
-    return plain && DeleteFileW(wide.c_str()) != 0;
+    return plain && DeleteFileMadePlain(wide, GetFileAttributesW(wide.c_str()));
   }
 
   // GetFileAttributesW reports a link itself, not what it leads to, and finds

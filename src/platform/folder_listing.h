@@ -7,6 +7,11 @@ struct FolderEntry {
   const char* name = nullptr;  // valid until the listing moves on
   bool isFolder = false;       // a link to a folder counts as a folder
   bool isSpecial = false;      // a pipe, socket or device: neither file nor folder
+  // Why an entry that may be a folder could not be examined (a link into a
+  // folder the user may not enter, a dead FUSE mount, a failing disk), with
+  // the system's message; empty when its kind is known. A link to nothing
+  // is no such entry: it is a file that is not there.
+  std::string unexamined;
 };
 
 // What a listing knows of its entry beyond the name; asked for only where it

@@ -20,6 +20,8 @@ constexpr size_t kPathBufferSize = 260;
 constexpr size_t kLongestTarget = 259;
 // Whether a drive keeps the Unix system folders at its top (path_checks.h).
 constexpr bool kUnixFoldersAtDriveTop = false;
+// Whether the system finds a name in any letter case.
+constexpr bool kNamesIgnoreCase = true;
 #else
 constexpr char kPathSeparator = '/';
 constexpr char kPathSeparators[] = "/";
@@ -30,4 +32,5 @@ constexpr size_t kPathBufferSize = 4096;  // PATH_MAX: no file is skipped for a 
 // Any target: a folder deeper than PATH_MAX is opened a stretch at a time.
 constexpr size_t kLongestTarget = static_cast<size_t>(-1);
 constexpr bool kUnixFoldersAtDriveTop = true;
+constexpr bool kNamesIgnoreCase = false;
 #endif

@@ -19,16 +19,21 @@ struct AudioFormat {
   int channels = 0;
   int version = 0;        // major format version, 1 to 5
   int64_t totalFrames = -1;  // -1: the file does not declare its length
+  // A hybrid file whose encoder wrote a correction file, checked without
+  // one: its lossy part is proven, its lossless audio is not.
+  bool withoutItsCorrectionFile = false;
 };
 
 // What the disk did to a check, beyond what the file holds: a read it
-// failed, or a correction file beside the file that cannot be opened.
+// failed, or a correction file that a hybrid file needs and cannot have:
+// one beside it that cannot be opened, one the library did not take (an
+// empty one), or a folder that could not be searched for it.
 struct DiskFault {
-  enum class Kind { None, ReadFailed, CorrectionUnopenable };
+  enum class Kind { None, ReadFailed, CorrectionUnopenable, CorrectionUnusable, CorrectionUnsearchable };
   Kind kind = Kind::None;
   bool inCorrectionFile = false;  // ReadFailed: the read was of the correction file
-  uint64_t offset = 0;            // ReadFailed: the byte the failed read began at
-  std::string message;            // the system's
+  uint64_t offset = 0;            // ReadFailed: the first failing sector of the read
+  std::string message;            // the system's (the library's, or "empty", for an unusable one)
 };
 
 // One audio file open for decoding. The real one wraps libwavpack; the tests
@@ -45,6 +50,11 @@ class AudioDecoder {
   // disk fault instead.
   virtual bool Open(const char* path, char* errorText) = 0;
   virtual AudioFormat Format() = 0;
+
+  // Opens the open file again from its start, through the descriptors
+  // already open: never by name, so that a file replaced since is not mixed
+  // into the verdict. On failure as Open.
+  virtual bool OpenAgain(char* errorText) = 0;
 
   // Decodes up to frames frames of interleaved signed 32-bit samples into
   // samples; 0 at the end of the audio.

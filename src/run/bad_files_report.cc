@@ -80,6 +80,8 @@ bool BadFilesReport::Write(const char* format, ...) {
   return WriteBytes(lines.data(), lines.size());
 }
 
+bool BadFilesReport::WritePath(const char* path) { return Write("%s\n", ShownText(path).c_str()); }
+
 bool BadFilesReport::WriteBytes(const char* bytes, size_t length) {
   // From its first entry on the report is a record, kept whatever happens.
   if (file_) file_->RemoveOnInterruption(false);

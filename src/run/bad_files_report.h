@@ -29,6 +29,10 @@ class BadFilesReport {
 #endif
       ;
 
+  // The first line of an entry: the path, escaped as the console shows it,
+  // so that no name can forge a line or make the report invalid UTF-8.
+  bool WritePath(const char* path);
+
   // Forces what was written to the disk. A failed commit is a failed write:
   // a buffered stream shows a full disk first here.
   bool Flush();

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "desktop/console_style.h"
-#include "platform/text.h"
 #include "run/bad_files_report.h"
 #include "run/sample_layout.h"
 #include "support/formatted_text.h"
@@ -35,11 +34,15 @@ const char kSumMismatch[] = "Data didn't match stored MD5 hash.\n";
 const char kReadFailed[] = "disk read error at byte %s (\"%s\").\n";
 const char kCorrectionReadFailed[] = "disk read error at byte %s of the correction file (\"%s\").\n";
 const char kCorrectionUnopenable[] = "couldn't open the correction file (\"%s\").\n";
+const char kCorrectionUnusable[] = "correction file can't be used (\"%s\").\n";
+const char kCorrectionUnsearchable[] = "couldn't look for the correction file (\"%s\").\n";
+// A note, not a reason: the file passes, and the report does not list it.
+const char kCorrectionMissing[] = "\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
 // A file the library cannot open: on the console after its name, in the
 // report as its whole entry.
 const char kOpenFailed[] = " couldn't open! ";
 const char kOpenFailedMessage[] = "(\"%s\")\n";
-const char kOpenFailedEntry[] = "%s\n# couldn't open (\"%s\").\n";
+const char kOpenFailedReason[] = "# couldn't open (\"%s\").\n";
 
 // A reason of one line: two tabs, the words in light red.
 FileVerifier::ReasonPiece Line(const std::string& words) {
@@ -51,8 +54,16 @@ FileVerifier::ReasonPiece Line(const std::string& words) {
 bool CarriesComparableSum(const AudioFormat& format) { return format.storesSum && format.lossless; }
 
 std::string FaultReason(const DiskFault& fault) {
-  if (fault.kind == DiskFault::Kind::CorrectionUnopenable)
-    return FormatText(kCorrectionUnopenable, fault.message.c_str());
+  switch (fault.kind) {
+    case DiskFault::Kind::CorrectionUnopenable:
+      return FormatText(kCorrectionUnopenable, fault.message.c_str());
+    case DiskFault::Kind::CorrectionUnusable:
+      return FormatText(kCorrectionUnusable, fault.message.c_str());
+    case DiskFault::Kind::CorrectionUnsearchable:
+      return FormatText(kCorrectionUnsearchable, fault.message.c_str());
+    default:
+      break;
+  }
   const SharedString offset = GroupedNumberText(static_cast<int64_t>(fault.offset));
   return FormatText(fault.inCorrectionFile ? kCorrectionReadFailed : kReadFailed, offset.Text(),
                     fault.message.c_str());
@@ -96,7 +107,7 @@ int FileVerifier::FormatVersion() { return decoder_.Format().version; }
 FileOutcome FileVerifier::ReportOpenFailure(const char* path, BadFilesReport& report) {
   if (decoder_.Fault().kind != DiskFault::Kind::None) {
     console_.Print("   \n");
-    const bool written = report.Write("%s\n", path) && Announce({Line(FaultReason(decoder_.Fault()))}, report);
+    const bool written = report.WritePath(path) && Announce({Line(FaultReason(decoder_.Fault()))}, report);
     console_.SetColour(ConsoleStyle::kGrey);
     return written ? FileOutcome::Failed : FileOutcome::ReportWriteFailed;
   }
@@ -106,7 +117,7 @@ FileOutcome FileVerifier::ReportOpenFailure(const char* path, BadFilesReport& re
   console_.Print(kOpenFailedMessage, errorText_);
   console_.SoundAlarm();
   console_.SetColour(ConsoleStyle::kGrey);
-  if (!report.Write(kOpenFailedEntry, ShownText(path).c_str(), errorText_) || !report.Flush())
+  if (!report.WritePath(path) || !report.Write(kOpenFailedReason, errorText_) || !report.Flush())
     return FileOutcome::ReportWriteFailed;
   return FileOutcome::Failed;
 }
@@ -130,7 +141,7 @@ FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
     // the file. The audio is then digested in a second pass, so that the
     // sum still proves what the file holds.
     if (!findings.diskFault && !checkMd5 && CarriesComparableSum(decoder_.Format()))
-      DigestAgain(path, format, findings);
+      DigestAgain(format, findings);
   }
 
   const bool bad = findings.Bad();
@@ -142,18 +153,23 @@ FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print("\t\tsample count unknown (-1)\n");
   }
+  const bool lossyOnly = !bad && format.withoutItsCorrectionFile;
+  if (lossyOnly) {
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print("%s", kCorrectionMissing);
+  }
   if (bad && !ReportReasons(path, findings, report)) return FileOutcome::ReportWriteFailed;
   console_.SetColour(ConsoleStyle::kGrey);
   decoder_.Close();
-  return bad ? FileOutcome::Failed : FileOutcome::Passed;
+  if (bad) return FileOutcome::Failed;
+  return lossyOnly ? FileOutcome::PassedWithoutCorrectionFile : FileOutcome::Passed;
 }
 
-void FileVerifier::DigestAgain(const char* path, const AudioFormat& format, Findings& findings) {
-  decoder_.Close();
+void FileVerifier::DigestAgain(const AudioFormat& format, Findings& findings) {
   Findings again;
   again.countKnown = findings.countKnown;
   again.totalFrames = findings.totalFrames;
-  if (decoder_.Open(path, errorText_)) {
+  if (decoder_.OpenAgain(errorText_)) {
     Decode(format, /*checkMd5=*/true, again);
   } else {
     again.md5Unreadable = true;
@@ -225,7 +241,7 @@ bool FileVerifier::Announce(const std::vector<ReasonPiece>& pieces, BadFilesRepo
 // list), frame count, bad blocks, then the stored sum.
 bool FileVerifier::ReportReasons(const char* path, const Findings& findings, BadFilesReport& report) {
   if (findings.countKnown) console_.Print("   \n");
-  if (!report.Write("%s\n", ShownText(path).c_str())) return false;
+  if (!report.WritePath(path)) return false;
 
   if (findings.diskFault) return Announce({Line(FaultReason(decoder_.Fault()))}, report);
 

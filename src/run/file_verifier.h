@@ -52,7 +52,7 @@ class FileVerifier {
   struct Findings;
 
   void Decode(const AudioFormat& format, bool checkMd5, Findings& findings);
-  void DigestAgain(const char* path, const AudioFormat& format, Findings& findings);
+  void DigestAgain(const AudioFormat& format, Findings& findings);
   bool ReportReasons(const char* path, const Findings& findings, BadFilesReport& report);
   // Shows and reports one reason, piece by piece, then sounds the alarm.
   // False after a failed report write.

@@ -1,5 +1,6 @@
 #include "run/first_audio_block.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,9 +22,30 @@ bool AcceptedAudioHeader(const unsigned char* bytes, WavpackHeader* header) {
          header->version >= 0x402 && header->version <= 0x410 && header->block_samples != 0;
 }
 
+// Whether the encoder's configuration, kept in the metadata of a file's
+// first block, says a correction file was written beside it. Only what was
+// read of the block is looked at.
+bool SaysCorrectionFileWritten(const std::vector<unsigned char>& bytes, size_t blockStart,
+                               const WavpackHeader& header) {
+  const size_t blockEnd = std::min(bytes.size(), blockStart + 8 + static_cast<size_t>(header.ckSize));
+  size_t at = blockStart + kHeaderSize;
+  while (at + 2 <= blockEnd) {
+    const unsigned char id = bytes[at];
+    const bool large = (id & ID_LARGE) != 0;
+    if (large && at + 4 > blockEnd) break;
+    const size_t words = large ? bytes[at + 1] | (bytes[at + 2] << 8) | (static_cast<size_t>(bytes[at + 3]) << 16)
+                               : bytes[at + 1];
+    const size_t data = at + (large ? 4 : 2);
+    if ((id & ID_UNIQUE) == ID_CONFIG_BLOCK && data + 3 <= blockEnd)
+      return (bytes[data + 1] & (CONFIG_CREATE_WVC >> 16)) != 0;
+    at = data + words * 2;
+  }
+  return false;
+}
+
 }  // namespace
 
-bool FindFirstAudioBlock(WavpackStream& stream, WavpackHeader* header) {
+bool FindFirstAudioBlock(WavpackStream& stream, WavpackHeader* header, bool* correctionFileWritten) {
   std::vector<unsigned char> bytes;
   size_t next = 0;  // the first offset not yet tried
   bool found = false;
@@ -38,5 +60,7 @@ bool FindFirstAudioBlock(WavpackStream& stream, WavpackHeader* header) {
     if (got < kChunkSize) break;
   }
   stream.SeekTo(0);
+  if (correctionFileWritten != nullptr)
+    *correctionFileWritten = found && SaysCorrectionFileWritten(bytes, next - 1, *header);
   return found;
 }

@@ -8,5 +8,7 @@ class WavpackStream;
 // the first megabyte. A file that lost its beginning starts with a later
 // block, whose header still states the whole file's length. False when there
 // is none (a WavPack 1 to 3 file, no WavPack at all, a failed read). Leaves
-// the stream at its start.
-bool FindFirstAudioBlock(WavpackStream& stream, WavpackHeader* header);
+// the stream at its start. *correctionFileWritten tells whether the
+// encoder's configuration in that block records that a correction file was
+// written (only the file's very first block carries it).
+bool FindFirstAudioBlock(WavpackStream& stream, WavpackHeader* header, bool* correctionFileWritten);

@@ -157,7 +157,8 @@ std::string RunDriver::ShownFolder(const std::string& folder) const {
 // files' entries, committed as it is written.
 bool RunDriver::ReportUnreadableFolders(BadFilesReport& report) {
   for (const UnreadableFolder& folder : finder_.UnreadableFolders()) {
-    if (!report.Write("%s\n# couldn't read folder (\"%s\").\n", ShownFolder(folder.path).c_str(), folder.message.c_str()) ||
+    const char* path = folder.path.empty() ? ShownTarget() : folder.path.c_str();
+    if (!report.WritePath(path) || !report.Write("# couldn't read folder (\"%s\").\n", folder.message.c_str()) ||
         !report.Flush())
       return false;
   }
@@ -182,6 +183,7 @@ bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
         opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report);
     if (outcome == FileOutcome::ReportWriteFailed) return false;
     if (outcome == FileOutcome::Failed) ++badCount_;
+    if (outcome == FileOutcome::PassedWithoutCorrectionFile) ++withoutCorrectionCount_;
   }
   return true;
 }
@@ -206,6 +208,7 @@ void RunDriver::PrintSummary(BadFilesReport& report) {
   if (badCount_ == 0 && unreadable == 0) {
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print(finder_.Count() == 1 ? " File checks out.\n" : " All files check out.\n");
+    PrintWithoutCorrectionCount();
     report.Remove();
     return;
   }
@@ -220,7 +223,18 @@ void RunDriver::PrintSummary(BadFilesReport& report) {
     console_.SetColour(ConsoleStyle::kLightRed);
     console_.Print("* %i folder%s couldn't be read.\n", unreadable, unreadable == 1 ? "" : "s");
   }
+  PrintWithoutCorrectionCount();
   report.Show(shell_, console_);
+}
+
+// The hybrid files that passed as lossy files only, since their correction
+// files are gone: not bad, but not proven whole either.
+void RunDriver::PrintWithoutCorrectionCount() {
+  if (withoutCorrectionCount_ == 0) return;
+  const bool one = withoutCorrectionCount_ == 1;
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  console_.Print("* %i hybrid file%s checked without %s correction file.\n", withoutCorrectionCount_, one ? "" : "s",
+                 one ? "its" : "their");
 }
 
 int RunDriver::End(int exitStatus) {

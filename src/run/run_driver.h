@@ -53,6 +53,7 @@ class RunDriver {
   bool CheckFiles(FileVerifier& verifier, BadFilesReport& report);
   void PrintFolderHeader(const char* path);
   void PrintSummary(BadFilesReport& report);
+  void PrintWithoutCorrectionCount();
   int StatusOfCheckedRun() const;
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
@@ -71,4 +72,5 @@ class RunDriver {
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;
   int badCount_ = 0;
+  int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
 };

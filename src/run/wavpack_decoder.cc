@@ -47,34 +47,66 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
     return false;
   }
   file_.reset(new WavpackStream(std::move(file), /*correctionFile=*/false, &fault_));
-  OpenCorrectionFile(path);
+  const CorrectionTrouble trouble = OpenCorrectionFile(path);
+  return OpenAudio(errorText) && NeedsNoMissingCorrectionFile(trouble);
+}
 
+// Reads the file's first block and opens the library's context on what is
+// open now; also when the file is opened again through the same streams.
+bool WavpackDecoder::OpenAudio(char* errorText) {
   WavpackHeader firstBlock;
-  const bool found = FindFirstAudioBlock(*file_, &firstBlock);
+  const bool found = FindFirstAudioBlock(*file_, &firstBlock, &correctionFileWritten_);
   if (!OpenContext(errorText)) return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
-
-  // A hybrid file is checked whole only with its correction file: one that
-  // is there but cannot be opened is named, never silently left out. Beside
-  // a file that needs none it is no concern of the check.
-  if (!correctionRefusal_.empty() && (WavpackGetMode(context_) & MODE_HYBRID) != 0) {
-    fault_.kind = DiskFault::Kind::CorrectionUnopenable;
-    fault_.inCorrectionFile = true;
-    fault_.message = correctionRefusal_;
-    Close();
-    return false;
-  }
   return true;
 }
 
-bool WavpackDecoder::OpenCorrectionFile(const char* path) {
-  correctionRefusal_.clear();
-  const std::string correctionPath = correctionFiles_.Find(path);
-  if (correctionPath.empty()) return false;
-  std::unique_ptr<ReadableFile> file = fileSystem_.OpenForReading(correctionPath.c_str(), &correctionRefusal_);
-  if (file == nullptr) return false;
-  correction_.reset(new WavpackStream(std::move(file), /*correctionFile=*/true, &fault_));
-  return true;
+bool WavpackDecoder::OpenAgain(char* errorText) {
+  if (file_ == nullptr) return false;
+  if (context_ != nullptr) context_ = WavpackCloseFile(context_);
+  fault_ = DiskFault();
+  errorText[0] = '\0';
+  if (!file_->SeekTo(0) || (correction_ != nullptr && !correction_->SeekTo(0))) return false;
+  return OpenAudio(errorText);
+}
+
+// A hybrid file is checked whole only with its correction file: one that is
+// there but cannot be opened or was not taken, or a folder that could not be
+// searched for it, is named, never silently left out. Beside a file that
+// needs none it is no concern of the check.
+bool WavpackDecoder::NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble) {
+  const int mode = WavpackGetMode(context_);
+  if ((mode & MODE_HYBRID) == 0 || (mode & MODE_WVC) != 0) return true;
+  if (correction_ != nullptr) {
+    // Opened, yet the library reads the file without it: an empty file (the
+    // library takes one only when it yields a byte), or one it refused.
+    const char* libraryMessage = WavpackGetErrorMessage(context_);
+    fault_.kind = DiskFault::Kind::CorrectionUnusable;
+    fault_.message = correction_->Length() == 0 || libraryMessage == nullptr || libraryMessage[0] == '\0'
+                         ? "empty"
+                         : libraryMessage;
+  } else if (!trouble.refusal.empty()) {
+    fault_.kind = DiskFault::Kind::CorrectionUnopenable;
+    fault_.message = trouble.refusal;
+  } else if (!trouble.searchFailure.empty()) {
+    fault_.kind = DiskFault::Kind::CorrectionUnsearchable;
+    fault_.message = trouble.searchFailure;
+  } else {
+    return true;
+  }
+  fault_.inCorrectionFile = true;
+  Close();
+  return false;
+}
+
+WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char* path) {
+  CorrectionTrouble trouble;
+  const CorrectionLookup lookup = correctionFiles_.Find(path);
+  trouble.searchFailure = lookup.failure;
+  if (lookup.path.empty()) return trouble;
+  std::unique_ptr<ReadableFile> file = fileSystem_.OpenForReading(lookup.path.c_str(), &trouble.refusal);
+  if (file != nullptr) correction_.reset(new WavpackStream(std::move(file), /*correctionFile=*/true, &fault_));
+  return trouble;
 }
 
 bool WavpackDecoder::OpenContext(char* errorText) {
@@ -108,6 +140,7 @@ AudioFormat WavpackDecoder::Format() {
   format.channels = WavpackGetNumChannels(context_);
   format.version = WavpackGetVersion(context_);
   format.totalFrames = declaredFrames_;
+  format.withoutItsCorrectionFile = correctionFileWritten_ && (mode & MODE_HYBRID) != 0 && (mode & MODE_WVC) == 0;
   return format;
 }
 
@@ -127,6 +160,7 @@ void WavpackDecoder::Close() {
   file_.reset();
   correction_.reset();
   declaredFrames_ = -1;
+  correctionFileWritten_ = false;
 }
 
 const char* WavpackDecoder::LibraryVersion() { return WavpackGetLibraryVersionString(); }

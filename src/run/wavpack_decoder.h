@@ -20,6 +20,7 @@ class WavpackDecoder : public AudioDecoder {
   ~WavpackDecoder() override;
 
   bool Open(const char* path, char* errorText) override;
+  bool OpenAgain(char* errorText) override;
   AudioFormat Format() override;
   uint32_t Unpack(int32_t* samples, uint32_t frames) override;
   const DiskFault& Fault() override { return fault_; }
@@ -29,15 +30,23 @@ class WavpackDecoder : public AudioDecoder {
   const char* LibraryVersion() override;
 
  private:
-  bool OpenCorrectionFile(const char* path);
+  // Why a correction file a hybrid file needs is not there to read.
+  struct CorrectionTrouble {
+    std::string refusal;        // it could not be opened: the system's message
+    std::string searchFailure;  // the folder could not be searched for it
+  };
+
+  CorrectionTrouble OpenCorrectionFile(const char* path);
+  bool OpenAudio(char* errorText);
   bool OpenContext(char* errorText);
+  bool NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble);
 
   FileSystem& fileSystem_;
   CorrectionFileFinder correctionFiles_;
   DiskFault fault_;
   std::unique_ptr<WavpackStream> file_;
   std::unique_ptr<WavpackStream> correction_;
-  std::string correctionRefusal_;  // why a correction file beside the file could not be opened
   WavpackContext* context_ = nullptr;
   int64_t declaredFrames_ = -1;
+  bool correctionFileWritten_ = false;  // the encoder's configuration says it wrote one
 };

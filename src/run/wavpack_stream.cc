@@ -1,5 +1,6 @@
 #include "run/wavpack_stream.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -44,12 +45,31 @@ int32_t WavpackStream::Read(void* bytes, int32_t count) {
   if (!file_->Read(into + done, static_cast<size_t>(count - done), &got, &message)) {
     fault_->kind = DiskFault::Kind::ReadFailed;
     fault_->inCorrectionFile = correctionFile_;
-    fault_->offset = static_cast<uint64_t>(position_);
+    fault_->offset = FirstFailingSector(static_cast<uint64_t>(position_), static_cast<size_t>(count - done));
     fault_->message = message;
     return 0;
   }
   position_ += static_cast<int64_t>(got);
   return done + static_cast<int32_t>(got);
+}
+
+// A read of many sectors fails as a whole; the sectors are read again one by
+// one, so that the fault is named where it lies, not where the read began.
+// Where the failure does not come again (or the file ends first) the read's
+// own start is named.
+uint64_t WavpackStream::FirstFailingSector(uint64_t from, size_t length) {
+  const uint64_t end = from + length;
+  unsigned char sector[kSectorSize];
+  for (uint64_t at = from; at < end;) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(kSectorSize - at % kSectorSize, end - at));
+    size_t got = 0;
+    std::string message;
+    if (!file_->Seek(at)) break;
+    if (!file_->Read(sector, piece, &got, &message)) return at;
+    if (got < piece) break;
+    at += piece;
+  }
+  return from;
 }
 
 bool WavpackStream::SeekTo(int64_t position) {

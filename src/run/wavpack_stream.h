@@ -29,6 +29,10 @@ class WavpackStream {
   int64_t Length() { return static_cast<int64_t>(file_->Size()); }
 
  private:
+  static constexpr uint64_t kSectorSize = 512;
+
+  uint64_t FirstFailingSector(uint64_t from, size_t length);
+
   std::unique_ptr<ReadableFile> file_;
   bool correctionFile_;
   DiskFault* fault_;

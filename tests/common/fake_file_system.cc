@@ -178,6 +178,10 @@ bool FakeFileSystem::IsOnPseudoFileSystem(const char* absolutePath) {
   return mounts.IsOnPseudoFileSystem(absolutePath);
 }
 
+bool FakeFileSystem::HoldsWindowsSystemFolders(const char* absolutePath) {
+  return mounts.IsOnWindowsFileSystem(absolutePath);
+}
+
 bool FakeFileSystem::IsDriveRoot(const char* path) {
   std::string key = path != nullptr ? Key(path) : std::string();
   return !key.empty() && mounts.IsMountPoint(key.c_str());

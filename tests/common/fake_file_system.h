@@ -62,6 +62,7 @@ class FakeFileSystem : public FileSystem {
   bool FullPath(const char* path, std::string* absolute) override;
   size_t DrivePrefixLength(const char* absolutePath) override;
   bool IsOnPseudoFileSystem(const char* absolutePath) override;
+  bool HoldsWindowsSystemFolders(const char* absolutePath) override;
   bool IsDriveRoot(const char* path) override;
   bool TempFolder(std::string* folder) override;
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;

@@ -45,6 +45,8 @@ class ScriptedDecoder : public AudioDecoder {
     if (!opens) snprintf(errorText, kErrorTextSize, "%s", openError.c_str());
     return opens;
   }
+  // Opening again counts as an open, never by name.
+  bool OpenAgain(char* errorText) override { return Open(nullptr, errorText); }
   const DiskFault& Fault() override { return faulted_ ? fault : noFault_; }
   AudioFormat Format() override {
     AudioFormat reported = format;

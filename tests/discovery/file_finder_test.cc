@@ -92,7 +92,7 @@ TEST(FileFinder, FoldersThatCannotBeReadAreRememberedInTheOrderMet) {
 // systems. The target itself is remembered when it cannot be listed.
 TEST(FileFinder, OnlyRealFailuresAreRemembered) {
   FakeFileSystem disk;
-  disk.AddMount("/m");
+  disk.AddMount("/m", "vfat");
   disk.AddMount("/m/proc", "proc");
   disk.AddFile("/m/proc/1/x.wv");
   disk.MakeUnlistable("/m/RECYCLED");

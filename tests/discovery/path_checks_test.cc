@@ -310,6 +310,22 @@ TEST_F(SystemFolderTest, PathsLongerThanAPathBufferAreTestedWhole) {
   EXPECT_FALSE(IsRecycleBinPath(fileSystem, "x"));
 }
 
+// Windows's folders are system folders only on a drive Windows writes; on a
+// Linux file system they are albums like any other. Linux's own stay.
+TEST_F(SystemFolderTest, WindowsFoldersAreSystemFoldersOnlyOnWindowsDrives) {
+  for (const char* type : {"vfat", "exfat", "ntfs", "fuseblk", "ext4", "xfs", "btrfs", "tmpfs"}) {
+    SCOPED_TRACE(type);
+    fileSystem.AddMount("/mnt/d", type);
+    const bool windowsDrive = std::string(type) == "vfat" || std::string(type) == "exfat" ||
+                              std::string(type) == "ntfs" || std::string(type) == "fuseblk";
+    for (const char* path : {"/mnt/d/Recycler", "/mnt/d/RECYCLED/x", "/mnt/d/$Recycle.Bin",
+                             "/mnt/d/System Volume Information"})
+      EXPECT_EQ(windowsDrive, IsSystemPath(fileSystem, path)) << path;
+    EXPECT_EQ(kUnixFoldersAtDriveTop, IsSystemPath(fileSystem, "/mnt/d/lost+found"));
+  }
+  EXPECT_TRUE(IsSystemPath(fileSystem, "/media/win/Recycler"));  // ntfs3
+}
+
 TEST_F(SystemFolderTest, PseudoFileSystemsAreSystemFolders) {
   EXPECT_TRUE(IsPseudoFileSystemPath(fileSystem, "/proc"));
   EXPECT_TRUE(IsPseudoFileSystemPath(fileSystem, "/proc/1/fd"));

@@ -1,7 +1,10 @@
 // What the program opens, and how: only regular files, never waiting on a
 // pipe; the system's own reason when it will not open one; the correction
 // file beside a .wv file in any letter case.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -144,6 +147,226 @@ TEST(CarefulOpen, UpperCaseCorrectionFileIsFound) {
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(entry, ReadWholeFile(sandbox.ReportPath()));
+}
+
+// The log of a single-file run, the target as the program sees it.
+std::string SingleFileLogFor(const std::string& target, const std::string& verdict, const std::string& summary) {
+  const size_t separator = target.find_last_of("/\\");
+  return " Checking file:\n\n> " + target.substr(0, separator) + ":\n" + ListingCounter(1, 1) +
+         target.substr(separator + 1) + "  " + verdict + kRule + summary;
+}
+
+std::string Mismatch(const WavpackFixture& fixture, std::string* entry) {
+  std::string verdict = "   \n";
+  for (const std::string& reason : {"  md5: " + fixture.storedMd5, " data: " + fixture.dataMd5,
+                                    std::string("Data didn't match stored MD5 hash.")}) {
+    verdict += "\t\t" + reason + "\n";
+    *entry += "# " + reason + "\r\n";
+  }
+  return verdict;
+}
+
+// A correction file that is there but empty leaves a hybrid file unproven:
+// it is named, and the file is bad. One cut short is caught by the library.
+TEST(CorrectionFiles, AnEmptyOrCutOneMakesAHybridFileBad) {
+  RunSandbox sandbox;
+  const WavpackFixture empty = HybridWithCorrection(sandbox.FilePath("empty.wv"));
+  TruncateFile(empty.correctionPath, 0);
+  const WavpackFixture cut = HybridWithCorrection(sandbox.FilePath("cut.wv"), StoredMd5::Wrong);
+  TruncateFile(cut.correctionPath, ReadWholeFile(cut.correctionPath).size() / 2);
+
+  const std::string target = PathForProgram(empty.path);
+  ProgramResult result = RunBounded(sandbox, target);
+  const std::string reason = "correction file can't be used (\"empty\").";
+  EXPECT_EQ(SingleFileLogFor(target, "   \n\t\t" + reason + "\n",
+                             "* 1 file is bad.\n" + ReportNotice(PathForProgram(sandbox.ReportPath()))),
+            ComparableLog(result.out))
+      << result.err;
+  EXPECT_EQ(target + "\r\n# " + reason + "\r\n", ReadWholeFile(sandbox.ReportPath()));
+  std::remove(sandbox.ReportPath().c_str());
+
+  result = RunBounded(sandbox, PathForProgram(cut.path));
+  EXPECT_NE(std::string::npos, ComparableLog(result.out).find("* 1 file is bad.\n")) << result.out;
+}
+
+// X.WV beside its own X.WVC and another encode's x.wvc (made last, so that a
+// tmpfs lists it first): the file's own name plus "C" is its correction file,
+// whatever order the folder lists them in. A folder at another case of the
+// name, with no correction file of the file's own case, is named.
+TEST(CorrectionFiles, TheFilesOwnNameComesBeforeOtherLetterCases) {
+  RunSandbox sandbox;
+  const WavpackFixture own = HybridWithCorrection(sandbox.FilePath("own.wv"));
+  const WavpackFixture other = HybridWithCorrection(sandbox.FilePath("other.wv"));
+  ASSERT_EQ(0, std::rename(own.path.c_str(), sandbox.FilePath("X.WV").c_str()));
+  ASSERT_EQ(0, std::rename(own.correctionPath.c_str(), sandbox.FilePath("X.WVC").c_str()));
+  ASSERT_EQ(0, std::rename(other.correctionPath.c_str(), sandbox.FilePath("x.wvc").c_str()));
+  const std::string target = PathForProgram(sandbox.FilePath("X.WV"));
+  ProgramResult result = RunBounded(sandbox, target);
+  EXPECT_EQ(SingleFileLogFor(target, "OK \n", " File checks out.\n"), ComparableLog(result.out)) << result.err;
+
+  // Windows names one folder entry in any letter case.
+  if (ProgramUnderTest().windows) return;
+  const WavpackFixture lone = HybridWithCorrection(sandbox.FilePath("lone.wv"));
+  ASSERT_EQ(0, std::remove(lone.correctionPath.c_str()));
+  ASSERT_EQ(0, mkdir(sandbox.FilePath("LONE.WVC").c_str(), 0755));
+  const std::string loneTarget = PathForProgram(lone.path);
+  result = RunBounded(sandbox, loneTarget);
+  EXPECT_EQ(SingleFileLog(sandbox, loneTarget, "   \n\t\t" + CorrectionRefused(kNotRegular) + "\n"),
+            ComparableLog(result.out))
+      << result.err;
+}
+
+// A hybrid file whose encoder wrote a correction file that is now gone passes
+// as a lossy file, with a note and a count in the summary; one made lossy on
+// purpose gets neither. Neither is bad, so no report stays.
+TEST(CorrectionFiles, AHybridFileWithoutItsWrittenCorrectionFileIsNoted) {
+  RunSandbox sandbox;
+  const WavpackFixture pair = HybridWithCorrection(sandbox.FilePath("a-pair.wv"));
+  ASSERT_EQ(0, std::remove(pair.correctionPath.c_str()));
+  FixtureShape lossy;
+  lossy.hybridBitsPerSample = 3;
+  WriteWavpackFixture(sandbox.FilePath("b-lossy.wv"), lossy);
+
+  const std::string t = PathForProgram(sandbox.Files());
+  const ProgramResult result = RunBounded(sandbox, t);
+  EXPECT_EQ(" Locating all .wv files below '" + t + "': \n .. 2 found.\n\n> " + t + ":\n" + ListingCounter(1, 2) +
+                "a-pair.wv  OK \n\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n" +
+                ListingCounter(2, 2) + "b-lossy.wv  OK \n" + kRule + " All files check out.\n" +
+                "* 1 hybrid file checked without its correction file.\n",
+            ComparableLog(result.out))
+      << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ((std::vector<std::string>{"a-pair.wv", "b-lossy.wv"}), ScratchFolder::NamesIn(sandbox.Files()));
+}
+
+// In a folder the user may enter but not list, the file's own name plus "c"
+// or "C" is still found, so a damaged pair is caught; a hybrid file whose
+// correction file could not be looked for is named, and a lossless file
+// needs none.
+TEST(CorrectionFiles, AFolderThatCannotBeListedIsNoHiddenPass) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux user's permissions";
+  std::string whyNot;
+  const std::vector<std::string> before = WithoutOverride(&whyNot);
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+  RunSandbox sandbox;
+  const std::string folder = sandbox.FilePath("shut");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  const WavpackFixture pair = HybridWithCorrection(folder + "/pair.wv", StoredMd5::Wrong);
+  ASSERT_EQ(0, std::rename(pair.path.c_str(), (folder + "/X.WV").c_str()));
+  ASSERT_EQ(0, std::rename(pair.correctionPath.c_str(), (folder + "/X.WVC").c_str()));
+  const WavpackFixture alone = HybridWithCorrection(folder + "/alone.wv");
+  ASSERT_EQ(0, std::remove(alone.correctionPath.c_str()));
+  const WavpackFixture lossless = WriteWavpackFixture(folder + "/lossless.wv", FixtureShape());
+  ASSERT_EQ(0, chown(folder.c_str(), 1, 1));  // another user's, entered but not listed
+  ASSERT_EQ(0, chmod(folder.c_str(), 0711));
+
+  std::string pairEntry = folder + "/X.WV\r\n";
+  const std::string pairVerdict = Mismatch(pair, &pairEntry);
+  const std::string unsearched = "couldn't look for the correction file (\"Permission denied\").";
+  struct Case {
+    std::string target;
+    std::string verdict;
+    std::string entry;  // empty: the file passes
+  } cases[] = {
+      {folder + "/X.WV", pairVerdict, pairEntry},
+      {alone.path, "   \n\t\t" + unsearched + "\n", alone.path + "\r\n# " + unsearched + "\r\n"},
+      {lossless.path, "OK \n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ProgramRun run = sandbox.RunSettings({c.target});
+    const ProgramResult result = RunCommand(Joined(before, ProgramUnderTest().command), run);
+    const std::string summary = c.entry.empty() ? " File checks out.\n"
+                                                : "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath());
+    EXPECT_EQ(SingleFileLogFor(c.target, c.verdict, summary), ComparableLog(result.out)) << result.err;
+    if (!c.entry.empty()) EXPECT_EQ(c.entry, ReadWholeFile(sandbox.ReportPath()));
+    std::remove(sandbox.ReportPath().c_str());
+  }
+  EXPECT_EQ(0, chown(folder.c_str(), 0, 0));
+  EXPECT_EQ(0, chmod(folder.c_str(), 0755));
+}
+
+// Standard input, output and error, the report and the pin that keeps it
+// known, and the .wv file: no descriptor is left to list the folder with.
+constexpr int kDescriptorLimit = 6;
+
+// Under a small limit of open descriptors the folder cannot be listed either:
+// a hybrid pair whose names differ in case is then named, not passed.
+TEST(CorrectionFiles, ADescriptorLimitIsNoHiddenPass) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux process's descriptor limit";
+  RunSandbox sandbox;
+  const WavpackFixture pair = HybridWithCorrection(sandbox.FilePath("pair.wv"), StoredMd5::Wrong);
+  ASSERT_EQ(0, std::rename(pair.correctionPath.c_str(), sandbox.FilePath("Pair.WVC").c_str()));
+  ProgramRun run = sandbox.RunSettings({pair.path});
+  const std::string program = ProgramUnderTest().command.front();
+  const ProgramResult result =
+      RunCommand({"/bin/sh", "-c", "ulimit -n " + std::to_string(kDescriptorLimit) + " && exec \"$0\" \"$@\"",
+                  program},
+                 run);
+  const std::string reason = "couldn't look for the correction file (\"Too many open files\").";
+  EXPECT_EQ(SingleFileLog(sandbox, pair.path, "   \n\t\t" + reason + "\n"), ComparableLog(result.out))
+      << result.err;
+}
+
+// A process that holds a write lease on a file, as Samba does for a client's
+// oplock, and gives it up when the kernel tells it another process opens the
+// file (SIGIO). Ended and reaped when the object goes.
+class LeaseHolder {
+ public:
+  explicit LeaseHolder(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    holder_ = fork();
+    if (holder_ == 0) {
+      close(ready[0]);
+      Hold(path, ready[1]);
+    }
+    close(ready[1]);
+    char answer = 0;
+    if (holder_ > 0 && read(ready[0], &answer, 1) == 1) held_ = answer == 'y';
+    close(ready[0]);
+  }
+  ~LeaseHolder() {
+    if (holder_ <= 0) return;
+    kill(holder_, SIGKILL);
+    waitpid(holder_, nullptr, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  static void Noted(int) {}
+
+  // In the child: only system calls, then _exit.
+  [[noreturn]] static void Hold(const std::string& path, int ready) {
+    sigset_t breakSignal;
+    sigemptyset(&breakSignal);
+    sigaddset(&breakSignal, SIGIO);
+    sigprocmask(SIG_BLOCK, &breakSignal, nullptr);
+    signal(SIGIO, Noted);
+    const int file = open(path.c_str(), O_RDONLY);
+    const bool held = file >= 0 && fcntl(file, F_SETLEASE, F_WRLCK) == 0;
+    if (write(ready, held ? "y" : "n", 1) != 1 || !held) _exit(1);
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    sigsuspend(&waiting);
+    fcntl(file, F_SETLEASE, F_UNLCK);
+    _exit(0);
+  }
+
+  pid_t holder_ = -1;
+  bool held_ = false;
+};
+
+// A file under a write lease refuses an open that must not block; it is
+// opened again waiting for the lease to be given up, and checked.
+TEST(CarefulOpen, AFileUnderALeaseIsCheckedOnceItIsGivenUp) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux lease";
+  RunSandbox sandbox;
+  const WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath("leased.wv"), FixtureShape());
+  LeaseHolder holder(fixture.path);
+  if (!holder.Held()) GTEST_SKIP() << "this file system or system gives no leases";
+  const ProgramResult result = RunBounded(sandbox, fixture.path);
+  EXPECT_EQ(SingleFileLogFor(fixture.path, "OK \n", " File checks out.\n"), ComparableLog(result.out)) << result.err;
 }
 
 }  // namespace

@@ -278,6 +278,11 @@ const std::vector<UnderstoodDisagreement>& UnderstoodDisagreements() {
       // wvunpack -v finds nothing wrong; the program's missing sum is the
       // only sign that the audio is short.
       {{"Couldn't read MD5 hash."}, true},
+      // An empty correction file beside a hybrid file. wvunpack -v decodes
+      // the lossy part without a word, and so passes it; the program names
+      // the correction file it cannot use, since with it the lossless audio
+      // goes unproven.
+      {{"correction file can't be used (\"empty\")."}, true},
   };
   return understood;
 }

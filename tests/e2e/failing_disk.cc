@@ -25,6 +25,7 @@ bool OtherDevice(const std::string& folder, const std::string& parent) {
 }  // namespace
 
 std::string FailingDisk::FailedListing(const std::string& folder) { return "list:" + folder; }
+std::string FailingDisk::FailedStatus(const std::string& entry) { return "stat:" + entry; }
 
 std::string FailingDisk::FailedBytes(const std::string& file, uint64_t from, uint64_t to) {
   return "bytes:" + file + ":" + std::to_string(from) + ":" + std::to_string(to);

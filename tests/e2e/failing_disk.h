@@ -19,6 +19,8 @@
 //
 // HeldBytes makes such reads wait, as on a slow disk, until ReleaseHeldReads.
 //
+// FailedStatus names an entry whose examination fails, on a disk that lists
+// no entry types (a folder seen only through its name).
 // FailedListing names a folder, relative to the source ("." for its top),
 // whose listing fails while its entries are still found by name: a folder
 // that cannot be read. FailedBytes fails every read of a file that touches
@@ -37,6 +39,9 @@ class FailingDisk {
   FailingDisk& operator=(const FailingDisk&) = delete;
 
   static std::string FailedListing(const std::string& folder);
+  // Looking at the entry fails (stat, and so the lookup of its name); the
+  // disk lists every entry without its type.
+  static std::string FailedStatus(const std::string& entry);
   static std::string FailedBytes(const std::string& file, uint64_t from, uint64_t to);
   static std::string HeldBytes(const std::string& file, uint64_t from, uint64_t to);
 

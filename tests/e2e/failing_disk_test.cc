@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,14 @@ TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
   WriteWavpackFixture(source + "/a-middle.wv", LongShape());
   WriteWavpackFixture(source + "/b-head.wv", LongShape());
   WriteWavpackFixture(source + "/c-good.wv", LongShape());
-  // A few bytes inside a middle block: the library reads the block's header,
-  // then fails the read of its body, 32 bytes on.
+  // A few bytes in the middle of a block: the library reads the block's
+  // header, then fails the read of its body, which began 32 bytes on; the
+  // fault is named at the first 512-byte sector that fails on its own.
   const std::vector<BlockSpan> blocks = FindBlocks(source + "/a-middle.wv");
   const BlockSpan middle = blocks[blocks.size() / 2];
-  FailingDisk disk(source, {FailingDisk::FailedBytes("a-middle.wv", middle.offset + 100, middle.offset + 110),
+  const uint64_t faulty = middle.offset + middle.size / 2;
+  ASSERT_GT(faulty / 512 * 512, middle.offset + 32);
+  FailingDisk disk(source, {FailingDisk::FailedBytes("a-middle.wv", faulty, faulty + 10),
                             FailingDisk::FailedBytes("b-head.wv", 0, 16)});
   if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
   const std::string t = disk.MountPoint();
@@ -59,7 +63,7 @@ TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
 
-  const std::string middleReason = ReadError(Grouped(middle.offset + 32), kIoError);
+  const std::string middleReason = ReadError(Grouped(faulty / 512 * 512), kIoError);
   const std::string headReason = ReadError("0", kIoError);
   // The disk is a drive of its own, mounted read-only: the report goes to
   // the temporary folder.
@@ -91,7 +95,8 @@ TEST(FailingDisk, AReadOfTheCorrectionFileIsNamedAsOne) {
 
   ProgramResult result = sandbox.Run({file});
   ASSERT_FALSE(result.timedOut);
-  const std::string reason = "disk read error at byte " + Grouped(middle.offset + 32) +
+  const uint64_t failingSector = std::max(middle.offset + 32, (middle.offset + 40) / 512 * 512);
+  const std::string reason = "disk read error at byte " + Grouped(failingSector) +
                              " of the correction file (\"Input/output error\").";
   EXPECT_EQ(" Checking file:\n\n> " + disk.MountPoint() + ":\n" + FaultLine(1, 1, "hybrid.wv", reason) + kRule +
                 "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath()),
@@ -100,35 +105,40 @@ TEST(FailingDisk, AReadOfTheCorrectionFileIsNamedAsOne) {
   EXPECT_EQ(file + "\r\n# " + reason + "\r\n", ReadWholeFile(sandbox.ReportPath()));
 }
 
-// A folder whose listing the disk fails is never passed over in silence: it
-// is named after the count, reported before the files, and summed up; the
+// A folder whose listing the disk fails, or which the disk cannot even look
+// at (on a disk that lists no entry types), is never passed over in silence:
+// it is named after the count, reported before the files, and summed up; the
 // files that could be read are still checked, and the verdict is not green.
-TEST(FailingDisk, AFolderTheDiskCannotListIsNamed) {
+TEST(FailingDisk, AFolderTheDiskCannotListOrExamineIsNamed) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
-  RunSandbox sandbox;
-  const std::string source = sandbox.Files();
-  ASSERT_EQ(0, mkdir((source + "/album").c_str(), 0755));
-  FixtureShape damaged = LongShape();
-  damaged.md5 = StoredMd5::Wrong;
-  WriteWavpackFixture(source + "/album/hidden.wv", damaged);
-  WriteWavpackFixture(source + "/good.wv", LongShape());
-  FailingDisk disk(source, {FailingDisk::FailedListing("album")});
-  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
-  const std::string t = disk.MountPoint();
+  for (const std::string& rule : {FailingDisk::FailedListing("album"), FailingDisk::FailedStatus("album")}) {
+    SCOPED_TRACE(rule);
+    RunSandbox sandbox;
+    const std::string source = sandbox.Files();
+    ASSERT_EQ(0, mkdir((source + "/album").c_str(), 0755));
+    FixtureShape damaged = LongShape();
+    damaged.md5 = StoredMd5::Wrong;
+    WriteWavpackFixture(source + "/album/hidden.wv", damaged);
+    WriteWavpackFixture(source + "/good.wv", LongShape());
+    FailingDisk disk(source, {rule});
+    if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+    const std::string t = disk.MountPoint();
 
-  ProgramRun run = sandbox.RunSettings({t});
-  run.timeoutSeconds = 60;
-  const ProgramResult result = RunProgram(run);
-  ASSERT_FALSE(result.timedOut);
+    ProgramRun run = sandbox.RunSettings({t});
+    run.timeoutSeconds = 60;
+    const ProgramResult result = RunProgram(run);
+    ASSERT_FALSE(result.timedOut);
 
-  const std::string folderLine = " .. couldn't read folder '" + t + "/album' (\"" + kIoError + "\").\n";
-  EXPECT_EQ(" Locating all .wv files on drive " + t + " \n .. 1 found.\n" + folderLine + "\n> " + t + ":\n" +
-                ListingCounter(1, 1) + "good.wv  OK \n" + kRule + " The file found checks out.\n" +
-                "* 1 folder couldn't be read.\n" + ReportNotice(sandbox.ReportPath()),
-            ComparableLog(result.out))
-      << result.err;
-  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
-  EXPECT_EQ(t + "/album\r\n# couldn't read folder (\"" + kIoError + "\").\r\n", ReadWholeFile(sandbox.ReportPath()));
+    const std::string folderLine = " .. couldn't read folder '" + t + "/album' (\"" + kIoError + "\").\n";
+    EXPECT_EQ(" Locating all .wv files on drive " + t + " \n .. 1 found.\n" + folderLine + "\n> " + t + ":\n" +
+                  ListingCounter(1, 1) + "good.wv  OK \n" + kRule + " The file found checks out.\n" +
+                  "* 1 folder couldn't be read.\n" + ReportNotice(sandbox.ReportPath()),
+              ComparableLog(result.out))
+        << result.err;
+    EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
+    EXPECT_EQ(t + "/album\r\n# couldn't read folder (\"" + kIoError + "\").\r\n",
+              ReadWholeFile(sandbox.ReportPath()));
+  }
 }
 
 }  // namespace

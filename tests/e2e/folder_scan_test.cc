@@ -772,10 +772,12 @@ INSTANTIATE_TEST_SUITE_P(FolderScan, PlantedReportLink, testing::ValuesIn(kPlant
 // ---- A drive ----------------------------------------------------------------
 
 // The root of a mounted file system (on Windows a drive) is scanned like a
-// drive. The system's folders at its top (recycle bins, volume information;
-// on Linux also lost+found and the freedesktop trash) are not searched, the
-// recycle bins in any letter case; deeper folders of those names are. A
-// target inside one is not scanned at all.
+// drive. The system's folders at its top (recycle bins and volume
+// information on Windows; lost+found and the freedesktop trash on Linux) are
+// not searched, the recycle bins in any letter case; deeper folders of those
+// names are. A target inside one is not scanned at all. On a Linux file
+// system, which Windows never writes, folders named as Windows's are albums
+// like any other, and a damaged file in one is found.
 TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
   RunSandbox sandbox;
   const std::string volume = sandbox.Root() + "/volume";
@@ -797,16 +799,22 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
     return prefix ? prefix->Run(sandbox.RunSettings({target})) : sandbox.Run({target});
   };
   const FileKinds& kinds = Kinds();
-  std::vector<std::string> systemFolders = {"RECYCLED", "recycler", "System Volume Information", "$RECYCLE.BIN"};
-  if (!prefix)
-    systemFolders.insert(systemFolders.end(), {"lost+found", ".Trash", ".Trash-" + std::to_string(getuid())});
+  const std::vector<std::string> windowsFolders = {"RECYCLED", "recycler", "System Volume Information",
+                                                   "$RECYCLE.BIN"};
+  std::vector<std::string> systemFolders = {".Trash", ".Trash-" + std::to_string(getuid()), "lost+found"};
+  if (prefix) systemFolders = windowsFolders;
   for (const std::string& systemFolder : systemFolders) Place(volume, systemFolder + "/hidden.wv", kinds.good);
   if (!prefix) chmod((volume + "/lost+found").c_str(), 0700);  // as mkfs makes it
   // A tmpfs lists the newest entry first, Wine by name: lost+found both ways.
   const Listed deeperBin = Place(volume, "music/Recycler/c.wv", kinds.good);
   const Listed deeperLost = Place(volume, "music/lost+found/d.wv", kinds.good);
-  std::vector<Listed> expected = {deeperLost, deeperBin, Place(volume, "music/b.wv", kinds.good),
-                                  Place(volume, "a.wv", kinds.notAudio)};
+  std::vector<Listed> expected = {deeperLost, deeperBin, Place(volume, "music/b.wv", kinds.good)};
+  if (!prefix) {
+    // Made last, so listed first.
+    for (const std::string& album : windowsFolders)
+      expected.insert(expected.begin(), Place(volume, album + "/album.wv", kinds.wrongMd5));
+  }
+  expected.push_back(Place(volume, "a.wv", kinds.notAudio));
 
   ProgramResult result = run(ForProgram(volume) + (prefix ? "\\" : "/"));
   EXPECT_EQ(ExpectedLog(volume, expected, volume + "/BadFiles.txt", true), ComparableLog(result.out)) << result.err;
@@ -1137,6 +1145,101 @@ TEST_F(FolderScan, EachFolderOnceAndNoLinkIntoProc) {
   ASSERT_GE(report.size(), entryEnd.size());
   EXPECT_EQ(entryEnd, report.substr(report.size() - entryEnd.size()));
   EXPECT_EQ(1u, static_cast<size_t>(std::count(report.begin(), report.end(), '#')));
+}
+
+// ---- What was never read ----------------------------------------------------
+
+// A link to a folder the user may not enter is a folder that could not be
+// read, not a broken link passed over in silence; a link to nothing stays
+// nothing.
+TEST_F(FolderScan, ALinkedFolderThatCannotBeExaminedIsNamed) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux user's permissions on a link's target";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  const std::string priv = sandbox.Root() + "/priv";
+  Place(priv, "inner/hidden.wv", kinds.wrongMd5);
+  ASSERT_EQ(0, symlink((priv + "/inner").c_str(), (t + "/Linked").c_str()));
+  ASSERT_EQ(0, symlink((sandbox.Root() + "/gone").c_str(), (t + "/Broken").c_str()));
+  const std::vector<Listed> expected = {Place(t, "good.wv", kinds.good)};
+  ProgramWithoutOverride program(sandbox);
+  if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
+  FolderMode locked(priv, 0700);
+  // Another user's: root without its override may enter it no more than any user.
+  ASSERT_EQ(0, chown(priv.c_str(), 1, 1));
+  const std::vector<UnreadFolder> unread = {{t + "/Linked", "Permission denied"}};
+
+  const ProgramResult result = program.Run(sandbox.RunSettings({t}));
+  EXPECT_EQ(0, chown(priv.c_str(), 0, 0));
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt", false, unread), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(expected, unread), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// ---- The report's own file --------------------------------------------------
+
+// In a tree of snapshots made with hard links, one report is the same file
+// under several names: a run in the newest snapshot makes a report of its
+// own and leaves the older snapshot's record as it was.
+TEST_F(FolderScan, AHardLinkedReportIsNeverEmptiedInPlace) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string d0 = sandbox.Files() + "/d0/A";
+  const std::string d1 = sandbox.Files() + "/d1/A";
+  const std::vector<Listed> files = {Place(d0, "a.wv", kinds.notAudio)};
+  Place(d1, "a.wv", kinds.good);
+  const std::string older = "the older snapshot's record\r\n";
+  WriteWholeFile(d1 + "/BadFiles.txt", older);
+  ASSERT_EQ(0, link((d1 + "/BadFiles.txt").c_str(), (d0 + "/BadFiles.txt").c_str()));
+
+  ProgramResult result = RunProgram(sandbox.RunSettings({ForProgram(d0)}));
+  EXPECT_EQ(ExpectedLog(d0, files, d0 + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedReport(files), ReadWholeFile(d0 + "/BadFiles.txt"));
+  EXPECT_EQ(older, ReadWholeFile(d1 + "/BadFiles.txt"));
+
+  // A clean run removes its own report's name, and no other.
+  ASSERT_EQ(0, unlink((d0 + "/BadFiles.txt").c_str()));
+  ASSERT_EQ(0, link((d1 + "/BadFiles.txt").c_str(), (d0 + "/BadFiles.txt").c_str()));
+  WriteWholeFile(d0 + "/a.wv", kinds.good.bytes);
+  result = RunProgram(sandbox.RunSettings({ForProgram(d0)}));
+  EXPECT_EQ(ExpectedLog(d0, {{d0 + "/a.wv", &kinds.good}}, ""), ComparableLog(result.out)) << result.err;
+  EXPECT_FALSE(Exists(d0 + "/BadFiles.txt"));
+  EXPECT_EQ(older, ReadWholeFile(d1 + "/BadFiles.txt"));
+}
+
+// A report someone made read-only (or, on Windows, hidden) is still the
+// program's own: a user who may write the folder replaces it, and a clean
+// run removes it, rather than leave a stale one claiming bad files.
+TEST_F(FolderScan, AReadOnlyOrHiddenReportIsReplacedAndRemoved) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  ProgramWithoutOverride program(sandbox);
+  if (!program.WhyNot().empty()) GTEST_SKIP() << program.WhyNot();
+  const std::string report = t + "/BadFiles.txt";
+  // Wine keeps a file's read-only attribute in its permission bits, the
+  // hidden one beside the file.
+  auto guard = [&](bool hidden) {
+    if (!hidden) return chmod(report.c_str(), 0444) == 0;
+    return RunInWinePrefix({"wine", "cmd", "/c", "attrib", "+h", ForProgram(report)}).exitStatus == 0;
+  };
+  for (const bool hidden : {false, true}) {
+    if (hidden && !ProgramUnderTest().windows) continue;
+    SCOPED_TRACE(hidden ? "hidden" : "read-only");
+    const std::vector<Listed> files = {Place(t, "a.wv", kinds.notAudio)};
+    WriteWholeFile(report, "a stale report\r\n");
+    ASSERT_TRUE(guard(hidden));
+
+    ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
+    EXPECT_EQ(ExpectedLog(t, files, report), ComparableLog(result.out)) << result.err;
+    EXPECT_EQ(ExpectedReport(files), ReadWholeFile(report));
+    EXPECT_TRUE(ScratchFolder::NamesIn(sandbox.Temp()).empty());
+
+    ASSERT_TRUE(guard(hidden));
+    const Listed good = Place(t, "a.wv", kinds.good);
+    result = program.Run(sandbox.RunSettings({ForProgram(t)}));
+    EXPECT_EQ(ExpectedLog(t, {good}, ""), ComparableLog(result.out)) << result.err;
+    EXPECT_FALSE(Exists(report));
+  }
 }
 
 }  // namespace

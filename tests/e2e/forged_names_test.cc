@@ -4,10 +4,12 @@
 // that an entry is always one path line plus its reasons.
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/wavpack_fixture.h"
+#include "e2e/failing_disk.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
 #include "gtest/gtest.h"
@@ -40,6 +42,17 @@ bool ValidUtf8(const std::string& text) {
   return true;
 }
 
+// Writes a file whose stored sum does not match under the forged name; its
+// report entry as the program writes it.
+std::string PlaceDamaged(const RunSandbox& sandbox, const ForgedName& forged) {
+  FixtureShape shape;
+  shape.frames = 4410;
+  shape.md5 = StoredMd5::Wrong;
+  const WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath(forged.name), shape);
+  return PathForProgram(sandbox.Files()) + Separator() + forged.shown + "\r\n#   md5: " + fixture.storedMd5 +
+         "\r\n#  data: " + fixture.dataMd5 + "\r\n# Data didn't match stored MD5 hash.\r\n";
+}
+
 // Linux names may hold any byte but '/' and NUL. (Under Wine such a Unix
 // name reaches a Windows program with its control characters mapped to
 // other characters, so the case is the Linux build's.)
@@ -47,14 +60,7 @@ TEST(ForgedNames, AreEscapedInTheConsoleAndTheReport) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "Windows names cannot hold these characters";
   RunSandbox sandbox;
   std::string expectedReport;
-  for (const ForgedName& forged : kForgedNames) {
-    FixtureShape shape;
-    shape.frames = 4410;
-    shape.md5 = StoredMd5::Wrong;
-    const WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath(forged.name), shape);
-    expectedReport += sandbox.Files() + "/" + forged.shown + "\r\n#   md5: " + fixture.storedMd5 +
-                      "\r\n#  data: " + fixture.dataMd5 + "\r\n# Data didn't match stored MD5 hash.\r\n";
-  }
+  for (const ForgedName& forged : kForgedNames) expectedReport += PlaceDamaged(sandbox, forged);
   const ProgramResult result = sandbox.Run({sandbox.Files()});
   EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.err;
 
@@ -96,6 +102,94 @@ TEST(ForgedNames, AnArgumentIsEscapedToo) {
   const ProgramResult result = sandbox.Run({"no\x1b[2Jsuch\tfile.wv"});
   EXPECT_EQ(ComparableLog(result.out), "Invalid path 'no\\x1b[2Jsuch\\tfile.wv'\n");
   EXPECT_EQ(result.exitStatus, kAbortStatus);
+}
+
+// Characters that other readers take as a line end, a terminal command or a
+// turn of the writing direction: a Windows name may hold them too.
+const ForgedName kLineAndDirectionNames[] = {
+    {"a-rlo\xE2\x80\xAEvw.3pm.wv", "a-rlo\\u202evw.3pm.wv"},
+    {"b-line\xE2\x80\xA8# OK.wv", "b-line\\u2028# OK.wv"},
+    {"c-next\xC2\x85line.wv", "c-next\\u0085line.wv"},
+    {"d-csi\xC2\x9B" "2J.wv", "d-csi\\u009b2J.wv"},
+};
+
+TEST(ForgedNames, LineAndDirectionCharactersAreEscaped) {
+  RunSandbox sandbox;
+  std::string expectedReport;
+  for (const ForgedName& forged : kLineAndDirectionNames) expectedReport += PlaceDamaged(sandbox, forged);
+  const ProgramResult result = sandbox.Run({PathForProgram(sandbox.Files())});
+  EXPECT_EQ(ReadWholeFile(sandbox.FilePath("BadFiles.txt")), expectedReport);
+  const std::string log = ComparableLog(result.out);
+  for (const ForgedName& forged : kLineAndDirectionNames)
+    EXPECT_NE(log.find(":  " + std::string(forged.shown) + "     \n"), std::string::npos) << forged.shown << log;
+  for (const char* raw : {"\xE2\x80\xAE", "\xE2\x80\xA8", "\xC2\x85", "\xC2\x9B"})
+    EXPECT_EQ(result.out.find(raw), std::string::npos) << raw;
+}
+
+// Every kind of entry the report holds, each named with every awkward kind of
+// character: a file the library refuses, a correction file it cannot use, a
+// read error at byte 0, a folder that cannot be read, and the reasons of a
+// damaged file. Each entry is one escaped path line, and the report is valid
+// UTF-8 throughout.
+TEST(ForgedNames, EveryKindOfEntryIsEscaped) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
+  const ForgedName names[] = {
+      {"\n# file checks out OK\n", "\\n# file checks out OK\\n"},
+      {"\x1b[2J", "\\x1b[2J"},
+      {"\xE9", "\\xE9"},
+      {"\xE2\x80\xAE", "\\u202e"},
+      {"\xE2\x80\xA8", "\\u2028"},
+      {"\xC2\x85", "\\u0085"},
+  };
+  RunSandbox sandbox;
+  const std::string source = sandbox.Files();
+  FixtureShape shape;
+  shape.frames = 4410;
+  FixtureShape hybrid = shape;
+  hybrid.hybridBitsPerSample = 3;
+  hybrid.writeCorrection = true;
+  FixtureShape damaged = shape;
+  damaged.md5 = StoredMd5::Wrong;
+  std::vector<std::string> rules;
+  std::set<std::string> expectedPaths;
+  const std::string top = "/";
+  for (const ForgedName& forged : names) {
+    const std::string name = forged.name;
+    const std::string shown = forged.shown;
+    WriteWholeFile(source + "/open-" + name + ".wv", "These are not audio files.\n");
+    TruncateFile(WriteWavpackFixture(source + "/wvc-" + name + ".wv", hybrid).correctionPath, 0);
+    WriteWavpackFixture(source + "/head-" + name + ".wv", shape);
+    rules.push_back(FailingDisk::FailedBytes("head-" + name + ".wv", 0, 16));
+    ASSERT_EQ(0, mkdir((source + "/dir-" + name).c_str(), 0755));
+    WriteWavpackFixture(source + "/dir-" + name + "/inside.wv", shape);
+    rules.push_back(FailingDisk::FailedListing("dir-" + name));
+    WriteWavpackFixture(source + "/md5-" + name + ".wv", damaged);
+    for (const char* kind : {"open-", "wvc-", "head-", "md5-"}) expectedPaths.insert(top + kind + shown + ".wv");
+    expectedPaths.insert(top + "dir-" + shown);
+  }
+  FailingDisk disk(source, rules);
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+  ProgramRun run = sandbox.RunSettings({disk.MountPoint()});
+  run.timeoutSeconds = 60;
+  const ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut);
+
+  const std::string report = ReadWholeFile(sandbox.ReportPath());
+  EXPECT_TRUE(ValidUtf8(report));
+  EXPECT_TRUE(ValidUtf8(result.out));
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+  std::multiset<std::string> pathLines;
+  for (size_t start = 0; start < report.size();) {
+    const size_t end = report.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without its end";
+    const std::string line = report.substr(start, end - start);
+    if (line.compare(0, 1, "#") != 0) {
+      ASSERT_EQ(line.compare(0, disk.MountPoint().size(), disk.MountPoint()), 0) << line;
+      pathLines.insert(line.substr(disk.MountPoint().size()));
+    }
+    start = end + 2;
+  }
+  EXPECT_EQ(std::multiset<std::string>(expectedPaths.begin(), expectedPaths.end()), pathLines) << report;
 }
 
 }  // namespace

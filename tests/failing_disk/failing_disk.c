@@ -5,6 +5,8 @@
 //   failing_disk SOURCE MOUNTPOINT [RULE...]
 //     list:PATH            listing the folder PATH fails (its entries are
 //                          still found by name)
+//     stat:PATH            looking at the entry PATH fails, as on a disk whose
+//                          folders give no entry type (they list as unknown)
 //     bytes:PATH:FROM:TO   any read of the file PATH that touches the bytes
 //                          FROM to TO-1 fails; bytes:PATH:0:16 fails its
 //                          first bytes
@@ -31,7 +33,7 @@
 
 #define MAX_RULES 16
 
-enum RuleKind { kFailListing, kFailBytes, kHoldBytes };
+enum RuleKind { kFailListing, kFailBytes, kHoldBytes, kFailStatus };
 
 struct Rule {
   enum RuleKind kind;
@@ -49,9 +51,9 @@ static const char* Relative(const char* path) {
   return *path == '\0' ? "." : path;
 }
 
-static int FailsListing(const char* path) {
+static int HasRule(enum RuleKind kind, const char* path) {
   for (int i = 0; i < ruleCount; ++i)
-    if (rules[i].kind == kFailListing && strcmp(rules[i].path, Relative(path)) == 0) return 1;
+    if (rules[i].kind == kind && strcmp(rules[i].path, Relative(path)) == 0) return 1;
   return 0;
 }
 
@@ -65,6 +67,7 @@ static int Touches(enum RuleKind kind, const char* path, long long offset, size_
 
 static int GetAttributes(const char* path, struct stat* status, struct fuse_file_info* file) {
   (void)file;
+  if (HasRule(kFailStatus, path)) return -EIO;
   return fstatat(source, Relative(path), status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;
 }
 
@@ -78,7 +81,7 @@ static int ReadLink(const char* path, char* buffer, size_t size) {
 static int ReadFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
                       struct fuse_file_info* file, enum fuse_readdir_flags flags) {
   (void)offset, (void)file, (void)flags;
-  if (FailsListing(path)) return -EIO;
+  if (HasRule(kFailListing, path)) return -EIO;
   const int descriptor = openat(source, Relative(path), O_RDONLY | O_DIRECTORY);
   if (descriptor < 0) return -errno;
   DIR* folder = fdopendir(descriptor);
@@ -126,8 +129,8 @@ static const struct fuse_operations kOperations = {
 static int AddRule(const char* text) {
   if (ruleCount == MAX_RULES) return 0;
   struct Rule* rule = &rules[ruleCount];
-  if (strncmp(text, "list:", 5) == 0) {
-    rule->kind = kFailListing;
+  if (strncmp(text, "list:", 5) == 0 || strncmp(text, "stat:", 5) == 0) {
+    rule->kind = text[0] == 'l' ? kFailListing : kFailStatus;
     snprintf(rule->path, sizeof rule->path, "%s", text + 5);
   } else if (strncmp(text, "bytes:", 6) == 0 || strncmp(text, "hold:", 5) == 0) {
     rule->kind = text[0] == 'b' ? kFailBytes : kHoldBytes;
@@ -149,7 +152,7 @@ static int AddRule(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [list:PATH | bytes:PATH:FROM:TO | hold:PATH:FROM:TO]...\n",
+    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [list:PATH | stat:PATH | bytes:PATH:FROM:TO | hold:PATH:FROM:TO]...\n",
             argv[0]);
     return 2;
   }

@@ -73,6 +73,15 @@ TEST(TextTest, ShownTextEscapesControlsInvalidBytesAndBackslash) {
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
       {"cut short at the end", "a\xE6\x97", "a\\xE6\\x97"},
       {"cut short before ASCII", "\xF0\x9F\x8Ex", "\\xF0\\x9F\\x8Ex"},
+      {"next line and the C1 CSI", "a\xC2\x85" "b\xC2\x9B" "2J", "a\\u0085b\\u009b2J"},
+      {"first and last C1 control", "\xC2\x80 \xC2\x9F", "\\u0080 \\u009f"},
+      {"no-break space after C1 stays", "\xC2\xA0", "\xC2\xA0"},
+      {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\u2028b\\u2029c"},
+      {"direction marks", "\xE2\x80\x8E\xE2\x80\x8F", "\\u200e\\u200f"},
+      {"embeddings and overrides", "\xE2\x80\xAA\xE2\x80\xAE" "vw.3pm", "\\u202a\\u202evw.3pm"},
+      {"isolates", "\xE2\x81\xA6\xE2\x81\xA9", "\\u2066\\u2069"},
+      {"neighbours stay", "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+       "\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {

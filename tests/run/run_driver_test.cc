@@ -149,6 +149,24 @@ TEST_F(RunDriverTest, ForgedNamesAreEscapedInTheLogAndTheReport) {
   EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/" + shown + "\r\n# file has 1 bad block.\r\n");
 }
 
+// Hybrid files checked without the correction file their encoder wrote pass,
+// each with a notice in dark yellow, and are counted apart in the summary,
+// also beside a bad file; no report entry is theirs.
+TEST_F(RunDriverTest, HybridFilesWithoutTheirCorrectionFilesAreNotedAndCounted) {
+  disk.AddFile("/music/b.wv");
+  decoder.format.lossless = false;
+  decoder.format.withoutItsCorrectionFile = true;
+  EXPECT_EQ(Run({"/music"}), 0);
+  const std::string note =
+      "{10}OK \n{6}\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
+  EXPECT_NE(Log().find("a.wv  " + note), std::string::npos) << Log();
+  EXPECT_NE(Log().find("b.wv  " + note), std::string::npos) << Log();
+  EXPECT_NE(Log().find("{10} All files check out.\n{6}* 2 hybrid files checked without their correction file.\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
+}
+
 TEST_F(RunDriverTest, OldFormatNamesShowInDarkYellow) {
   decoder.format.version = 3;
   Run({"/music/a.wv"});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,9 @@ TEST_F(WavpackDecoderTest, DecodesAFileReadThroughTheFileSystem) {
   EXPECT_EQ(0, decoder.CrcErrors());
 }
 
-// The first failed read is kept with the byte it began at: the body of the
-// block after its 32-byte header. Nothing more is read after it.
+// The first failed read is kept with the first 512-byte sector of it that
+// fails again, not the byte the read began at (the body of the block after
+// its 32-byte header). Nothing more is read after it.
 TEST_F(WavpackDecoderTest, AFailedReadWhileDecodingEndsTheFile) {
   Place("/music/a.wv", FixtureShape());
   const std::vector<BlockSpan> blocks = FindBlocks(workshop.Path() + "/made.wv");
@@ -75,7 +77,8 @@ TEST_F(WavpackDecoderTest, AFailedReadWhileDecodingEndsTheFile) {
   EXPECT_LT(DecodeAll(), 44100u);
   EXPECT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
   EXPECT_FALSE(decoder.Fault().inCorrectionFile);
-  EXPECT_EQ(blocks[5].offset + 32, decoder.Fault().offset);
+  const uint64_t failingSector = fault.failFrom / 512 * 512;
+  EXPECT_EQ(std::max(blocks[5].offset + 32, failingSector), decoder.Fault().offset);
   EXPECT_EQ("Input/output error", decoder.Fault().message);
   const int reads = disk.ReadCount();
   int32_t samples[2 * 4410];
@@ -167,7 +170,7 @@ TEST_F(WavpackDecoderTest, AFailedReadOfTheCorrectionFileIsNamedSo) {
   DecodeAll();
   EXPECT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
   EXPECT_TRUE(decoder.Fault().inCorrectionFile);
-  EXPECT_EQ(blocks[4].offset + 32, decoder.Fault().offset);
+  EXPECT_EQ(std::max(blocks[4].offset + 32, fault.failFrom / 512 * 512), decoder.Fault().offset);
   EXPECT_EQ("No data available", decoder.Fault().message);
 }
 
@@ -187,6 +190,96 @@ TEST_F(WavpackDecoderTest, AFileThatLostItsBeginningDeclaresItsWholeLength) {
     EXPECT_EQ(44100, decoder.Format().totalFrames);
     EXPECT_EQ(44100u - 3 * 4410, DecodeAll());
   }
+}
+
+// A read of many sectors that fails is named at the first sector that fails
+// again, wherever in the read it lies.
+TEST_F(WavpackDecoderTest, AFailedReadIsNamedAtItsFirstFailingSector) {
+  Place("/music/a.wv", FixtureShape());
+  const std::vector<BlockSpan> blocks = FindBlocks(workshop.Path() + "/made.wv");
+  ASSERT_GT(blocks[5].size, 2000u);
+  FakeReadableFile::Fault fault;
+  fault.failFrom = blocks[5].offset + 1500;
+  fault.failTo = fault.failFrom + 100;
+  disk.FailReads("/music/a.wv", fault);
+  ASSERT_TRUE(Open("/music/a.wv")) << errorText;
+  DecodeAll();
+  ASSERT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
+  EXPECT_EQ(fault.failFrom / 512 * 512, decoder.Fault().offset);
+  EXPECT_LE(decoder.Fault().offset, fault.failFrom);
+  EXPECT_GT(decoder.Fault().offset + 512, fault.failFrom);
+}
+
+// The file's own name plus "c" or "C" is its correction file, whatever other
+// letter case stands beside it (another encode, listed first here); another
+// case is taken only when neither is there, a folder at it too, which is then
+// named as what it is.
+TEST_F(WavpackDecoderTest, TheOwnNamesCorrectionFileComesFirst) {
+  disk.AddFile("/own/X.wvc", "another encode's correction file");
+  disk.AddFile("/own/x.wvc", "another encode's correction file");
+  Place("/own/X.WV", Hybrid(true), "/own/X.WVC");
+  ASSERT_TRUE(Open("/own/X.WV")) << errorText;
+  EXPECT_TRUE(decoder.Format().lossless);
+  EXPECT_EQ(44100u, DecodeAll());
+  EXPECT_EQ(0, decoder.CrcErrors());
+
+  Place("/other/X.WV", Hybrid(false));
+  disk.AddFolder("/other/x.Wvc");
+  EXPECT_FALSE(Open("/other/X.WV"));
+  EXPECT_EQ(DiskFault::Kind::CorrectionUnopenable, decoder.Fault().kind);
+  EXPECT_EQ(kNotRegularFile, decoder.Fault().message);
+}
+
+// A hybrid file is not judged as lossy when its correction file is there but
+// unusable, or could not be looked for; a lossless file needs none.
+TEST_F(WavpackDecoderTest, ACorrectionFileThatCannotBeUsedOrLookedFor) {
+  Place("/music/empty.wv", Hybrid(false));
+  disk.AddFile("/music/empty.wvc", "");
+  EXPECT_FALSE(Open("/music/empty.wv"));
+  EXPECT_EQ(DiskFault::Kind::CorrectionUnusable, decoder.Fault().kind);
+  EXPECT_EQ("empty", decoder.Fault().message);
+
+  Place("/locked/hybrid.wv", Hybrid(true), "/locked/HYBRID.WVC");
+  Place("/locked/plain.wv", FixtureShape());
+  disk.MakeUnlistable("/locked", "Too many open files");
+  EXPECT_FALSE(Open("/locked/hybrid.wv"));
+  EXPECT_EQ(DiskFault::Kind::CorrectionUnsearchable, decoder.Fault().kind);
+  EXPECT_EQ("Too many open files", decoder.Fault().message);
+  ASSERT_TRUE(Open("/locked/plain.wv")) << errorText;
+  EXPECT_EQ(44100u, DecodeAll());
+}
+
+// The encoder's configuration tells a hybrid file made with a correction
+// file from one made lossy on purpose; only the first misses it.
+TEST_F(WavpackDecoderTest, KnowsAHybridFileWithoutItsWrittenCorrectionFile) {
+  const WavpackFixture made = WriteWavpackFixture(workshop.Path() + "/pair.wv", Hybrid(true));
+  disk.AddFile("/music/pair.wv", ReadWholeFile(made.path));
+  Place("/music/lossy.wv", Hybrid(false));
+  struct Case {
+    const char* path;
+    bool without;
+  } cases[] = {{"/music/pair.wv", true}, {"/music/lossy.wv", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_TRUE(Open(c.path)) << errorText;
+    EXPECT_EQ(c.without, decoder.Format().withoutItsCorrectionFile);
+    EXPECT_FALSE(decoder.Format().lossless);
+  }
+  disk.AddFile("/music/pair.wvc", ReadWholeFile(made.correctionPath));
+  ASSERT_TRUE(Open("/music/pair.wv")) << errorText;
+  EXPECT_FALSE(decoder.Format().withoutItsCorrectionFile);
+}
+
+// Opened again, the file is read through what is open, not by name: a file
+// put in its place since is not read.
+TEST_F(WavpackDecoderTest, OpenAgainReadsTheFileAlreadyOpen) {
+  Place("/music/a.wv", FixtureShape());
+  ASSERT_TRUE(Open("/music/a.wv")) << errorText;
+  EXPECT_EQ(44100u, DecodeAll());
+  disk.ReplaceFile("/music/a.wv", "not this file");
+  ASSERT_TRUE(decoder.OpenAgain(errorText)) << errorText;
+  EXPECT_EQ(44100, decoder.Format().totalFrames);
+  EXPECT_EQ(44100u, DecodeAll());
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ class PosixFolderListing : public FolderListing {
       entry->name = current_->d_name;
       entry->isFolder = false;
       entry->isSpecial = false;
+      entry->unexamined.clear();
       // The entry's own type spares a stat; links (and file systems that
       // give no type) are looked through, so a link to a folder is a folder.
       switch (current_->d_type) {
@@ -41,7 +42,11 @@ class PosixFolderListing : public FolderListing {
         case DT_LNK:
         case DT_UNKNOWN: {
           struct stat status;
-          if (fstatat(dirfd(folder_), current_->d_name, &status, 0) != 0) return true;  // a broken link
+          if (fstatat(dirfd(folder_), current_->d_name, &status, 0) != 0) {
+            // Only a link whose target does not exist is a broken link.
+            if (errno != ENOENT && errno != ENOTDIR) entry->unexamined = strerror(errno);
+            return true;
+          }
           entry->isFolder = S_ISDIR(status.st_mode);
           entry->isSpecial = !entry->isFolder && !S_ISREG(status.st_mode);
           return true;

@@ -117,6 +117,16 @@ bool MountTable::IsOnPseudoFileSystem(const char* absolutePath) const {
   return mount != nullptr && IsPseudoType(mount->type.c_str());
 }
 
+bool MountTable::IsOnWindowsFileSystem(const char* absolutePath) const {
+  static const char* const kWindowsTypes[] = {"vfat", "exfat", "ntfs", "ntfs3", "fuseblk"};
+  const Mount* mount = Holding(absolutePath);
+  if (mount == nullptr) return false;
+  for (const char* type : kWindowsTypes) {
+    if (mount->type == type) return true;
+  }
+  return false;
+}
+
 bool MountTable::IsMountPoint(const char* absolutePath) const {
   const Mount* mount = Holding(absolutePath);
   if (mount == nullptr) return false;

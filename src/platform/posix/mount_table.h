@@ -43,6 +43,10 @@ class MountTable {
   // worth checking.
   bool IsOnPseudoFileSystem(const char* absolutePath) const;
 
+  // Whether the file system that holds an absolute path is of a type Windows
+  // writes (vfat, exfat, ntfs, ntfs3, fuseblk).
+  bool IsOnWindowsFileSystem(const char* absolutePath) const;
+
   // Whether an absolute path is itself a mount point ("/" or the empty text
   // for the root; one trailing '/' allowed).
   bool IsMountPoint(const char* absolutePath) const;

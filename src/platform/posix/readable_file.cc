@@ -46,14 +46,34 @@ class PosixReadableFile : public ReadableFile {
   uint64_t size_;
 };
 
+int OpenRetryingInterrupted(const NameInFolder& place, int flags) {
+  int descriptor;
+  do {
+    descriptor = ::openat(place.Folder(), place.Name(), flags);
+  } while (descriptor < 0 && errno == EINTR);
+  return descriptor;
+}
+
+// A file under a write lease (Samba's kernel oplocks) refuses an open that
+// must not block; a blocking open waits until its holder gives the lease up
+// or the kernel breaks it, within the lease-break time. Only a regular file
+// is opened so: a pipe at the name would wait for a writer.
+int OpenLeasedRegularFile(const NameInFolder& place, int flags) {
+  struct stat status;
+  if (::fstatat(place.Folder(), place.Name(), &status, 0) != 0 || !S_ISREG(status.st_mode)) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  return OpenRetryingInterrupted(place, flags & ~O_NONBLOCK);
+}
+
 }  // namespace
 
 std::unique_ptr<ReadableFile> OpenPosixReadableFile(const char* path, std::string* message) {
   const NameInFolder place(path);
-  int descriptor;
-  do {
-    descriptor = ::openat(place.Folder(), place.Name(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR);
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int descriptor = OpenRetryingInterrupted(place, flags);
+  if (descriptor < 0 && errno == EWOULDBLOCK) descriptor = OpenLeasedRegularFile(place, flags);
   if (descriptor < 0) {
     *message = strerror(errno);
     return nullptr;
