@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_store.h"
+#include "desktop/menu_store.h"
 
 const char ExplorerMenuInstaller::kTitle[] = "Sonaudit:";
 
@@ -23,9 +23,22 @@ const char ExplorerMenuInstaller::kUpdatedText[] =
     "If you move it to another drive or folder later, just\n"
     " run it again to update the extension.\n";
 
+const char ExplorerMenuInstaller::kRemovedText[] =
+    "I've removed the Explorer shell extension.\n\n"
+    "It ran a copy of the program from another folder,\n"
+    "and this copy's folder has a '%' in its path, which\n"
+    "Explorer's menu can't run.\n\n"
+    "If you move the program to a folder without '%', just\n"
+    " run it again to add the extension back.\n";
+
 const char ExplorerMenuInstaller::kAddedMenusText[] = "I've added 'Sonaudit' to your file manager's folder menu:\n";
 
 const char ExplorerMenuInstaller::kUpdatedMenusText[] = "I've updated 'Sonaudit' in your file manager's folder menu:\n";
+
+const char ExplorerMenuInstaller::kRemovedMenusText[] =
+    "I've removed 'Sonaudit' from your file manager's folder menu, as it ran\n"
+    "a copy of the program from another folder and this copy's path can't\n"
+    "be written into it:\n";
 
 const char ExplorerMenuInstaller::kMenusClosingText[] =
     "\nIt scans the WavPack files of the folder clicked in a terminal\n"
@@ -35,7 +48,7 @@ const char ExplorerMenuInstaller::kMenusClosingText[] =
 
 namespace {
 
-enum class Change { None, Created, Updated };
+enum class Change { None, Created, Updated, Removed };
 
 // Brings one entry up to date with the command for programPath (none when
 // the program's path is unknown: the entry is then only opened and closed).
@@ -52,6 +65,10 @@ Change Refresh(MenuEntry& entry, const std::string* programPath) {
     // A refused write is no news to tell: it is tried again at the next start.
     if (stored != command && entry.WriteDefault(command.c_str()))
       change = stored.empty() && !entry.FoundUnusableValue() ? Change::Created : Change::Updated;
+  } else if (programPath != nullptr) {
+    // This copy cannot be registered here; the entry may still run another.
+    std::string stored;
+    if (entry.ReadDefault(&stored) && entry.RemoveStaleCommand(stored)) change = Change::Removed;
   }
   entry.Close();
   return change;
@@ -78,18 +95,20 @@ void ExplorerMenuInstaller::Install(MenuStore& store) {
   for (MenuEntry* other : store.OtherEntries()) entries.push_back(other);
   std::vector<MenuEntry*> created;
   std::vector<MenuEntry*> updated;
+  std::vector<MenuEntry*> removed;
   for (MenuEntry* entry : entries) {
     const Change change = Refresh(*entry, pathKnown ? &programPath : nullptr);
     if (change == Change::Created) created.push_back(entry);
     if (change == Change::Updated) updated.push_back(entry);
+    if (change == Change::Removed) removed.push_back(entry);
   }
-  if (created.empty() && updated.empty()) return;
+  if (created.empty() && updated.empty() && removed.empty()) return;
 
   if (store.StoreKind() == MenuStore::Kind::ExplorerExtension) {
-    store.ShowNotice(kTitle, created.empty() ? kUpdatedText : kCreatedText);
+    store.ShowNotice(kTitle, !created.empty() ? kCreatedText : !updated.empty() ? kUpdatedText : kRemovedText);
     return;
   }
-  const std::string text =
-      Listed(kAddedMenusText, created) + Listed(kUpdatedMenusText, updated) + kMenusClosingText;
+  const std::string text = Listed(kAddedMenusText, created) + Listed(kUpdatedMenusText, updated) +
+                           Listed(kRemovedMenusText, removed) + kMenusClosingText;
   store.ShowNotice(kTitle, text.c_str());
 }

@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "platform/menu_store.h"
+#include "desktop/menu_store.h"
 #include "platform/process_start.h"
 #include "platform/scheduling.h"
 #include "platform/shell.h"

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu_store.h"
+#include "desktop/explorer_command.h"
+#include "desktop/menu_store.h"
 
 // A folder-menu store that keeps its value in memory and behaves as the
 // registry key does: a value of another type, or one too long for the read
@@ -36,7 +37,7 @@ class FakeMenuStore : public MenuStore {
   std::vector<Notice> notices;
 
   // The command the Windows store formats for programPath.
-  std::string Command() const { return "\"" + programPath + "\" \"%1\""; }
+  std::string Command() const { return ExplorerCommand(programPath); }
 
   MenuStore::Kind storeKind = MenuStore::Kind::ExplorerExtension;
   MenuStore::Kind StoreKind() const override { return storeKind; }
@@ -88,9 +89,19 @@ class FakeMenuStore : public MenuStore {
     return true;
   }
 
+  // A command of the form CommandFor writes, for any path, is removed.
+  std::vector<std::string> removals;
+  bool RemoveStaleCommand(const std::string& stored) override {
+    if (!open || !IsExplorerCommand(stored)) return false;
+    removals.push_back(stored);
+    kind = Kind::Missing;
+    value.clear();
+    return true;
+  }
+
   bool CommandFor(const char* path, std::string* command) override {
     if (!pathRegistrable) return false;
-    *command = std::string("\"") + path + "\" \"%1\"";
+    *command = ExplorerCommand(path);
     return true;
   }
 };

@@ -171,18 +171,66 @@ TEST(ExplorerMenuInstaller, ARefusedWriteIsNotToldAndTriedAgainNextStart) {
 TEST(ExplorerMenuInstaller, NoUsablePathRegistersNothingAndClosesTheStore) {
   FakeMenuStore unknown;
   unknown.programPathKnown = false;
-  FakeMenuStore unsafe;
-  unsafe.pathRegistrable = false;
-  unsafe.kind = FakeMenuStore::Kind::Text;
-  unsafe.value = "\"C:\\Old\\sonaudit.exe\" \"%1\"";
-  for (FakeMenuStore* store : {&unknown, &unsafe}) {
-    ExplorerMenuInstaller::Install(*store);
-    EXPECT_TRUE(store->writes.empty());
-    EXPECT_TRUE(store->notices.empty());
-    EXPECT_EQ(1, store->closes);
-    EXPECT_FALSE(store->open);
+  unknown.kind = FakeMenuStore::Kind::Text;
+  unknown.value = "\"C:\\Old\\sonaudit.exe\" \"%1\"";
+  ExplorerMenuInstaller::Install(unknown);
+  EXPECT_TRUE(unknown.writes.empty());
+  EXPECT_TRUE(unknown.removals.empty());  // nothing says the stored copy is stale
+  EXPECT_TRUE(unknown.notices.empty());
+  EXPECT_EQ(1, unknown.closes);
+  EXPECT_FALSE(unknown.open);
+}
+
+// This copy's path cannot be written safely (a '%' on Windows): a command of
+// the store's own form names an older copy, which the menu would go on
+// running. It is removed and the user told once; anything else stays.
+TEST(ExplorerMenuInstaller, AnOlderCopysCommandIsRemovedWhenThisOneCannotBeRegistered) {
+  struct Case {
+    const char* what;
+    FakeMenuStore::Kind kind;
+    std::string value;
+    bool removed;
+  } cases[] = {
+      {"an older copy's command", FakeMenuStore::Kind::Text, "\"C:\\Old\\sonaudit.exe\" \"%1\"", true},
+      {"another name's", FakeMenuStore::Kind::Text, "\"D:\\Tools\\sonaudit-1.0.exe\" \"%1\"", true},
+      {"someone else's command", FakeMenuStore::Kind::Text, "notepad.exe \"%1\"", false},
+      {"an empty value", FakeMenuStore::Kind::Text, "", false},
+      {"no value", FakeMenuStore::Kind::Missing, "", false},
+      {"a value of another type", FakeMenuStore::Kind::OtherType, "\"C:\\Old\\sonaudit.exe\" \"%1\"", false},
+  };
+  for (const Case& c : cases) {
+    FakeMenuStore store;
+    store.pathRegistrable = false;
+    store.kind = c.kind;
+    store.value = c.value;
+    ExplorerMenuInstaller::Install(store);
+    EXPECT_TRUE(store.writes.empty()) << c.what;
+    EXPECT_EQ(c.removed, !store.removals.empty()) << c.what;
+    ASSERT_EQ(c.removed ? 1u : 0u, store.notices.size()) << c.what;
+    if (c.removed) {
+      EXPECT_EQ(ExplorerMenuInstaller::kRemovedText, store.notices[0].text) << c.what;
+    } else {
+      EXPECT_EQ(c.value, store.value) << c.what;
+    }
+    EXPECT_FALSE(store.open) << c.what;
+
+    // The next start finds nothing of ours and says nothing.
+    ExplorerMenuInstaller::Install(store);
+    EXPECT_EQ(c.removed ? 1u : 0u, store.notices.size()) << c.what;
   }
-  EXPECT_EQ("\"C:\\Old\\sonaudit.exe\" \"%1\"", unsafe.value);  // left as it was
+
+  // On Linux the notice names the entry among the others.
+  FakeMenuStore menus;
+  menus.storeKind = MenuStore::Kind::FileManagerMenu;
+  menus.placement = "Dolphin: right-click a folder -> Sonaudit";
+  menus.pathRegistrable = false;
+  menus.kind = FakeMenuStore::Kind::Text;
+  menus.value = "\"/old/sonaudit\" \"%1\"";
+  ExplorerMenuInstaller::Install(menus);
+  ASSERT_EQ(1u, menus.notices.size());
+  EXPECT_EQ(std::string(ExplorerMenuInstaller::kRemovedMenusText) + "  - " + menus.placement + "\n" +
+                ExplorerMenuInstaller::kMenusClosingText,
+            menus.notices[0].text);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
+#include "e2e/own_mount_namespace.h"
 #include "e2e/without_override.h"
 #include "common/ram_disk.h"
 #include "common/scratch_folder.h"
@@ -1043,15 +1044,6 @@ TEST_F(FolderScan, UserTrashIsNotSearched) {
     EXPECT_EQ(" Locating all .wv files below '" + trash + "': \n .. system path, skipping.\n",
               ComparableLog(result.out));
   }
-}
-
-// Runs the program inside a mount namespace of its own (unshare -m), between
-// shell scripts that mount there and look afterwards; every mount ends with
-// the namespace, also when the test fails. Linux only, as root.
-ProgramResult RunInOwnMountNamespace(const std::string& before, const std::string& after, const ProgramRun& run) {
-  std::vector<std::string> command = {"unshare", "--mount", "--propagation", "private", "sh", "-ec",
-                                      before + "\nstatus=0\n\"$@\" || status=$?\n" + after + "\nexit $status", "sh"};
-  return RunCommand(Joined(command, ProgramUnderTest().command), run);
 }
 
 // Two file systems stacked at one point, as an automounted share lies over

@@ -3,6 +3,7 @@
 // Linux build. Never the real user's registry or home.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "common/scratch_folder.h"
 #include "common/wavpack_fixture.h"
+#include "e2e/own_mount_namespace.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
 #include "gtest/gtest.h"
@@ -129,6 +131,44 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   EXPECT_NE(exported.find(wanted), std::string::npos) << exported;
 }
 
+// A copy in a folder whose path holds a '%' cannot be registered (Explorer
+// would expand "%2" and the like in it, and the short name keeps the '%'):
+// the command of an older copy is removed rather than left running it, and
+// the user told once; someone else's command stays as it is. Runs of the
+// tests beside this one may register their own program meanwhile, which is
+// an older copy's command too; a case that met such a value is tried again.
+TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
+  RunSandbox sandbox;
+  const std::string folder = sandbox.Root() + "/50%";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  const std::string copy = folder + "/sonaudit.exe";
+  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
+  chmod(copy.c_str(), 0755);
+  auto RunCopy = [&] {
+    return RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
+  };
+
+  RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\old\\sonaudit.exe\" \"%1\"", "/f"});
+  const ProgramResult removing = RunCopy();
+  EXPECT_EQ(0, removing.exitStatus) << removing.err;
+  EXPECT_NE(std::string::npos, removing.err.find("I've removed the Explorer shell extension.")) << removing.err;
+  EXPECT_EQ(removing.err.find("I've removed"), removing.err.rfind("I've removed")) << "told once: " << removing.err;
+  EXPECT_EQ(std::string::npos, removing.err.find("I've created")) << removing.err;
+  EXPECT_EQ(std::string::npos, StoredCommand().find("old")) << "the older copy's command is gone";
+
+  const std::string foreign = "REG_SZ    notepad.exe \"%1\"";
+  std::string stored;
+  for (int attempt = 0; attempt < 5 && stored != foreign; ++attempt) {
+    RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "notepad.exe \"%1\"", "/f"});
+    const ProgramResult keeping = RunCopy();
+    stored = StoredCommand();
+    if (stored == foreign) EXPECT_EQ(std::string::npos, keeping.err.find("I've removed")) << keeping.err;
+  }
+  EXPECT_EQ(foreign, stored);
+  RunInWinePrefix({"wine", "reg", "delete", "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit", "/f"});
+}
+
 TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the service menu belongs to the Linux build";
   RunSandbox sandbox;
@@ -182,7 +222,8 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
     chmod((bin + "/" + program).c_str(), 0755);
   };
   ProgramRun settings = sandbox.RunSettings({sandbox.Files()});
-  settings.environment.push_back("PATH=" + bin + ":" + getenv("PATH"));
+  // The stand-ins alone: the machine's own file managers play no part.
+  settings.environment.push_back("PATH=" + bin);
   auto Entry = [&sandbox](const FileManagerFile& manager) { return sandbox.Home() + manager.file; };
 
   // Two installed: their entries and Dolphin's, named in one notice.
@@ -199,6 +240,8 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
     EXPECT_EQ(installed, Identity(Entry(manager)) != "missing") << manager.program;
   }
   EXPECT_NE(std::string::npos, ReadWholeFile(Entry(kFileManagers[0])).find("'" + ProgramUnderTest().command.back() + "'"));
+  // An open Thunar reads its actions only when it starts again.
+  EXPECT_NE(std::string::npos, first.err.find("'thunar -q'")) << first.err;
 
   // A second start writes nothing and says nothing.
   std::vector<std::string> before;
@@ -245,6 +288,72 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
       EXPECT_EQ(1u, ScratchFolder::NamesIn(folder).size()) << "a temporary file left in " << folder;
     }
   }
+}
+
+// Dolphin's entry opens its terminal itself, the way the other entries do:
+// written alike whether Debian's terminal alternative is installed (here a
+// stand-in below /usr/local/bin) or not (hidden wherever the machine has
+// it), each in a mount namespace of its own; and run as Dolphin runs a
+// service menu, it opens the terminal on the PATH with the program and the
+// folder clicked.
+TEST(MenuRegistration, LinuxDolphinsEntryOpensATerminalWithOrWithoutDebiansTerminal) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the service menu belongs to the Linux build";
+  if (geteuid() != 0 || !OnPath("unshare")) GTEST_SKIP() << "needs root and unshare for a mount namespace";
+  RunSandbox sandbox;
+  const std::string menu = sandbox.Home() + "/.local/share/kio/servicemenus/sonaudit.desktop";
+  const std::string hidden =
+      "for folder in /usr/local/bin /usr/bin /bin; do\n"
+      "  [ ! -e \"$folder/x-terminal-emulator\" ] || mount --bind /dev/null \"$folder/x-terminal-emulator\"\n"
+      "done";
+  const std::string installed = hidden +
+                                "\nmount -t tmpfs -o size=1m tmpfs /usr/local/bin\n"
+                                "printf '#!/bin/sh\\n' > /usr/local/bin/x-terminal-emulator\n"
+                                "chmod 755 /usr/local/bin/x-terminal-emulator";
+  std::vector<std::string> written;
+  for (const std::string* setting : {&hidden, &installed}) {
+    unlink(menu.c_str());
+    const ProgramResult result = RunInOwnMountNamespace(*setting, "", sandbox.RunSettings({sandbox.Files()}));
+    EXPECT_EQ(0, result.exitStatus) << result.err;
+    written.push_back(ReadWholeFile(menu));
+  }
+  EXPECT_EQ(written[0], written[1]);
+
+  // Run the way Dolphin runs it, with a stand-in terminal that records.
+  const std::string bin = sandbox.Root() + "/bin";
+  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+  WriteWholeFile(bin + "/xterm", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$SONAUDIT_RECORD.terminal\"\n");
+  chmod((bin + "/xterm").c_str(), 0755);
+  const std::string record = sandbox.Root() + "/record";
+  const std::string jobs = sandbox.Root() + "/jobs.list";
+  WriteWholeFile(jobs, std::string("dolphin") + '\0' + menu + '\0' + "selected" + '\0' + sandbox.Files() + '\0' +
+                           record + '\0');
+  const std::string run = "PATH='" + bin + "' /usr/bin/python3 " + SONAUDIT_TEST_SOURCES +
+                          "/desktop/file_managers/run_like_file_manager.py < '" + jobs + "'";
+  if (std::system("/usr/bin/python3 -c 'import gi' 2>/dev/null") != 0) GTEST_SKIP() << "python3-gi is not installed";
+  ASSERT_EQ(0, std::system(run.c_str()));
+  const std::string expected = std::string("-e") + '\0' + ProgramUnderTest().command.back() + '\0' + sandbox.Files() + '\0';
+  EXPECT_EQ(expected, ReadWholeFile(record + ".terminal"));
+}
+
+// Root run with a user's HOME (sudo -E): nothing is written there, nothing
+// announced.
+TEST(MenuRegistration, LinuxRootWritesNothingIntoAnotherUsersHome) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the file managers' entries belong to the Linux build";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the home to another user";
+  RunSandbox sandbox;
+  ASSERT_EQ(0, chown(sandbox.Home().c_str(), 65534, 65534));
+  const std::string bin = sandbox.Root() + "/bin";
+  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+  for (const FileManagerFile& manager : kFileManagers) {
+    WriteWholeFile(bin + "/" + manager.program, "#!/bin/sh\n");
+    chmod((bin + "/" + manager.program).c_str(), 0755);
+  }
+  ProgramRun settings = sandbox.RunSettings({sandbox.Files()});
+  settings.environment.push_back("PATH=" + bin);
+  const ProgramResult result = RunProgram(settings);
+  EXPECT_EQ(0, result.exitStatus) << result.err;
+  EXPECT_EQ("", result.err);
+  EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Home()));
 }
 
 }  // namespace

@@ -47,6 +47,13 @@ std::string UserDataFolder() { return BaseFolder("XDG_DATA_HOME", "/.local/share
 
 std::string UserConfigFolder() { return BaseFolder("XDG_CONFIG_HOME", "/.config"); }
 
+bool IsUsersOwnHome() {
+  const char* home = ::getenv("HOME");
+  struct stat status;
+  return home != nullptr && home[0] == '/' && ::stat(home, &status) == 0 && S_ISDIR(status.st_mode) &&
+         status.st_uid == ::geteuid();
+}
+
 std::vector<std::string> SystemConfigFolders() {
   const char* value = ::getenv("XDG_CONFIG_DIRS");
   std::vector<std::string> folders = AbsoluteEntries(value != nullptr ? value : "");
@@ -59,4 +66,3 @@ bool IsOnSearchPath(const char* name) {
   return IsProgramIn(searchPath != nullptr ? searchPath : kSystemProgramFolders, name);
 }
 
-bool IsSystemProgram(const char* name) { return IsProgramIn(kSystemProgramFolders, name); }

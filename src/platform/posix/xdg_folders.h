@@ -11,12 +11,13 @@
 std::string UserDataFolder();
 // $XDG_CONFIG_HOME, else $HOME/.config.
 std::string UserConfigFolder();
+// Whether $HOME is an absolute path to a folder that the effective user
+// owns. Not so for root run with a user's HOME (sudo -E, or a sudo that keeps
+// HOME): what root makes there the user cannot remove.
+bool IsUsersOwnHome();
 // The absolute folders of $XDG_CONFIG_DIRS in their order, else /etc/xdg.
 std::vector<std::string> SystemConfigFolders();
 
 // Whether an executable file of this name is in one of PATH's absolute
 // folders (the usual system folders when PATH is unset).
 bool IsOnSearchPath(const char* name);
-// Whether an executable file of this name is in one of the system's own
-// program folders, whatever the caller's PATH says.
-bool IsSystemProgram(const char* name);

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "desktop/menu_store.h"
+#include "platform/posix/whole_file.h"
+
+// The folder menu's store on Linux: a KDE service menu,
+// $XDG_DATA_HOME/kio/servicemenus/sonaudit.desktop ($HOME/.local/share when
+// XDG_DATA_HOME is unset), which file managers that read service menus
+// (Dolphin) offer on folders as "Sonaudit", and beside it the entries of the
+// other installed file managers. The stored command is the Exec line of its
+// action. Notices go to standard error.
+class DolphinServiceMenu : public MenuStore {
+ public:
+  static constexpr const char kFileName[] = "sonaudit.desktop";
+  // A service-menu file larger than this is not ours.
+  static constexpr size_t kLongestFile = 65536;
+
+  DolphinServiceMenu();
+
+  bool IsOpen() const { return file.IsOpen(); }
+
+  Kind StoreKind() const override { return Kind::FileManagerMenu; }
+  // The service-menu folder, once open.
+  const std::string& FolderPath() const { return file.FolderPath(); }
+
+  // Creates the folders down to kio/servicemenus where missing; false when
+  // that folder cannot be had or written, or the home is not the user's own
+  // (see EntriesBaseFolder).
+  bool Open() override;
+  // The Exec line of the Sonaudit action, when the file is a regular file
+  // (never a link) with its run bit, without which the menu is not offered.
+  bool ReadDefault(std::string* value) override;
+  // Writes the whole file anew with this Exec line (see WholeFile). The run
+  // bit is what makes Dolphin trust a service menu in the user's own folder.
+  bool WriteDefault(const char* text) override;
+  void Close() override;
+  std::string Placement() const override;
+
+  void ShowNotice(const char* title, const char* text) override;
+  // The running program's file, only while that path still names it.
+  bool ProgramPath(std::string* path) override;
+  // See ExecLineFor.
+  bool CommandFor(const char* programPath, std::string* command) override;
+  // The entries of the other installed file managers; none when the home is
+  // not the user's own.
+  std::vector<MenuEntry*> OtherEntries() override;
+
+  // The Exec line that runs programPath on the folder clicked in a terminal:
+  // the terminal launcher the other file managers' entries use, with %f. It
+  // opens the terminal itself, so the entry does not depend on whether, or
+  // from which group, a Dolphin reads a Terminal key (KDE Frameworks 5 reads
+  // it from the file's [Desktop Entry], never from the action). False for a
+  // path that an Exec line cannot carry: not absolute, not UTF-8, or holding
+  // a control character such as a line break.
+  static bool ExecLineFor(const char* programPath, std::string* command);
+  // The whole file around an Exec line.
+  static std::string FileText(const char* execLine);
+
+ private:
+  WholeFile file;
+};

@@ -1,0 +1,25 @@
+#include "desktop/file_managers/file_manager_action_entry.h"
+
+#include "desktop/file_managers/terminal_launcher.h"
+
+FileManagerActionEntry::FileManagerActionEntry(const char* placement)
+    : FileManagerEntry(Base::Data, "file-manager/actions", kFileName, 0644, placement) {}
+
+bool FileManagerActionEntry::CommandFor(const char* programPath, std::string* command) {
+  std::string exec;
+  if (programPath == nullptr || programPath[0] != '/' || !LauncherExecArguments(programPath, &exec)) return false;
+  *command =
+      "[Desktop Entry]\n"
+      "Type=Action\n"
+      "Name=Sonaudit\n"
+      "Tooltip=Check the WavPack files of this folder\n"
+      "Icon=audio-x-generic\n"
+      "Profiles=folder;\n"
+      "\n"
+      "[X-Action-Profile folder]\n"
+      "Name=Sonaudit\n"
+      "MimeTypes=inode/directory;\n"
+      "Exec=" +
+      exec + " %f\n";
+  return true;
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <string>
+
+#include "e2e/program_runner.h"
+
+// Runs the program inside a mount namespace of its own (unshare -m), between
+// shell scripts that mount there and look afterwards; every mount ends with
+// the namespace, also when the test fails. Linux only, as root.
+ProgramResult RunInOwnMountNamespace(const std::string& before, const std::string& after, const ProgramRun& run);
