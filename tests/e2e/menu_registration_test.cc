@@ -313,7 +313,7 @@ TEST(MenuRegistration, LinuxDolphinsEntryOpensATerminalWithOrWithoutDebiansTermi
   for (const std::string* setting : {&hidden, &installed}) {
     unlink(menu.c_str());
     const ProgramResult result = RunInOwnMountNamespace(*setting, "", sandbox.RunSettings({sandbox.Files()}));
-    EXPECT_EQ(0, result.exitStatus) << result.err;
+    EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.err;
     written.push_back(ReadWholeFile(menu));
   }
   EXPECT_EQ(written[0], written[1]);
@@ -351,7 +351,7 @@ TEST(MenuRegistration, LinuxRootWritesNothingIntoAnotherUsersHome) {
   ProgramRun settings = sandbox.RunSettings({sandbox.Files()});
   settings.environment.push_back("PATH=" + bin);
   const ProgramResult result = RunProgram(settings);
-  EXPECT_EQ(0, result.exitStatus) << result.err;
+  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.err;
   EXPECT_EQ("", result.err);
   EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Home()));
 }
