@@ -151,7 +151,7 @@ TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
 
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\old\\sonaudit.exe\" \"%1\"", "/f"});
   const ProgramResult removing = RunCopy();
-  EXPECT_EQ(0, removing.exitStatus) << removing.err;
+  EXPECT_EQ(kNothingCheckedStatus, removing.exitStatus) << removing.err;
   EXPECT_NE(std::string::npos, removing.err.find("I've removed the Explorer shell extension.")) << removing.err;
   EXPECT_EQ(removing.err.find("I've removed"), removing.err.rfind("I've removed")) << "told once: " << removing.err;
   EXPECT_EQ(std::string::npos, removing.err.find("I've created")) << removing.err;
