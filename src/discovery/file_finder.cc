@@ -60,19 +60,27 @@ bool FileFinder::AcceptFile(const FolderEntry&, const char*) { return true; }
 // A folder read and not yet finished: its subfolders are searched one after
 // another, then its own files are appended.
 struct FileFinder::PendingFolder {
+  struct Subfolder {
+    std::string name;
+    bool throughLink;
+  };
   std::string path;
-  std::vector<std::string> subfolders;  // names, in listing order
+  bool throughLink = false;  // reached through a link
+  bool belowLink = false;    // a folder above it was
+  FolderIdentity identity;
+  std::vector<Subfolder> subfolders;  // in listing order
   size_t nextSubfolder = 0;
   std::vector<FoundFile> files;
 };
 
 size_t FileFinder::IdentityHash::operator()(const FolderIdentity& identity) const {
-  return std::hash<uint64_t>()(identity.inode * 31 + identity.device);
+  return std::hash<uint64_t>()((identity.inode * 31 + identity.inodeHigh) * 31 + identity.device);
 }
 
 bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, const char* mask) {
   if (folder == nullptr || mask == nullptr) return false;
   visited_.clear();
+  descending_.clear();
   // An explicit stack of the folders being searched, not recursion: a tree
   // thousands of levels deep would otherwise exhaust the stack.
   std::vector<PendingFolder> pending(1);
@@ -83,16 +91,39 @@ bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, con
     PendingFolder& current = pending.back();
     if (current.nextSubfolder == current.subfolders.size()) {
       AppendSorted(order, current.files);
+      Leave(current);
       pending.pop_back();
       continue;
     }
-    subfolder.assign(current.path).append(1, kPathSeparator).append(current.subfolders[current.nextSubfolder++]);
+    const PendingFolder::Subfolder& met = current.subfolders[current.nextSubfolder++];
+    subfolder.assign(current.path).append(1, kPathSeparator).append(met.name);
     if (IsSystemPath(fileSystem_, subfolder.c_str())) continue;
     PendingFolder next;
     next.path = subfolder;
+    next.throughLink = met.throughLink;
+    next.belowLink = current.throughLink || current.belowLink;
     if (ReadFolder(order, uppercase, mask, &next)) pending.push_back(std::move(next));
   }
   return true;
+}
+
+// Identities are not unique everywhere: two file systems mounted side by side
+// may number their tops alike (tmpfs under Wine), and some number every
+// folder alike (FUSE). So the record of folders read is asked only about
+// folders reached through a link, where it ends diamonds and loops. A folder
+// reached without one is passed over only as a folder below itself, which it
+// can be only past a link or at the top of a mount (a bind mount).
+bool FileFinder::IsRepeat(FolderListing& listing, const PendingFolder& folder) const {
+  if (!folder.identity.known) return false;
+  const bool beingDescended = descending_.count(folder.identity) > 0;
+  if (folder.throughLink) return beingDescended || visited_.count(folder.identity) > 0;
+  return beingDescended && (folder.belowLink || listing.IsMountTop());
+}
+
+void FileFinder::Leave(const PendingFolder& folder) {
+  if (!folder.identity.known) return;
+  auto found = descending_.find(folder.identity);
+  if (found != descending_.end()) descending_.erase(found);
 }
 
 bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, PendingFolder* pending) {
@@ -105,9 +136,15 @@ bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, P
   }
   // A link into /proc is judged by where it leads, not by its own path.
   if (listing->OnPseudoFileSystem()) return false;
-  // A folder reached again, through a link back up or a second link to it.
-  const FolderIdentity identity = listing->Identity();
-  if (identity.known && !visited_.insert(identity).second) return false;
+  pending->identity = listing->Identity();
+  if (IsRepeat(*listing, *pending)) {
+    repeated_.push_back(pending->path);
+    return false;
+  }
+  if (pending->identity.known) {
+    visited_.insert(pending->identity);
+    descending_.insert(pending->identity);
+  }
 
   lastFolder_.AssignText(folder);
   lastMask_.AssignText(mask);
@@ -119,7 +156,7 @@ bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, P
   FolderEntry entry;
   while (listing->Next(&entry)) {
     if (entry.isFolder) {
-      if (!IsDotEntry(entry.name)) pending->subfolders.emplace_back(entry.name);
+      if (!IsDotEntry(entry.name)) pending->subfolders.push_back({entry.name, entry.isLink});
       continue;
     }
     // An entry that could not be examined is a file to check when it bears

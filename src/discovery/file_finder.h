@@ -51,9 +51,13 @@ class FileFinder {
 
   // Appends the matching files at and below folder (no trailing separator;
   // a drive as "C:", the Linux root as the empty text). False when folder
-  // cannot be listed. System folders are not entered, and no folder is read
-  // twice in one search, however many links lead to it. Every folder whose
-  // listing failed is remembered (UnreadableFolders), folder itself too.
+  // cannot be listed. System folders are not entered. A folder reached
+  // through a link is searched once per search, and not at all when it is
+  // one of the folders being descended (a loop); a folder reached without a
+  // link is always searched, unless it is one of the folders being
+  // descended (a bind mount below itself). Every folder passed over so is
+  // remembered (RepeatedFolders), and so is every folder whose listing
+  // failed (UnreadableFolders), folder itself too.
   bool Search(SortOrder order, bool uppercase, const char* folder, const char* mask);
 
   // Appends one path as it is.
@@ -67,6 +71,10 @@ class FileFinder {
   // order they were met.
   const std::vector<UnreadableFolder>& UnreadableFolders() const { return unreadable_; }
 
+  // The folders passed over as already searched (a second link to one, or a
+  // loop), by the path they were met at, in the order met.
+  const std::vector<std::string>& RepeatedFolders() const { return repeated_; }
+
  private:
   struct PendingFolder;
   struct IdentityHash {
@@ -76,10 +84,15 @@ class FileFinder {
     bool operator()(const FolderIdentity& a, const FolderIdentity& b) const { return a.SameAs(b); }
   };
 
+  using IdentitySet = std::unordered_set<FolderIdentity, IdentityHash, SameIdentity>;
+  using IdentityCounts = std::unordered_multiset<FolderIdentity, IdentityHash, SameIdentity>;
+
   // Reads one folder into pending: its subfolders' names and its matching
   // files. False when there is nothing to descend into: the folder could not
-  // be listed, was read before, or lies on a pseudo file system.
+  // be listed, is passed over as a repeat, or lies on a pseudo file system.
   bool ReadFolder(SortOrder order, bool uppercase, const char* mask, PendingFolder* pending);
+  bool IsRepeat(FolderListing& listing, const PendingFolder& folder) const;
+  void Leave(const PendingFolder& folder);
   void AppendSorted(SortOrder order, const std::vector<FoundFile>& files);
   const char* StorePath(const char* folder, const char* name, bool uppercase);
 
@@ -88,6 +101,8 @@ class FileFinder {
   std::vector<std::unique_ptr<char[]>> paths_;  // the texts entries_ point to
   SharedString lastFolder_;
   SharedString lastMask_;
-  std::unordered_set<FolderIdentity, IdentityHash, SameIdentity> visited_;  // the folders read so far
+  IdentitySet visited_;       // the folders read so far in this search
+  IdentityCounts descending_;  // the folders being descended: the search's path from its top
   std::vector<UnreadableFolder> unreadable_;
+  std::vector<std::string> repeated_;
 };

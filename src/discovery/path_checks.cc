@@ -1,5 +1,6 @@
 #include "discovery/path_checks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -10,7 +11,12 @@
 void NormalizePathWith(char* text, const char* charactersToRemove, const char* separators, bool keepNamespacePrefix) {
   if (text == nullptr) return;
   // "\\?\" and "\\.\" stay whole: the '?' of the one is no wildcard here.
-  const size_t prefix = keepNamespacePrefix ? WindowsNamespacePrefixLength(text) : 0;
+  size_t prefix = keepNamespacePrefix ? WindowsNamespacePrefixLength(text) : 0;
+  // The two separators that open a network path stay too, so that "\\" and
+  // "//" are no share rather than "\", the current drive's top.
+  if (keepNamespacePrefix && prefix == 0 && std::strchr(separators, text[0]) != nullptr && text[0] != '\0' &&
+      std::strchr(separators, text[1]) != nullptr && text[1] != '\0')
+    prefix = 2;
   size_t kept = prefix;
   for (size_t i = prefix; text[i] != '\0'; ++i) {
     if (std::strchr(charactersToRemove, text[i]) == nullptr) text[kept++] = text[i];
@@ -63,6 +69,17 @@ static bool IsRecycleBinName(const char* name) {
 
 static bool IsVolumeInfoName(const char* name) { return SameNameIgnoringAsciiCase(name, "System Volume Information"); }
 
+// Whether the first folder below the drive's top of an absolute path bears
+// one of the Windows system folders' names (the test) and the system's mark
+// that the real ones always carry.
+template <typename Test>
+static bool FirstFolderIsMarked(FileSystem& fileSystem, const std::string& absolute, Test test) {
+  std::string component;
+  if (!FirstPathComponent(fileSystem, absolute.c_str(), &component) || !test(component.c_str())) return false;
+  const size_t start = std::min(fileSystem.DrivePrefixLength(absolute.c_str()), absolute.size());
+  return fileSystem.MarkedAsSystemFolder(absolute.substr(0, start + component.size()).c_str());
+}
+
 bool IsUnixDriveFolderName(const char* name) {
   if (std::strcmp(name, "lost+found") == 0 || std::strcmp(name, ".Trash") == 0) return true;
   static const char kUserTrash[] = ".Trash-";
@@ -94,12 +111,12 @@ static bool IsUserTrash(FileSystem& fileSystem, const std::string& absolute) {
 
 bool IsRecycleBinPath(FileSystem& fileSystem, const char* path) {
   std::string absolute;
-  return Absolute(fileSystem, path, &absolute) && FirstFolderPasses(fileSystem, absolute, IsRecycleBinName);
+  return Absolute(fileSystem, path, &absolute) && FirstFolderIsMarked(fileSystem, absolute, IsRecycleBinName);
 }
 
 bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path) {
   std::string absolute;
-  return Absolute(fileSystem, path, &absolute) && FirstFolderPasses(fileSystem, absolute, IsVolumeInfoName);
+  return Absolute(fileSystem, path, &absolute) && FirstFolderIsMarked(fileSystem, absolute, IsVolumeInfoName);
 }
 
 bool IsUnixDriveFolderPath(FileSystem& fileSystem, const char* path, bool unixFolders) {
@@ -122,12 +139,13 @@ bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path) {
 bool IsSystemPath(FileSystem& fileSystem, const char* path) {
   std::string absolute;
   if (!Absolute(fileSystem, path, &absolute)) return false;
-  // Windows's own folders are looked for only on drives Windows writes: on
-  // a Linux file system "Recycler" is an album like any other.
+  // Windows's own folders are looked for only on drives Windows writes (on
+  // a Linux file system "Recycler" is an album like any other), and only
+  // when they bear the marks Windows gives its own.
   const bool windowsDrive = fileSystem.HoldsWindowsSystemFolders(absolute.c_str());
-  const bool atTop = FirstFolderPasses(fileSystem, absolute, [windowsDrive](const char* name) {
-    return (windowsDrive && (IsRecycleBinName(name) || IsVolumeInfoName(name))) ||
-           (kUnixFoldersAtDriveTop && IsUnixDriveFolderName(name));
-  });
+  const bool atTop =
+      (windowsDrive && FirstFolderIsMarked(fileSystem, absolute,
+                                           [](const char* name) { return IsRecycleBinName(name) || IsVolumeInfoName(name); })) ||
+      (kUnixFoldersAtDriveTop && FirstFolderPasses(fileSystem, absolute, IsUnixDriveFolderName));
   return atTop || IsUserTrash(fileSystem, absolute) || fileSystem.IsOnPseudoFileSystem(absolute.c_str());
 }

@@ -16,7 +16,8 @@ void NormalizePath(char* text);
 // NormalizePath with the characters to remove and the separators given, so
 // that each platform's rule can be checked on any platform. Works byte by byte.
 // With keepNamespacePrefix (Windows) a leading "\\?\" or "\\.\" is kept as it
-// is, and the rule applies to what follows it.
+// is, and the rule applies to what follows it; so are the two separators
+// that open a network path ("\\" stays "\\", never "\").
 void NormalizePathWith(char* text, const char* charactersToRemove, const char* separators,
                        bool keepNamespacePrefix = false);
 
@@ -32,8 +33,10 @@ bool FirstPathComponent(FileSystem& fileSystem, const char* path, std::string* c
 
 // Whether path (absolute or relative) is, or lies inside, the recycle bin at
 // the top of its drive: a first component "RECYCLED", "Recycler" or
-// "$Recycle.Bin", in any letter case. False when the path cannot be made
-// absolute (a relative path and no current folder).
+// "$Recycle.Bin", in any letter case, that carries the system's mark
+// (FileSystem::MarkedAsSystemFolder: on Windows the hidden or system
+// attribute). False when the path cannot be made absolute (a relative path
+// and no current folder).
 bool IsRecycleBinPath(FileSystem& fileSystem, const char* path);
 
 // Whether a name is one of the folders a Linux file system keeps at its top

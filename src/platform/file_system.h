@@ -65,6 +65,13 @@ class FileSystem {
   // as text (GetFullPathNameA), whole whatever its length.
   virtual bool FullPath(const char* path, std::string* absolute) = 0;
 
+  // The path in the form given, each short (8.3) name in it replaced by the
+  // long name it stands for (GetLongPathNameW), so that no rule reads a name
+  // the file does not bear: "01_L~LE3.WV" has its correction file beside
+  // its long name. The path as it is where names have no short form
+  // (Linux), or where a name cannot be looked up.
+  virtual std::string LongForm(const char* path) = 0;
+
   // How many leading bytes of an absolute path form its drive prefix, the
   // separator after it included: "C:\" on Windows; on Linux the mount point
   // that holds the path (a root mount gives 1, the "/").
@@ -81,6 +88,12 @@ class FileSystem {
   // (ntfs-3g), and never ext4, XFS, Btrfs or tmpfs, where a folder of those
   // names is the user's own.
   virtual bool HoldsWindowsSystemFolders(const char* absolutePath) = 0;
+
+  // Whether the folder at a drive's top carries the mark the system's own
+  // folders there (the recycle bin, the volume information) always carry:
+  // on Windows the hidden or system attribute, so that an album named
+  // Recycler is an album. True where folders bear no such mark (Linux).
+  virtual bool MarkedAsSystemFolder(const char* absolutePath) = 0;
 
   // Whether a (normalised) target names a whole drive: on Windows a letter
   // and a colon, on Linux the mount point of a file system.

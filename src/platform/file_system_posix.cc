@@ -169,6 +169,10 @@ class PosixFileSystem : public FileSystem {
     return MountTable::System().IsOnWindowsFileSystem(absolutePath);
   }
 
+  bool MarkedAsSystemFolder(const char*) override { return true; }
+
+  std::string LongForm(const char* path) override { return path; }
+
   bool IsDriveRoot(const char* path) override {
     std::string absolute;
     return FullPath(path, &absolute) && MountTable::System().IsMountPoint(absolute.c_str());

@@ -12,6 +12,7 @@
 #include "platform/path_style.h"
 #include "platform/win32/extended_path.h"
 #include "platform/win32/folder_listing.h"
+#include "platform/win32/long_path.h"
 #include "platform/win32/readable_file.h"
 #include "platform/win32/wide_text.h"
 #include "platform/windows_path.h"
@@ -152,12 +153,23 @@ class Win32FileSystem : public FileSystem {
   // a device name such as aux.wv into the device.
   bool FullPath(const char* path, std::string* absolute) override { return FullPathOf(path, absolute); }
 
+  std::string LongForm(const char* path) override { return path != nullptr ? LongPathOf(path) : std::string(); }
+
   // "C:\", "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\": a share's top is
   // a drive's top for the system-folder rules.
   size_t DrivePrefixLength(const char* absolutePath) override { return WindowsDrivePrefixLength(absolutePath); }
 
   bool IsOnPseudoFileSystem(const char*) override { return false; }
   bool HoldsWindowsSystemFolders(const char*) override { return true; }
+
+  // The recycle bin and the volume information are made hidden and system
+  // by Windows itself; a folder of those names without either is the
+  // user's own.
+  bool MarkedAsSystemFolder(const char* absolutePath) override {
+    const DWORD attributes = GetFileAttributesW(ExtendedWidePath(absolutePath).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  }
 
   // Judged by the text alone: two or three characters that start with a
   // letter ("C:", or a folder named like "Mus") announce a drive, and so do

@@ -7,6 +7,9 @@ struct FolderEntry {
   const char* name = nullptr;  // valid until the listing moves on
   bool isFolder = false;       // a link to a folder counts as a folder
   bool isSpecial = false;      // a pipe, socket or device: neither file nor folder
+  // A folder reached through a link: a symbolic link, a junction, any other
+  // reparse point but a volume mounted in a folder.
+  bool isLink = false;
   // Why an entry that may be a folder could not be examined (a link into a
   // folder the user may not enter, a dead FUSE mount, a failing disk), with
   // the system's message; empty when its kind is known. A link to nothing
@@ -21,16 +24,18 @@ struct EntryDetails {
   int64_t size = 0;
 };
 
-// Which folder a listing reads, so that a search reads each folder once
-// however many links lead to it. Unknown where the platform has no such
-// identity.
+// Which folder a listing reads, so that a search knows a folder that links
+// lead to more than once, and a loop. Unknown where the platform has no such
+// identity. On Linux the device and inode; on Windows the volume's serial and
+// the file's ID (128 bits where the file system gives them).
 struct FolderIdentity {
   bool known = false;
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint64_t inodeHigh = 0;
 
   bool SameAs(const FolderIdentity& other) const {
-    return known && other.known && device == other.device && inode == other.inode;
+    return known && other.known && device == other.device && inode == other.inode && inodeHigh == other.inodeHigh;
   }
 };
 
@@ -47,6 +52,12 @@ class FolderListing {
   // Details of the entry Next gave last.
   virtual EntryDetails Details() = 0;
   virtual FolderIdentity Identity() = 0;
+  // Whether the folder is the top of a mounted file system (a bind mount, a
+  // volume mounted in a folder), or may be as far as the platform can tell.
+  // Only such a folder can be one of the folders above it when it is reached
+  // without a link; elsewhere a repeated identity means the file system
+  // numbers its folders alike (some FUSE file systems), not a loop.
+  virtual bool IsMountTop() = 0;
   // Whether the folder lies on a pseudo file system (proc, sysfs, ...), judged
   // by the folder itself, so that a link into /proc is known as such.
   virtual bool OnPseudoFileSystem() = 0;

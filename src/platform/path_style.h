@@ -16,8 +16,10 @@ constexpr char kCharactersNotInNames[] = "\n\r\"*<>?|";
 constexpr bool kHasNamespacePrefixes = true;
 constexpr size_t kPathBufferSize = 260;
 // The longest target the program takes, in UTF-16 units (PathCharacterCount):
-// what a Windows path holds.
+// what a Windows path holds; in the "\\?\" form, which lifts that limit,
+// what the system takes at all.
 constexpr size_t kLongestTarget = 259;
+constexpr size_t kLongestLiteralTarget = 32767;
 // Whether a drive keeps the Unix system folders at its top (path_checks.h).
 constexpr bool kUnixFoldersAtDriveTop = false;
 // Whether the system finds a name in any letter case.
@@ -31,6 +33,7 @@ constexpr bool kHasNamespacePrefixes = false;
 constexpr size_t kPathBufferSize = 4096;  // PATH_MAX: no file is skipped for a long path
 // Any target: a folder deeper than PATH_MAX is opened a stretch at a time.
 constexpr size_t kLongestTarget = static_cast<size_t>(-1);
+constexpr size_t kLongestLiteralTarget = kLongestTarget;
 constexpr bool kUnixFoldersAtDriveTop = true;
 constexpr bool kNamesIgnoreCase = false;
 #endif

@@ -14,6 +14,11 @@ bool HasDriveLetter(const char* path) { return IsAsciiLetter(path[0]) && path[1]
 
 bool IsExtendedForm(const char* path) { return std::strncmp(path, "\\\\?\\", 4) == 0; }
 
+// Whether folder is a full path on the drive of this letter.
+bool OnDrive(const char* folder, char letter) {
+  return folder != nullptr && HasDriveLetter(folder) && (folder[0] | 0x20) == (letter | 0x20);
+}
+
 size_t ComponentLength(const char* text) {
   size_t length = 0;
   while (text[length] != '\0' && !IsSeparator(text[length])) ++length;
@@ -87,7 +92,12 @@ bool IsWindowsDriveText(const char* path) {
   return drive > 0 && path[drive] == '\0';
 }
 
-bool WindowsFullPathAsText(const char* currentFolder, const char* path, std::string* full) {
+char DriveRelativeLetter(const char* path) {
+  if (path == nullptr || !HasDriveLetter(path) || path[2] == '\0' || IsSeparator(path[2])) return '\0';
+  return path[0];
+}
+
+bool WindowsFullPathAsText(const char* currentFolder, const char* path, std::string* full, const char* driveFolder) {
   if (path == nullptr || full == nullptr) return false;
   if (IsExtendedForm(path)) {
     *full = path;
@@ -97,12 +107,16 @@ bool WindowsFullPathAsText(const char* currentFolder, const char* path, std::str
   std::string drive;
   std::vector<std::string> components;
   const size_t driveLength = DriveLength(path);
+  // "\\", "//" and "\\server" name no share: there is no such path.
+  if (driveLength == 0 && IsSeparator(path[0]) && IsSeparator(path[1])) return false;
   const char* rest = path + driveLength;
-  const bool relativeToDrive = driveLength == 2 && *rest != '\0' && !IsSeparator(*rest);  // "C:x"
-  const bool onCurrentDrive = driveLength == 0 || (relativeToDrive && currentFolder != nullptr &&
-                                                   HasDriveLetter(currentFolder) &&
-                                                   (currentFolder[0] | 0x20) == (path[0] | 0x20));
-  if (onCurrentDrive) {
+  const char relativeToDrive = DriveRelativeLetter(path);  // "C:x"
+  const bool onCurrentDrive = driveLength == 0 || (relativeToDrive != '\0' && OnDrive(currentFolder, relativeToDrive));
+  if (relativeToDrive != '\0' && !onCurrentDrive && OnDrive(driveFolder, relativeToDrive)) {
+    // Another drive's own current folder, as the "=D:" variable keeps it.
+    drive.assign(driveFolder, 2);
+    AppendComponents(driveFolder + 2, &components);
+  } else if (onCurrentDrive) {
     if (currentFolder == nullptr) return false;
     const size_t currentDrive = DriveLength(currentFolder);
     if (currentDrive == 0) return false;

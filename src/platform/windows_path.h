@@ -30,8 +30,18 @@ bool IsWindowsDriveText(const char* path);
 // written: GetFullPathNameW would drop a trailing dot or space ("Dot.")
 // and turn a device name ("aux.wv") into the device. A path in the "\\?\"
 // form is taken as it is. A drive root keeps its separator ("C:\").
-// False for a path that needs currentFolder when there is none.
-bool WindowsFullPathAsText(const char* currentFolder, const char* path, std::string* full);
+// A path relative to another drive's current folder ("D:x" while the
+// current folder lies on C:) starts at driveFolder, that drive's own current
+// folder (the "=D:" variable), or at the drive's top without one, as
+// GetFullPathNameW does for that form. False for a path that needs
+// currentFolder when there is none, and for "\\", "//" and "\\server",
+// which name no share.
+bool WindowsFullPathAsText(const char* currentFolder, const char* path, std::string* full,
+                           const char* driveFolder = nullptr);
+
+// The drive letter of a path relative to a drive's current folder ("D:x",
+// "D:..\x"); '\0' for every other form.
+char DriveRelativeLetter(const char* path);
 
 // The "\\?\" form of a full path (WindowsFullPathAsText), which names the
 // file on disk and never a device, whatever the name: "C:\x" becomes

@@ -86,8 +86,8 @@ int RunDriver::StatusOfCheckedRun() const {
 }
 
 // The first argument, or the current folder without one. A target too long
-// for the platform's paths (counted in its own characters) is refused rather
-// than cut to another path, and so is an empty one: it names nothing (an
+// for the platform's paths (counted in its own characters; on Windows 259,
+// and 32,767 in the "\\?\" form) is refused rather than cut to another path, and so is an empty one: it names nothing (an
 // unset shell variable), and taken as the root it would search the whole
 // machine.
 bool RunDriver::TakeTarget(const std::vector<std::string>& paths) {
@@ -97,7 +97,8 @@ bool RunDriver::TakeTarget(const std::vector<std::string>& paths) {
   } else if (!fileSystem_.CurrentFolder(&target_)) {
     return false;
   }
-  if (PathCharacterCount(target_.c_str()) > kLongestTarget) return false;
+  const bool literal = kHasNamespacePrefixes && target_.compare(0, 4, "\\\\?\\") == 0;
+  if (PathCharacterCount(target_.c_str()) > (literal ? kLongestLiteralTarget : kLongestTarget)) return false;
   // A lone separator is the top of the current drive, as "cd \" means in
   // cmd ("C:", "\\server\share"); on Linux the root.
   if (target_.size() == 1 && FirstPathSeparator(target_.c_str()) != nullptr) {
@@ -106,18 +107,22 @@ bool RunDriver::TakeTarget(const std::vector<std::string>& paths) {
   }
   NormalizePath(&target_[0]);
   target_.resize(strlen(target_.c_str()));
+  // A short name would pass the correction file and the system-folder rule
+  // by: every rule reads the long one, and the log shows what was given.
+  givenTarget_ = target_;
+  target_ = fileSystem_.LongForm(givenTarget_.c_str());
   return true;
 }
 
 // The root folder normalises to the empty text; it is shown as the root.
 const char* RunDriver::ShownTarget() const {
   static const char kRoot[] = {kPathSeparator, '\0'};
-  return target_.empty() ? kRoot : target_.c_str();
+  return givenTarget_.empty() ? kRoot : givenTarget_.c_str();
 }
 
 bool RunDriver::ListFolder() {
   const char* target = target_.c_str();
-  if (fileSystem_.IsDriveRoot(target))
+  if (fileSystem_.IsDriveRoot(givenTarget_.c_str()))
     console_.Print(" Locating all .wv files on drive %s ", ShownText(ShownTarget()).c_str());
   else
     console_.Print(" Locating all .wv files below '%s': ", ShownText(ShownTarget()).c_str());
@@ -138,6 +143,12 @@ bool RunDriver::ListFolder() {
     if (finder_.UnreadableFolders().empty()) BadFilesReport::RemoveEarlier(fileSystem_, target);
   } else {
     console_.Print(" .. %i found.\n", finder_.Count());
+  }
+  // A folder passed over as a repeat or a loop is named, so that no folder
+  // is left out in silence.
+  for (const std::string& folder : finder_.RepeatedFolders()) {
+    console_.SetColour(ConsoleStyle::kDarkYellow);
+    console_.Print(" .. folder '%s' already searched, skipped.\n", ShownFolder(folder).c_str());
   }
   // A folder that could not be read may hold the very files that are bad:
   // the run goes on to report it even when nothing else was found.

@@ -68,7 +68,8 @@ class RunDriver {
   ElapsedClock runClock_;
   Scheduling& scheduling_;
   MenuStore& menuStore_;
-  std::string target_;
+  std::string target_;       // as every check and open reads it: long names
+  std::string givenTarget_;  // as the user gave it, normalised: what the log shows
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;
   int badCount_ = 0;

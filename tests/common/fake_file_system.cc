@@ -258,6 +258,11 @@ void FakeFileSystem::BreakListingAfter(const char* folder, int entriesFirst, con
   entries[Key(folder)].listingFailure = message;
 }
 
+void FakeFileSystem::AddFolderLink(const char* path, const char* target) {
+  AddFolder(path);
+  entries[Key(path)].linkedFolder = Key(target);
+}
+
 void FakeFileSystem::SetUserTrashFolder(const char* path) { userTrash = path != nullptr ? path : ""; }
 
 bool FakeFileSystem::UserTrashFolder(std::string* folder) {
@@ -270,9 +275,10 @@ namespace {
 
 class FakeFolderListing : public FolderListing {
  public:
-  FakeFolderListing(std::vector<std::pair<std::string, bool>> entries, FolderIdentity identity, bool pseudo,
-                    std::string failure)
-      : entries_(std::move(entries)), identity_(identity), pseudo_(pseudo), failure_(std::move(failure)) {}
+  FakeFolderListing(std::vector<std::pair<std::string, bool>> entries, std::vector<std::string> links,
+                    FolderIdentity identity, bool pseudo, std::string failure)
+      : entries_(std::move(entries)), links_(std::move(links)), identity_(identity), pseudo_(pseudo),
+        failure_(std::move(failure)) {}
   bool Next(FolderEntry* entry) override {
     if (next_ >= entries_.size()) {
       stopped_ = true;
@@ -280,6 +286,7 @@ class FakeFolderListing : public FolderListing {
     }
     entry->name = entries_[next_].first.c_str();
     entry->isFolder = entries_[next_].second;
+    entry->isLink = std::find(links_.begin(), links_.end(), entries_[next_].first) != links_.end();
     ++next_;
     return true;
   }
@@ -287,10 +294,12 @@ class FakeFolderListing : public FolderListing {
   std::string Failure() override { return stopped_ ? failure_ : std::string(); }
   EntryDetails Details() override { return EntryDetails(); }
   FolderIdentity Identity() override { return identity_; }
+  bool IsMountTop() override { return true; }
   bool OnPseudoFileSystem() override { return pseudo_; }
 
  private:
   std::vector<std::pair<std::string, bool>> entries_;
+  std::vector<std::string> links_;  // the names that are links to folders
   FolderIdentity identity_;
   bool pseudo_;
   std::string failure_;  // empty: the listing reads to its end
@@ -311,14 +320,18 @@ std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder, s
     return nullptr;
   }
   if (found->second.listingsLeft > 0) --found->second.listingsLeft;
-  const std::string prefix = key == "/" ? key : key + "/";
+  // A link is read as the folder it leads to.
+  const std::string read = found->second.linkedFolder.empty() ? key : found->second.linkedFolder;
+  const std::string prefix = read == "/" ? read : read + "/";
   std::vector<std::pair<uint64_t, std::pair<std::string, bool>>> children;
+  std::vector<std::string> links;
   for (const auto& candidate : entries) {
     const std::string& path = candidate.first;
     if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
     if (path.find('/', prefix.size()) != std::string::npos) continue;
     children.push_back({candidate.second.sequence,
                         {path.substr(prefix.size()), candidate.second.kind == EntryKind::Folder}});
+    if (!candidate.second.linkedFolder.empty()) links.push_back(path.substr(prefix.size()));
   }
   std::sort(children.begin(), children.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -330,9 +343,10 @@ std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder, s
   FolderIdentity identity;
   identity.known = true;
   identity.device = 1;
-  identity.inode = found->second.sequence;
+  auto readEntry = entries.find(read);
+  identity.inode = readEntry != entries.end() ? readEntry->second.sequence : found->second.sequence;
   return std::unique_ptr<FolderListing>(new FakeFolderListing(
-      std::move(listed), identity, mounts.IsOnPseudoFileSystem(key.c_str()),
+      std::move(listed), std::move(links), identity, mounts.IsOnPseudoFileSystem(key.c_str()),
       breaks ? found->second.listingFailure : std::string()));
 }
 

@@ -34,6 +34,9 @@ class FakeFileSystem : public FileSystem {
   // Listings of folder open, yield this many entries after "." and "..",
   // then stop with the message, as a failing disk's folder does.
   void BreakListingAfter(const char* folder, int entries, const char* message = "Input/output error");
+  // A link at path to the folder target: listed as a link to a folder, read
+  // as that folder, with its identity.
+  void AddFolderLink(const char* path, const char* target);
   // The user's own trash (nullptr: none, as on Windows).
   void SetUserTrashFolder(const char* path);
   // Reads of the file that touch these bytes fail (a failing disk).
@@ -63,6 +66,9 @@ class FakeFileSystem : public FileSystem {
   size_t DrivePrefixLength(const char* absolutePath) override;
   bool IsOnPseudoFileSystem(const char* absolutePath) override;
   bool HoldsWindowsSystemFolders(const char* absolutePath) override;
+  // The fake's folders bear no attributes: every name counts by itself.
+  bool MarkedAsSystemFolder(const char*) override { return true; }
+  std::string LongForm(const char* path) override { return path; }
   bool IsDriveRoot(const char* path) override;
   bool TempFolder(std::string* folder) override;
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
@@ -70,11 +76,13 @@ class FakeFileSystem : public FileSystem {
   std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) override;
   // A file directly in a read-only folder stays.
   bool RemoveFile(const char* path) override;
-  // The fake has no links: a name is in use when an entry has it.
+  // The fake's only links are the folder links its listings show: a name is
+  // in use when an entry has it.
   bool NameInUse(const char* path) override { return LookupEntry(path) != EntryKind::Missing; }
   bool IsLink(const char*) override { return false; }
   // Entries in the order they were added, after "." and "..". The identity
-  // is the entry's own (device 1); a folder on a pseudo mount says so.
+  // is the entry's own (device 1), a link's that of its folder; a folder on
+  // a pseudo mount says so.
   std::unique_ptr<FolderListing> OpenListing(const char* folder, std::string* failure) override;
   bool UserTrashFolder(std::string* folder) override;
 
@@ -90,6 +98,7 @@ class FakeFileSystem : public FileSystem {
     int entriesBeforeBreak = -1;  // -1: the listing reads to its end
     std::string listingFailure;   // the message of a failed listing
     uint64_t sequence = 0;  // order of creation: the listing order
+    std::string linkedFolder;  // the key of the folder a link to a folder leads to
   };
 
   // The absolute form of path, the key of its entry; empty for a relative

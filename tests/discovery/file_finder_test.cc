@@ -1,6 +1,7 @@
 #include "discovery/file_finder.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,19 +211,44 @@ std::vector<std::string> RealPaths(const FileFinder& finder) {
 }
 
 // On the real disk: a link back to a folder that is being searched is not
-// entered again, and a link to another folder is entered like a folder.
+// entered again, a link to another folder is entered like a folder, and a
+// second link to it is not; each folder passed over is remembered.
 TEST(FileFinder, LinkCyclesEndOnTheRealDisk) {
   ScratchFolder scratch;
-  const std::string top = scratch.Path();
-  ASSERT_EQ(system(("mkdir -p " + top + "/a/b " + top + "/other && touch " + top + "/a/b/x.wv " + top +
-                    "/other/y.wv && ln -s .. " + top + "/a/b/up && ln -s ../other " + top + "/a/link")
+  const std::string top = scratch.Path() + "/top";
+  const std::string other = scratch.Path() + "/other";
+  ASSERT_EQ(system(("mkdir -p " + top + "/a/b " + other + " && touch " + top + "/a/b/x.wv " + other +
+                    "/y.wv && ln -s .. " + top + "/a/b/up && ln -s " + other + " " + top + "/a/link && ln -s " +
+                    other + " " + top + "/link")
                        .c_str()),
             0);
   FileFinder finder(SystemFileSystem());
   finder.Search(SortOrder::ByPath, false, top.c_str(), "*.wv");
-  EXPECT_EQ(RealPaths(finder), (std::vector<std::string>{RealPath(top) + "/a/b/x.wv", RealPath(top) + "/other/y.wv"}))
+  EXPECT_EQ(RealPaths(finder), (std::vector<std::string>{RealPath(other) + "/y.wv", RealPath(top) + "/a/b/x.wv"}))
       << "other is read once, by the way met first";
+  std::vector<std::string> repeated = finder.RepeatedFolders();
+  std::sort(repeated.begin(), repeated.end());
+  ASSERT_EQ(2u, repeated.size());
+  EXPECT_EQ(top + "/a/b/up", repeated[0]);
+  EXPECT_TRUE(repeated[1] == top + "/a/link" || repeated[1] == top + "/link") << repeated[1];
   EXPECT_TRUE(finder.UnreadableFolders().empty());
+}
+
+// A folder reached without a link is searched whatever its identity, unless
+// it is a folder being descended, as a folder bind-mounted below itself is:
+// that loop is named once and ends.
+TEST(FileFinder, AFolderBindMountedBelowItselfIsALoop) {
+  if (geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  ScratchFolder scratch;
+  const std::string top = scratch.Path() + "/top";
+  ASSERT_EQ(system(("mkdir -p " + top + "/inner/again && touch " + top + "/x.wv " + top + "/inner/y.wv").c_str()), 0);
+  const std::string again = top + "/inner/again";
+  if (mount(top.c_str(), again.c_str(), nullptr, MS_BIND, nullptr) != 0) GTEST_SKIP() << "cannot bind-mount";
+  FileFinder finder(SystemFileSystem());
+  finder.Search(SortOrder::ByPath, false, top.c_str(), "*.wv");
+  umount2(again.c_str(), MNT_DETACH);
+  EXPECT_EQ(Found(finder), (std::vector<std::string>{top + "/inner/y.wv", top + "/x.wv"}));
+  EXPECT_EQ(finder.RepeatedFolders(), std::vector<std::string>{again});
 }
 
 // Two links per level to the next folder, 16 levels: 65,536 ways to the one

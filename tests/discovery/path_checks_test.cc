@@ -76,8 +76,9 @@ TEST(NormalizePath, WindowsRuleRemovesCharactersNotInNamesThenOneSeparator) {
 }
 
 // "\\?\" and "\\.\" stay as they are: the '?' is part of the form, not a
-// wildcard, and the cleaning applies after them.
-TEST(NormalizePath, WindowsRuleKeepsANamespacePrefix) {
+// wildcard, and the cleaning applies after them. So do the two separators
+// that open a network path: "\\" is no share, not the current drive's "\".
+TEST(NormalizePath, WindowsRuleKeepsANamespaceOrNetworkPrefix) {
   const NormalizeCase cases[] = {
       {"\\\\?\\E:\\sub", "\\\\?\\E:\\sub"},
       {"\\\\?\\E:\\sub\\", "\\\\?\\E:\\sub"},
@@ -88,6 +89,11 @@ TEST(NormalizePath, WindowsRuleKeepsANamespacePrefix) {
       {"\\\\srv\\share?", "\\\\srv\\share"},  // no prefix: a share is cleaned as ever
       {"C:\\a?\\", "C:\\a"},
       {"?\\\\?\\", "\\\\"},                   // only at the start
+      {"\\\\", "\\\\"},
+      {"//", "//"},
+      {"\\\\\\", "\\\\"},
+      {"\\\\srv\\", "\\\\srv"},
+      {"\\\\\"", "\\\\"},
   };
   for (const NormalizeCase& c : cases) {
     char buffer[64];

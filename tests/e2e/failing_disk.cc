@@ -35,6 +35,8 @@ std::string FailingDisk::HeldBytes(const std::string& file, uint64_t from, uint6
   return "hold:" + file + ":" + std::to_string(from) + ":" + std::to_string(to);
 }
 
+std::string FailingDisk::OneFolderInode() { return "one-folder-inode"; }
+
 void FailingDisk::ReleaseHeldReads() { std::ofstream(source_ + "/.release").put('\n'); }
 
 FailingDisk::FailingDisk(const std::string& source, const std::vector<std::string>& rules) : source_(source) {

@@ -18,6 +18,8 @@
 //   ... run the program on disk.MountPoint() ...
 //
 // HeldBytes makes such reads wait, as on a slow disk, until ReleaseHeldReads.
+// OneFolderInode gives every folder the same inode number, as file systems
+// whose numbers are not unique do.
 //
 // FailedStatus names an entry whose examination fails, on a disk that lists
 // no entry types (a folder seen only through its name).
@@ -44,6 +46,8 @@ class FailingDisk {
   static std::string FailedStatus(const std::string& entry);
   static std::string FailedBytes(const std::string& file, uint64_t from, uint64_t to);
   static std::string HeldBytes(const std::string& file, uint64_t from, uint64_t to);
+  // Every folder of the disk reports inode number 1 (its files keep theirs).
+  static std::string OneFolderInode();
 
   // Lets every held read go on, now and from now on.
   void ReleaseHeldReads();

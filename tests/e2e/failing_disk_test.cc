@@ -141,4 +141,37 @@ TEST(FailingDisk, AFolderTheDiskCannotListOrExamineIsNamed) {
   }
 }
 
+// A file system that gives every folder one inode number: each folder is
+// still searched (none is a link, none lies below itself), and the damaged
+// file deep in the second album is found and named.
+TEST(FailingDisk, FoldersSharingOneInodeNumberAreAllSearched) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
+  RunSandbox sandbox;
+  const std::string source = sandbox.Files();
+  for (const char* folder : {"/one", "/two", "/two/disc"}) ASSERT_EQ(0, mkdir((source + folder).c_str(), 0755));
+  FixtureShape damaged = LongShape();
+  damaged.md5 = StoredMd5::Wrong;
+  WriteWavpackFixture(source + "/one/a.wv", LongShape());
+  const WavpackFixture bad = WriteWavpackFixture(source + "/two/disc/b.wv", damaged);
+  WriteWavpackFixture(source + "/top.wv", LongShape());
+  FailingDisk disk(source, {FailingDisk::OneFolderInode()});
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+  const std::string t = disk.MountPoint();
+  struct stat one, two;
+  ASSERT_EQ(0, stat((t + "/one").c_str(), &one));
+  ASSERT_EQ(0, stat((t + "/two/disc").c_str(), &two));
+  ASSERT_EQ(one.st_ino, two.st_ino) << "the disk should number its folders alike";
+
+  ProgramRun run = sandbox.RunSettings({t});
+  run.timeoutSeconds = 60;
+  const ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut);
+  const std::string log = ComparableLog(result.out);
+  EXPECT_NE(std::string::npos, log.find(" .. 3 found.\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("already searched")) << log;
+  EXPECT_NE(std::string::npos, log.find("\n> " + t + "/two/disc:\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("* 1 file is bad.\n")) << log;
+  EXPECT_EQ(0u, ReadWholeFile(sandbox.ReportPath()).find(t + "/two/disc/b.wv\r\n#   md5: " + bad.storedMd5));
+}
+
 }  // namespace

@@ -245,17 +245,20 @@ struct UnreadFolder {
   std::string message;
 };
 
-// The log of a folder run. A folder that could not be read is named after
-// the count line, keeps the report, and takes the green verdict away.
 // The exit status of a run that lists these files and folders it could not read.
 int ExpectedStatus(const std::vector<Listed>& files, const std::vector<UnreadFolder>& unread = {}) {
   if (files.empty() && unread.empty()) return kNothingCheckedStatus;
   return BadCount(files) != 0 || !unread.empty() ? kProblemsFoundStatus : 0;
 }
 
+// The log of a folder run. A folder passed over as already searched is named
+// after the count line, in the order met; then a folder that could not be
+// read, which keeps the report and takes the green verdict away.
 std::string ExpectedLog(const std::string& target, const std::vector<Listed>& files, const std::string& reportPath,
-                        bool drive = false, const std::vector<UnreadFolder>& unread = {}) {
+                        bool drive = false, const std::vector<UnreadFolder>& unread = {},
+                        const std::vector<std::string>& repeated = {}) {
   std::string log = LocatingLines(target, files.size(), drive);
+  for (const std::string& folder : repeated) log += " .. folder '" + ForProgram(folder) + "' already searched, skipped.\n";
   for (const UnreadFolder& folder : unread)
     log += " .. couldn't read folder '" + ForProgram(folder.path) + "' (\"" + folder.message + "\").\n";
   if (files.empty() && unread.empty()) return log;
@@ -585,10 +588,12 @@ TEST_F(FolderScan, FindsFilesBelowLongPaths) {
 }
 
 // A link to another folder is entered; a link back to a folder that is
-// being searched is not, directly or through another link, so the search
-// ends and lists each file once. (Wine shows the Windows program a Unix
-// link to a folder as the folder itself, as Windows shows a junction.)
-TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
+// being searched is not, directly or through another link, and a second
+// link to a folder already searched is not followed again: the search ends,
+// lists each file once, and names every folder it passed over. (Wine shows
+// the Windows program a Unix link to a folder as a reparse point, as
+// Windows shows a junction.)
+TEST_F(FolderScan, FollowsFolderLinksOnceAndNamesEachSkip) {
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
@@ -599,13 +604,25 @@ TEST_F(FolderScan, FollowsFolderLinksButNotCycles) {
   Listed inSub = Place(t, "sub/b.wv", kinds.good);
   ASSERT_EQ(0, symlink("..", (t + "/sub/up").c_str()));
   ASSERT_EQ(0, symlink(other.c_str(), (t + "/sub/elsewhere").c_str()));
-  std::vector<Listed> expected = {{t + "/sub/elsewhere/o.wv", &kinds.notAudio}, inSub, Place(t, "a.wv", kinds.good)};
+  ASSERT_EQ(0, symlink(other.c_str(), (t + "/again").c_str()));  // a diamond: two links to other
+  Listed top = Place(t, "a.wv", kinds.good);
+
+  // Whichever link to other is met first is followed; the search meets the
+  // folders in the listings' order.
+  const bool againFirst = SubfoldersInListingOrder(t).front() == "again";
+  std::vector<std::string> repeated;
+  if (againFirst) repeated.push_back(t + "/again/back");
+  for (const std::string& name : SubfoldersInListingOrder(t + "/sub"))
+    repeated.push_back(t + "/sub/" + name + (name == "elsewhere" && !againFirst ? "/back" : ""));
+  if (!againFirst) repeated.push_back(t + "/again");
+  const std::string through = againFirst ? t + "/again" : t + "/sub/elsewhere";
+  std::vector<Listed> expected = {{through + "/o.wv", &kinds.notAudio}, inSub, top};
 
   ProgramRun run = sandbox.RunSettings({ForProgram(t)});
   run.timeoutSeconds = 60;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut) << "the search went round the cycle";
-  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt", false, {}, repeated), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
 }
 
@@ -774,9 +791,9 @@ INSTANTIATE_TEST_SUITE_P(FolderScan, PlantedReportLink, testing::ValuesIn(kPlant
 
 // The root of a mounted file system (on Windows a drive) is scanned like a
 // drive. The system's folders at its top (recycle bins and volume
-// information on Windows; lost+found and the freedesktop trash on Linux) are
-// not searched, the recycle bins in any letter case; deeper folders of those
-// names are. A target inside one is not scanned at all. On a Linux file
+// information on Windows, marked hidden and system as Windows marks them;
+// lost+found and the freedesktop trash on Linux) are not searched, the
+// recycle bins in any letter case; deeper folders of those names are. A target inside one is not scanned at all. On a Linux file
 // system, which Windows never writes, folders named as Windows's are albums
 // like any other, and a damaged file in one is found.
 TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
@@ -804,7 +821,16 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
                                                    "$RECYCLE.BIN"};
   std::vector<std::string> systemFolders = {".Trash", ".Trash-" + std::to_string(getuid()), "lost+found"};
   if (prefix) systemFolders = windowsFolders;
-  for (const std::string& systemFolder : systemFolders) Place(volume, systemFolder + "/hidden.wv", kinds.good);
+  for (const std::string& systemFolder : systemFolders) {
+    Place(volume, systemFolder + "/hidden.wv", kinds.good);
+    // Windows makes its own folders hidden and system; by name alone a
+    // folder is an album.
+    if (prefix) {
+      const ProgramResult marked =
+          RunInWinePrefix({"wine", "attrib", "+h", "+s", PathForProgram(volume + "/" + systemFolder)});
+      ASSERT_EQ(0, marked.exitStatus) << marked.out << marked.err;
+    }
+  }
   if (!prefix) chmod((volume + "/lost+found").c_str(), 0700);  // as mkfs makes it
   // A tmpfs lists the newest entry first, Wine by name: lost+found both ways.
   const Listed deeperBin = Place(volume, "music/Recycler/c.wv", kinds.good);
@@ -1132,6 +1158,11 @@ TEST_F(FolderScan, EachFolderOnceAndNoLinkIntoProc) {
   const std::string log = ComparableLog(result.out);
   EXPECT_NE(std::string::npos, log.find(" .. 1 found.\n")) << log;
   EXPECT_NE(std::string::npos, log.find("   1/1:  bottom.wv  " + kinds.notAudio.verdict)) << log;
+  // The second link of each level is named as a folder already searched.
+  size_t skips = 0;
+  for (size_t at = log.find("already searched, skipped."); at != std::string::npos; at = log.find("already searched", at + 1))
+    ++skips;
+  EXPECT_EQ(16u, skips) << log;
   const std::string report = ReadWholeFile(t + "/l0/BadFiles.txt");
   const std::string entryEnd = std::string(1, Separator()) + "bottom.wv\r\n# " + kinds.notAudio.reasons[0] + "\r\n";
   ASSERT_GE(report.size(), entryEnd.size());

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/ram_disk.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
@@ -31,6 +33,13 @@ FixtureShape ShortShape(StoredMd5 md5) {
 }
 
 void MakeFolder(const std::string& path) { ASSERT_EQ(0, mkdir(path.c_str(), 0755)) << path; }
+
+// The folder and every folder above it that is not there yet.
+void MakeFoldersOf(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  mkdir(path.c_str(), 0755);
+}
 
 // Writes an intact file; a damaged one when its stored sum is to be wrong.
 WavpackFixture Place(const std::string& path, StoredMd5 md5 = StoredMd5::Correct) {
@@ -143,6 +152,12 @@ TEST_F(WindowsPaths, TargetsInTheSystemsNamespacesAreTakenAsGiven) {
   }
 }
 
+// Marks a folder as Windows marks its own recycle bins: hidden and system.
+void MarkAsSystemFolder(const std::string& programPath) {
+  const ProgramResult result = RunInWinePrefix({"wine", "attrib", "+h", "+s", programPath});
+  EXPECT_EQ(0, result.exitStatus) << programPath << ": " << result.out << result.err;
+}
+
 // The top of a share is a drive's top: its recycle bins and its system
 // volume information are not searched, and refused as a target.
 TEST_F(WindowsPaths, AShareTopIsADriveTop) {
@@ -152,6 +167,7 @@ TEST_F(WindowsPaths, AShareTopIsADriveTop) {
   for (const char* system : {"RECYCLER", "RECYCLED", "$RECYCLE.BIN", "System Volume Information"}) {
     MakeFolder(sandbox.FilePath(system));
     Place(sandbox.FilePath(system) + "/deleted.wv", StoredMd5::Wrong);
+    MarkAsSystemFolder(drive.Path(system));
   }
   MakeFolder(sandbox.FilePath("Music"));
   Place(sandbox.FilePath("Music/kept.wv"));
@@ -171,6 +187,60 @@ TEST_F(WindowsPaths, AShareTopIsADriveTop) {
   }
 }
 
+// At a drive's top, a recycle bin or the volume information is a system
+// folder only when it bears the system's marks, as the real ones always do:
+// an album named Recycler is searched like any other, and refused by name
+// alone neither as a target nor in the search.
+TEST_F(WindowsPaths, ARecycleBinIsKnownByItsMarksNotByItsNameAlone) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "file attributes";
+  MakeFolder(sandbox.FilePath("Recycler"));
+  const WavpackFixture album = Place(sandbox.FilePath("Recycler/track.wv"), StoredMd5::Wrong);
+  MakeFolder(sandbox.FilePath("$Recycle.Bin"));
+  Place(sandbox.FilePath("$Recycle.Bin/deleted.wv"), StoredMd5::Wrong);
+  MarkAsSystemFolder(drive.Path("$Recycle.Bin"));
+
+  const ProgramResult result = sandbox.Run({drive.Drive()});
+  const std::string recycler = drive.Path("Recycler");
+  EXPECT_EQ(" Locating all .wv files on drive " + drive.Drive() + " \n .. 1 found.\n\n> " + recycler + ":\n" +
+                ListingCounter(1, 1) + "track.wv  " + WrongSumLines(album) + kRule + "* 1 file is bad.\n" +
+                ReportNotice(drive.Path("BadFiles.txt")),
+            ComparableLog(result.out));
+  const ProgramResult asTarget = sandbox.Run({recycler});
+  EXPECT_NE(std::string::npos, ComparableLog(asTarget.out).find("* 1 file is bad.\n")) << asTarget.out;
+  const ProgramResult bin = sandbox.Run({drive.Path("$Recycle.Bin")});
+  EXPECT_EQ(" Locating all .wv files below '" + drive.Path("$Recycle.Bin") + "': \n .. system path, skipping.\n",
+            ComparableLog(bin.out));
+}
+
+// Two file systems mounted side by side may give their tops, and the
+// folders made first in each, the same identity (tmpfs under Wine: volume
+// serial 0 and index 1, then 2). Each is searched, at one level and one
+// level further down, and the damaged files in the second ones are found.
+TEST_F(WindowsPaths, FileSystemsMountedSideBySideAreAllSearched) {
+  MakeFolder(sandbox.FilePath("arch"));
+  MakeFolder(sandbox.FilePath("arch/more"));
+  std::vector<std::unique_ptr<TmpfsMount>> mounts;
+  std::vector<std::string> damaged;
+  for (const char* place : {"arch/disk1", "arch/disk2", "arch/more/disk1", "arch/more/disk2"}) {
+    MakeFolder(sandbox.FilePath(place));
+    mounts.emplace_back(new TmpfsMount(sandbox.FilePath(place), 1 << 20));
+    if (!mounts.back()->Mounted()) GTEST_SKIP() << mounts.back()->Error();
+    const std::string album = std::string(place) + "/album";
+    MakeFolder(sandbox.FilePath(album));
+    const bool second = album.find("disk2") != std::string::npos;
+    Place(sandbox.FilePath(album + "/x.wv"), second ? StoredMd5::Wrong : StoredMd5::Correct);
+    if (second) damaged.push_back(drive.Path(album + "/x.wv"));
+  }
+
+  const ProgramResult result = sandbox.Run({drive.Path("arch")});
+  const std::string log = ComparableLog(result.out);
+  EXPECT_NE(std::string::npos, log.find(" .. 4 found.\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("already searched")) << log;
+  EXPECT_NE(std::string::npos, log.find("* 2 files are bad.\n")) << log;
+  const std::string report = ReadWholeFile(sandbox.FilePath("arch/BadFiles.txt"));
+  for (const std::string& path : damaged) EXPECT_NE(std::string::npos, report.find(path + "\r\n#   md5: ")) << report;
+}
+
 // "\" (or "/") is the top of the current drive, as "cd \" means in cmd.
 TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "on Linux \"/\" is the whole machine";
@@ -188,6 +258,72 @@ TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
         << separator;
     EXPECT_EQ(0, result.exitStatus) << separator;
   }
+}
+
+// A UNC path names a server and a share; anything shorter names nothing,
+// and is refused rather than read as the current drive's top.
+TEST_F(WindowsPaths, APathWithoutAShareIsInvalid) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "network paths";
+  Place(sandbox.FilePath("top.wv"));
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {{"\\\\", "\\\\"}, {"//", "//"}, {"\\\\server", "\\\\server"}, {"\\\\server\\", "\\\\server"}};
+  for (const auto& c : cases) {
+    ProgramRun run = sandbox.RunSettings({c.given});
+    run.workingFolder = sandbox.Files();
+    const ProgramResult result = RunProgram(run);
+    EXPECT_EQ("Invalid path '" + std::string(c.shown) + "'\n", ComparableLog(result.out)) << c.given;
+    EXPECT_EQ(kAbortStatus, result.exitStatus) << c.given;
+  }
+}
+
+// "D:Album" lies in drive D's own current folder, which cmd keeps for each
+// drive it has been on: after "cd /d D:\Music" and a change to C:, the
+// album in D:\Music is checked, not a folder of that name at D's top.
+TEST_F(WindowsPaths, ADrivesOwnCurrentFolderHoldsADriveRelativePath) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "drive letters";
+  MakeFolder(sandbox.FilePath("Music"));
+  MakeFolder(sandbox.FilePath("Music/Album"));
+  const WavpackFixture damaged = Place(sandbox.FilePath("Music/Album/x.wv"), StoredMd5::Wrong);
+  MakeFolder(sandbox.FilePath("Album"));
+  Place(sandbox.FilePath("Album/elsewhere.wv"));
+
+  const std::string line = "cd /d " + drive.Path("Music") + " & C: & " + PathForProgram(ProgramUnderTest().command.back()) +
+                           " " + drive.Drive() + "Album";
+  const ProgramResult result = RunCommand({"wine", "cmd", "/c", line}, ForProgramUnderTest(sandbox.RunSettings({})));
+  // Through cmd the line ends come as they were written.
+  std::string out = result.out;
+  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+  const std::string given = drive.Drive() + "Album";
+  EXPECT_EQ(" Locating all .wv files below '" + given + "': \n .. 1 found.\n\n> " + given + ":\n" + ListingCounter(1, 1) +
+                "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" + ReportNotice(given + "\\BadFiles.txt"),
+            ComparableLog(out))
+      << result.err;
+  EXPECT_EQ(WrongSumEntry(given + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath("Music/Album/BadFiles.txt")));
+  struct stat status;
+  EXPECT_NE(0, stat(sandbox.FilePath("Album/BadFiles.txt").c_str(), &status));
+}
+
+// A "\\?\" target lifts the 259-character limit of a Windows path, up to
+// what the system takes at all.
+TEST_F(WindowsPaths, ALiteralTargetMayBeLongerThanAWindowsPath) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Windows path limit";
+  const std::string start = "\\\\?\\" + drive.Path("");  // "\\?\Y:\"
+  std::string below;
+  while (start.size() + below.size() < 300 - 60) below += std::string(50, 'd') + "/";
+  below += std::string(300 - start.size() - below.size(), 'e');
+  MakeFoldersOf(sandbox.FilePath(below));
+  const WavpackFixture damaged = Place(sandbox.FilePath(below + "/x.wv"), StoredMd5::Wrong);
+  const std::string target = start + drive.Path(below).substr(drive.Path("").size());
+  ASSERT_EQ(300u, target.size());
+
+  const ProgramResult result = sandbox.Run({target});
+  EXPECT_EQ(" Locating all .wv files below '" + target + "': \n .. 1 found.\n\n> " + target + ":\n" +
+                ListingCounter(1, 1) + "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" +
+                ReportNotice(target + "\\BadFiles.txt"),
+            ComparableLog(result.out));
+  EXPECT_EQ(WrongSumEntry(target + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath(below + "/BadFiles.txt")));
 }
 
 // Files whose paths pass the 259 characters of a Windows path below a
@@ -282,6 +418,50 @@ TEST_F(WindowsPaths, AFileHeldOpenWithoutSharingNamesTheSystemsReason) {
       << result.out;
   EXPECT_EQ(shownFile + "\r\n# couldn't open (\"Sharing violation\").\r\n",
             ReadWholeFile(sandbox.FilePath("BadFiles.txt")));
+}
+
+// The short (8.3) form of a path, as the system gives it (the helper asks).
+std::string ShortPath(const std::string& programPath) {
+  ProgramRun run = ForProgramUnderTest(ProgramRun{});
+  run.arguments = {"short-name", programPath};
+  std::string shortPath = RunCommand({"wine", WindowsHelper()}, run).out;
+  while (!shortPath.empty() && (shortPath.back() == '\n' || shortPath.back() == '\r')) shortPath.pop_back();
+  return shortPath;
+}
+
+// A name given in its short form is read as the long name it stands for, so
+// that every rule meets the file as it is: the correction file beside the
+// long name is used (a damaged pair is not passed as a lossy file), and the
+// volume information is refused. The log shows the path as given.
+TEST_F(WindowsPaths, AShortNameIsReadAsTheLongNameItStandsFor) {
+  if (!ProgramUnderTest().windows || WindowsHelper().empty()) GTEST_SKIP() << "the Windows helper gives short names";
+  MakeFolder(sandbox.FilePath("sn"));
+  FixtureShape shape = ShortShape(StoredMd5::Correct);
+  shape.hybridBitsPerSample = 3;
+  shape.writeCorrection = true;
+  const WavpackFixture pair = WriteWavpackFixture(sandbox.FilePath("sn/01_long name.wv"), shape);
+  // A damaged block of the correction file: the lossless audio is wrong.
+  const std::vector<BlockSpan> blocks = FindBlocks(pair.correctionPath);
+  ASSERT_FALSE(blocks.empty());
+  std::string bytes = ReadWholeFile(pair.correctionPath);
+  bytes[blocks.front().offset + blocks.front().size - 8] ^= 0x55;
+  WriteWholeFile(pair.correctionPath, bytes);
+
+  const std::string shortFile = ShortPath(drive.Path("sn/01_long name.wv"));
+  ASSERT_NE(std::string::npos, shortFile.find('~')) << shortFile;
+  const ProgramResult result = sandbox.Run({shortFile});
+  EXPECT_NE(std::string::npos, ComparableLog(result.out).find(" Checking file:\n")) << result.out;
+  EXPECT_NE(std::string::npos, ComparableLog(result.out).find("* 1 file is bad.\n")) << result.out;
+
+  MakeFolder(sandbox.FilePath("System Volume Information"));
+  Place(sandbox.FilePath("System Volume Information/x.wv"));
+  MarkAsSystemFolder(drive.Path("System Volume Information"));
+  const std::string shortFolder = ShortPath(drive.Path("System Volume Information"));
+  ASSERT_NE(std::string::npos, shortFolder.find('~')) << shortFolder;
+  const ProgramResult system = sandbox.Run({shortFolder});
+  EXPECT_EQ(" Locating all .wv files below '" + shortFolder + "': \n .. system path, skipping.\n", ComparableLog(system.out));
+  struct stat status;
+  EXPECT_NE(0, stat(sandbox.FilePath("System Volume Information/BadFiles.txt").c_str(), &status));
 }
 
 std::string ShellQuoted(const std::string& text) {

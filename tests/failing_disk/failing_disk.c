@@ -12,6 +12,8 @@
 //                          first bytes
 //     hold:PATH:FROM:TO    such a read waits, as on a slow disk, until a
 //                          file named .release stands at the top of SOURCE
+//     one-folder-inode     every folder has inode number 1, as on file
+//                          systems whose numbers are not unique
 //
 // PATH is relative to SOURCE ("." for the top). Reads bypass the page cache
 // (direct_io), so each read the program makes reaches this file system as
@@ -44,6 +46,7 @@ struct Rule {
 static int source = -1;  // the mirrored folder
 static struct Rule rules[MAX_RULES];
 static int ruleCount = 0;
+static int oneFolderInode = 0;
 
 // The path FUSE gives ("/a/b") as one relative to the source ("a/b", "." for the top).
 static const char* Relative(const char* path) {
@@ -68,7 +71,9 @@ static int Touches(enum RuleKind kind, const char* path, long long offset, size_
 static int GetAttributes(const char* path, struct stat* status, struct fuse_file_info* file) {
   (void)file;
   if (HasRule(kFailStatus, path)) return -EIO;
-  return fstatat(source, Relative(path), status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;
+  if (fstatat(source, Relative(path), status, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+  if (oneFolderInode && S_ISDIR(status->st_mode)) status->st_ino = 1;
+  return 0;
 }
 
 static int ReadLink(const char* path, char* buffer, size_t size) {
@@ -117,7 +122,16 @@ static int Release(const char* path, struct fuse_file_info* file) {
   return 0;
 }
 
+// The inode numbers are this file system's own (those of the source, or the
+// one of every folder), not those FUSE would make up.
+static void* Start(struct fuse_conn_info* connection, struct fuse_config* config) {
+  (void)connection;
+  config->use_ino = 1;
+  return NULL;
+}
+
 static const struct fuse_operations kOperations = {
+    .init = Start,
     .getattr = GetAttributes,
     .readlink = ReadLink,
     .open = Open,
@@ -127,6 +141,10 @@ static const struct fuse_operations kOperations = {
 };
 
 static int AddRule(const char* text) {
+  if (strcmp(text, "one-folder-inode") == 0) {
+    oneFolderInode = 1;
+    return 1;
+  }
   if (ruleCount == MAX_RULES) return 0;
   struct Rule* rule = &rules[ruleCount];
   if (strncmp(text, "list:", 5) == 0 || strncmp(text, "stat:", 5) == 0) {
@@ -152,7 +170,9 @@ static int AddRule(const char* text) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [list:PATH | stat:PATH | bytes:PATH:FROM:TO | hold:PATH:FROM:TO]...\n",
+    fprintf(stderr,
+            "usage: %s SOURCE MOUNTPOINT [list:PATH | stat:PATH | bytes:PATH:FROM:TO | hold:PATH:FROM:TO | "
+            "one-folder-inode]...\n",
             argv[0]);
     return 2;
   }

@@ -14,6 +14,7 @@ struct FullPathCase {
   const char* path;
   const char* full;     // nullptr: no full path
   const char* extended;
+  const char* driveFolder = nullptr;  // the current folder of path's drive ("=D:"); nullptr: none
 };
 
 TEST(WindowsPath, FullPathKeepsEveryNameAsWrittenAndNamesTheFileOnDisk) {
@@ -34,10 +35,22 @@ TEST(WindowsPath, FullPathKeepsEveryNameAsWrittenAndNamesTheFileOnDisk) {
       {"C:\\Music", "\\x\\y.wv", "C:\\x\\y.wv", "\\\\?\\C:\\x\\y.wv"},
       {"C:\\Music", "c:x.wv", "C:\\Music\\x.wv", "\\\\?\\C:\\Music\\x.wv"},
       {"C:\\Music", "D:x.wv", "D:\\x.wv", "\\\\?\\D:\\x.wv"},
+      // Another drive keeps its own current folder ("=D:"), as cmd sets it;
+      // one named for another drive is none of D's.
+      {"C:\\Music", "D:x.wv", "D:\\Music\\x.wv", "\\\\?\\D:\\Music\\x.wv", "D:\\Music"},
+      {"C:\\Music", "d:..\\x.wv", "D:\\x.wv", "\\\\?\\D:\\x.wv", "D:\\Music"},
+      {"C:\\Music", "D:x.wv", "D:\\x.wv", "\\\\?\\D:\\x.wv", "E:\\Music"},
+      {"C:\\Music", "c:x.wv", "C:\\Music\\x.wv", "\\\\?\\C:\\Music\\x.wv", "C:\\Other"},
+      {"C:\\Music", "D:\\x.wv", "D:\\x.wv", "\\\\?\\D:\\x.wv", "D:\\Music"},
       // A share: its top is where ".." stops.
       {"C:\\Music", "\\\\srv\\share\\a\\..\\..\\b.wv", "\\\\srv\\share\\b.wv", "\\\\?\\UNC\\srv\\share\\b.wv"},
       {"C:\\Music", "\\\\srv\\share", "\\\\srv\\share\\", "\\\\?\\UNC\\srv\\share\\"},
       {"C:\\Music", "//srv/share/x", "\\\\srv\\share\\x", "\\\\?\\UNC\\srv\\share\\x"},
+      // Without a server and a share there is no such path.
+      {"C:\\Music", "\\\\", nullptr, nullptr},
+      {"C:\\Music", "//", nullptr, nullptr},
+      {"C:\\Music", "\\\\srv", nullptr, nullptr},
+      {"C:\\Music", "\\\\srv\\", nullptr, nullptr},
       {"\\\\srv\\share\\Music", "a.wv", "\\\\srv\\share\\Music\\a.wv", "\\\\?\\UNC\\srv\\share\\Music\\a.wv"},
       {"\\\\srv\\share\\Music", "\\", "\\\\srv\\share\\", "\\\\?\\UNC\\srv\\share\\"},
       // Already in the system's namespaces: "\\?\" literally, "\\.\" resolved.
@@ -52,7 +65,7 @@ TEST(WindowsPath, FullPathKeepsEveryNameAsWrittenAndNamesTheFileOnDisk) {
   };
   for (const FullPathCase& c : cases) {
     std::string full;
-    const bool made = WindowsFullPathAsText(c.current, c.path, &full);
+    const bool made = WindowsFullPathAsText(c.current, c.path, &full, c.driveFolder);
     if (c.full == nullptr) {
       EXPECT_FALSE(made) << c.path;
       continue;

@@ -328,6 +328,27 @@ TEST_F(RunDriverTest, UnreadableFoldersAreNamedReportedAndSummedUp) {
             "/music/a.wv\r\n# file has 1 bad block.\r\n");
 }
 
+// A folder passed over as already searched is named once, in dark yellow,
+// after the count; it takes nothing from the verdict.
+TEST_F(RunDriverTest, AFolderPassedOverAsARepeatIsNamed) {
+  FakeFileSystem fresh;
+  disk = fresh;
+  disk.AddFile("/music/a/x.wv");
+  disk.AddFolderLink("/music/b", "/music/a");
+  disk.AddFolderLink("/music/a/up", "/music");
+  EXPECT_EQ(Run({"/music"}), 0);
+  EXPECT_EQ(Log(),
+            " Locating all .wv files below '/music': \n"
+            " .. 1 found.\n"
+            "{6} .. folder '/music/a/up' already searched, skipped.\n"
+            "{6} .. folder '/music/b' already searched, skipped.\n"
+            "{15}\n> /music/a:\n"
+            "{15}   1{7}/1:  x.wv  {10}OK \n{7}"
+            "{7}____________________________________________\n\n"
+            "{10} File checks out.\n"
+            "{7}");
+}
+
 // No file is bad, but a folder went unread: no green verdict, which would
 // speak for the unread folder too; the report is kept and shown. With
 // nothing found at all, the run still reports the folder. Messages come as

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -30,6 +31,7 @@ class PosixFolderListing : public FolderListing {
       entry->name = current_->d_name;
       entry->isFolder = false;
       entry->isSpecial = false;
+      entry->isLink = false;
       entry->unexamined.clear();
       // The entry's own type spares a stat; links (and file systems that
       // give no type) are looked through, so a link to a folder is a folder.
@@ -49,6 +51,7 @@ class PosixFolderListing : public FolderListing {
           }
           entry->isFolder = S_ISDIR(status.st_mode);
           entry->isSpecial = !entry->isFolder && !S_ISREG(status.st_mode);
+          entry->isLink = entry->isFolder && IsLinkItself();
           return true;
         }
         default:
@@ -73,15 +76,31 @@ class PosixFolderListing : public FolderListing {
 
   std::string Failure() override { return failure_; }
 
+  // Whether the current entry's name is itself a link (its type may be
+  // unknown to the listing).
+  bool IsLinkItself() {
+    if (current_->d_type == DT_LNK) return true;
+    struct stat status;
+    return fstatat(dirfd(folder_), current_->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+  }
+
   FolderIdentity Identity() override {
     FolderIdentity identity;
-    struct stat status;
-    if (fstat(dirfd(folder_), &status) == 0) {
+    struct statx status;
+    if (statx(dirfd(folder_), "", AT_EMPTY_PATH, STATX_INO, &status) == 0) {
       identity.known = true;
-      identity.device = static_cast<uint64_t>(status.st_dev);
-      identity.inode = static_cast<uint64_t>(status.st_ino);
+      identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+      identity.inode = status.stx_ino;
     }
     return identity;
+  }
+
+  // A kernel that cannot tell leaves every folder suspect.
+  bool IsMountTop() override {
+    struct statx status;
+    if (statx(dirfd(folder_), "", AT_EMPTY_PATH, STATX_INO, &status) != 0) return true;
+    if (!(status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) return true;
+    return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   }
 
   // By the device the folder is on, not by its path: a path through a link

@@ -2,7 +2,8 @@
 #include <string>
 
 // The full path of a UTF-8 path (WindowsFullPathAsText against the process's
-// current folder): every name kept as written. False when it cannot be made.
+// current folder, and "D:x" against drive D's own, "=D:"): every name kept as
+// written. False when it cannot be made.
 bool FullPathOf(const char* path, std::string* full);
 
 // The "\\?\" form of a path's full path ("\\?\UNC\server\share\..." for a

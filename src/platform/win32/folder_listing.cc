@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/win32/extended_path.h"
@@ -14,6 +15,20 @@
 namespace {
 
 uint64_t Combined(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+// Whether a folder is the top of a volume: a drive, or a volume mounted in a
+// folder. Such a folder is a reparse point as a junction is, but it leads to
+// a file system of its own, not to another folder (Wine shows each Unix
+// mount as one).
+bool IsVolumeTop(const std::wstring& folder) {
+  std::wstring volume(folder.size() + 2, L'\0');
+  if (!GetVolumePathNameW(folder.c_str(), &volume[0], static_cast<DWORD>(volume.size()))) return false;
+  volume.resize(wcslen(volume.c_str()));
+  std::wstring path = folder;
+  while (!volume.empty() && volume.back() == L'\\') volume.pop_back();
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  return CompareStringOrdinal(volume.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
 
 // FindFirstFileW already holds the first entry when the listing opens; Next
 // hands it out before it asks FindNextFileW for more. Names come as UTF-8.
@@ -38,6 +53,8 @@ class Win32FolderListing : public FolderListing {
     name = Utf8FromWide(current.cFileName);
     entry->name = name.c_str();
     entry->isFolder = (current.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry->isLink = entry->isFolder && (current.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                    !IsVolumeTop(folder + (folder.back() == L'\\' ? L"" : L"\\") + current.cFileName);
     return true;
   }
 
@@ -53,19 +70,29 @@ class Win32FolderListing : public FolderListing {
 
   bool OnPseudoFileSystem() override { return false; }
 
-  // The volume and file index of the folder itself, links followed, so that
-  // a link or junction back to a folder being searched is known as that
+  bool IsMountTop() override { return IsVolumeTop(folder); }
+
+  // The volume and file ID of the folder itself, links followed, so that a
+  // link or junction back to a folder being searched is known as that
   // folder. Without it a loop ends only where the path outgrows what a
   // listing can open, and every link in a loop multiplies the folders to
-  // search on each turn: two links made a search that did not end.
+  // search on each turn: two links made a search that did not end. The
+  // 128-bit ID with the 64-bit serial where the file system gives them
+  // (ReFS's 64-bit index is not unique); the older pair elsewhere.
   FolderIdentity Identity() override {
     FolderIdentity identity;
     const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE handle = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, sharing, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return identity;
+    FILE_ID_INFO id;
     BY_HANDLE_FILE_INFORMATION information;
-    if (GetFileInformationByHandle(handle, &information)) {
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+      identity.known = true;
+      identity.device = id.VolumeSerialNumber;
+      memcpy(&identity.inode, id.FileId.Identifier, sizeof identity.inode);
+      memcpy(&identity.inodeHigh, id.FileId.Identifier + sizeof identity.inode, sizeof identity.inodeHigh);
+    } else if (GetFileInformationByHandle(handle, &information)) {
       identity.known = true;
       identity.device = information.dwVolumeSerialNumber;
       identity.inode = Combined(information.nFileIndexHigh, information.nFileIndexLow);

@@ -8,7 +8,9 @@
  *   test_helper code-page CODEPAGE PROGRAM [ARGUMENT...]
  *     sets the console's output code page, runs PROGRAM in that console and
  *     prints the output code page it found afterwards ("after <number>"),
- *     or "no console" where there is none to ask. */
+ *     or "no console" where there is none to ask;
+ *   test_helper short-name PATH
+ *     prints the short (8.3) form of PATH that the system gives. */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shellapi.h>
@@ -68,12 +70,24 @@ static int RunWithCodePage(UINT codePage) {
   return 0;
 }
 
+static int ShortName(const wchar_t* path) {
+  wchar_t shortPath[32768];
+  const DWORD length = GetShortPathNameW(path, shortPath, 32768);
+  if (length == 0 || length >= 32768) {
+    fprintf(stderr, "no short name: %lu\n", (unsigned long)GetLastError());
+    return 1;
+  }
+  printf("%ls\n", shortPath);
+  return 0;
+}
+
 int main(void) {
   int count = 0;
   wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   if (arguments != NULL && count == 4 && wcscmp(arguments[1], L"hold") == 0) return Hold(arguments[2], arguments[3]);
   if (arguments != NULL && count >= 4 && wcscmp(arguments[1], L"code-page") == 0)
     return RunWithCodePage((UINT)wcstoul(arguments[2], NULL, 10));
-  fprintf(stderr, "usage: test_helper hold PATH MARKER | code-page CODEPAGE PROGRAM [ARGUMENT...]\n");
+  if (arguments != NULL && count == 3 && wcscmp(arguments[1], L"short-name") == 0) return ShortName(arguments[2]);
+  fprintf(stderr, "usage: test_helper hold PATH MARKER | code-page CODEPAGE PROGRAM [ARGUMENT...] | short-name PATH\n");
   return 2;
 }
