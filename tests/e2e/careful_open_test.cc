@@ -299,10 +299,14 @@ TEST(CorrectionFiles, ADescriptorLimitIsNoHiddenPass) {
   ASSERT_EQ(0, std::rename(pair.correctionPath.c_str(), sandbox.FilePath("Pair.WVC").c_str()));
   ProgramRun run = sandbox.RunSettings({pair.path});
   const std::string program = ProgramUnderTest().command.front();
-  const ProgramResult result =
-      RunCommand({"/bin/sh", "-c", "ulimit -n " + std::to_string(kDescriptorLimit) + " && exec \"$0\" \"$@\"",
-                  program},
-                 run);
+  // Descriptors the test inherited (ctest leaves its log open in every test
+  // process) are closed first: the count above must be the program's own.
+  // Only the numbers below the limit matter; a new descriptor takes the lowest.
+  const std::string closeInherited = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ";
+  const ProgramResult result = RunCommand(
+      {"/bin/sh", "-c", closeInherited + "ulimit -n " + std::to_string(kDescriptorLimit) + " && exec \"$0\" \"$@\"",
+       program},
+      run);
   const std::string reason = "couldn't look for the correction file (\"Too many open files\").";
   EXPECT_EQ(SingleFileLog(sandbox, pair.path, "   \n\t\t" + reason + "\n"), ComparableLog(result.out))
       << result.err;
