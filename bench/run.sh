@@ -36,9 +36,16 @@ finder="$build/bench/finder_only"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Each start registers the folder menu command: keep it out of the user's
-# home, and GNU parallel's own files too.
-export XDG_DATA_HOME="$work/data"
+# Every benchmarked run gets a scratch home and no display: each start
+# registers the folder-menu entries (Dolphin's, Caja's, Thunar's, ...) in
+# the home, which must not be rewritten to point at this build nor timed,
+# and a report must never be opened in an editor on the user's desktop.
+mkdir -p "$work/home"
+export HOME="$work/home"
+export XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
+export XDG_CONFIG_DIRS="$work/home/system-config"
+unset DISPLAY WAYLAND_DISPLAY
+# GNU parallel keeps its own files in the scratch folder too.
 export PARALLEL_HOME="$work/parallel"
 
 # ---- Inputs -------------------------------------------------------------

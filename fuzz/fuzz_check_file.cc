@@ -27,8 +27,11 @@ class SilentConsole : public Console {
   void SetTextAttribute(int) override {}
   void Flush() override {}
   void PrepareWindow(const char*, int) override {}
+  void RestoreWindow() override {}
   void DetectPlatform() override {}
   void SoundAlarm() override {}
+  bool OutputIsInteractive() override { return false; }
+  bool KeyCanCome() override { return false; }
   void WaitForKey() override {}
 };
 

@@ -65,7 +65,7 @@ check "the .deb unpacks" dpkg-deb -x "$deb" "$root"
 run_deb() {
   XDG_DATA_HOME="$scratch/data" TMPDIR="$scratch" "$root/usr/bin/sonaudit" "$music" </dev/null >"$scratch/deb.out"
   local status=$?
-  [ $status -eq 0 ] && verdict_is_one_bad "$scratch/deb.out" "$music/BadFiles.txt"
+  [ $status -eq 1 ] && verdict_is_one_bad "$scratch/deb.out" "$music/BadFiles.txt"
 }
 check "the .deb's program finds the damaged file" run_deb
 rm -f "$music/BadFiles.txt"
@@ -93,7 +93,7 @@ run_exe() {
   folder="$(winepath -w "$music")"
   wine "$unpacked/sonaudit.exe" "$folder" </dev/null >"$scratch/exe.out" 2>/dev/null
   local status=$?
-  [ $status -eq 0 ] && verdict_is_one_bad "$scratch/exe.out" "$music/BadFiles.txt"
+  [ $status -eq 1 ] && verdict_is_one_bad "$scratch/exe.out" "$music/BadFiles.txt"
 }
 check "the zip's sonaudit.exe finds the damaged file under Wine" run_exe
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "platform/platform_traits.h"
 #include "support/formatted_text.h"
 
 void ConsoleStyle::SetColour(int attribute) { console_.SetTextAttribute(attribute); }
@@ -29,7 +30,7 @@ void ConsoleStyle::PrintBanner(const char* libraryVersion) {
   SetColour(kGrey);
   Print("onaudit developers");
   SetColour(kWhite);
-  Print("     Win98");
+  Print("     %s", kEditionLabel);
   Print("\n");
   SetColour(kGrey);
   Print("    WavPack format and tools: www.wavpack.com\n");
@@ -40,11 +41,16 @@ void ConsoleStyle::PrintBanner(const char* libraryVersion) {
 // The message is on the console before the alarm sounds.
 void ConsoleStyle::SoundAlarm() {
   console_.Flush();
-  console_.SoundAlarm();
+  if (console_.OutputIsInteractive()) console_.SoundAlarm();
 }
 
-void ConsoleStyle::WaitForKey() {
-  Print("\a\nPress any key to exit. ");
+void ConsoleStyle::CloseLog() {
+  if (console_.KeyCanCome()) {
+    Print("\a\nPress any key to exit. ");
+    console_.Flush();
+    console_.WaitForKey();
+    Print("\n");
+  }
   console_.Flush();
-  console_.WaitForKey();
+  console_.RestoreWindow();
 }

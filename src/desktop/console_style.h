@@ -37,13 +37,23 @@ class ConsoleStyle {
 #endif
       ;
 
-  // Sounded once after each failure message of a file.
+  // Sounded once after each failure message of a file, where a person at
+  // the console hears it: never in a scheduled task or a script's loop.
   void SoundAlarm();
 
   void Flush() { console_.Flush(); }
 
-  // The closing prompt, then a wait for a key where one can come.
-  void WaitForKey();
+  // Whether a person sits at the run: a key can answer its prompt. Only
+  // then is the report opened on the desktop.
+  bool Interactive() { return console_.KeyCanCome(); }
+
+  // The end of every run's log: where a key can come, the closing prompt
+  // and the wait for a new key; then the window's own title back. The log's
+  // last line always ends with a line break, so a shell's prompt starts a
+  // line of its own.
+  void CloseLog();
+  // The window's own title back, for an end without the closing prompt.
+  void RestoreWindow() { console_.RestoreWindow(); }
 
  private:
   Console& console_;

@@ -22,6 +22,10 @@ class Console {
   // the title of a terminal (Linux).
   virtual void PrepareWindow(const char* title, int iconResource) = 0;
 
+  // Gives the window back what PrepareWindow changed that outlives the run:
+  // the terminal's own title (Linux). Called at every end of a run.
+  virtual void RestoreWindow() = 0;
+
   // Learns which alarm the system sounds (Windows 9x or the NT family);
   // nothing to learn on Linux.
   virtual void DetectPlatform() = 0;
@@ -30,9 +34,18 @@ class Console {
   // bell on Linux, never into the log itself.
   virtual void SoundAlarm() = 0;
 
-  // Waits for a key, and reads it, but only where one can come and the
-  // prompt is seen: when standard input and standard output are both the
-  // interactive console or terminal. Otherwise it returns at once.
+  // Whether standard output is the interactive console or terminal, so that
+  // a person at it sees the log as it comes and hears the alarm.
+  virtual bool OutputIsInteractive() = 0;
+
+  // Whether a key can come and the prompt is seen: standard input and
+  // standard output are both the interactive console or terminal. Only then
+  // does the run wait for a key at its end or open its report on the desktop.
+  virtual bool KeyCanCome() = 0;
+
+  // Waits for a new key, and reads it, where one can come (KeyCanCome);
+  // otherwise returns at once. Keys typed before the wait (while the files
+  // were checked) are discarded first: they answer no prompt.
   virtual void WaitForKey() = 0;
 };
 

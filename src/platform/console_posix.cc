@@ -16,16 +16,32 @@ namespace {
 // Whether a colour sequence has reached the terminal, so that an
 // interruption knows to leave it in its own colour again.
 volatile sig_atomic_t colourSent = 0;
+// Whether the terminal's own title was pushed onto its stack and the
+// program's set, so that every end pops it back.
+volatile sig_atomic_t titlePushed = 0;
+
+// xterm's title stack (window and icon title): saved before the program
+// sets its own, restored when it ends, so that the shell's window does not
+// keep "Sonaudit" after the run.
+const char kPushTitle[] = "\x1b[22;0t";
+const char kPopTitle[] = "\x1b[23;0t";
+
+// Writes to the terminal from the interruption handler: async-signal-safe.
+void WriteFromHandler(const char* text, size_t length) {
+  if (write(STDOUT_FILENO, text, length) < 0) {
+    // A terminal that went away needs nothing back.
+  }
+}
 
 // What an interruption (Ctrl+C, SIGTERM, a closed terminal) undoes of the
-// console: the key wait's raw input, and the colour of the text.
+// console: the key wait's raw input, the colour of the text and the title.
 class TerminalRestore : public InterruptionStep {
  public:
   void UndoOnInterruption() override {
     RestoreTerminalAfterWait();
-    if (colourSent && write(STDOUT_FILENO, "\x1b[0m", 4) < 0) {
-      // A terminal that went away needs no colour back.
-    }
+    if (colourSent) WriteFromHandler("\x1b[0m", 4);
+    if (titlePushed) WriteFromHandler(kPopTitle, sizeof kPopTitle - 1);
+    titlePushed = 0;
   }
 };
 
@@ -80,7 +96,17 @@ class PosixConsole : public Console {
   // The title is a terminal sequence too: not sent where colours are not
   // (a dumb terminal shows it as text).
   void PrepareWindow(const char* title, int) override {
-    if (colour_) fprintf(stdout, "\x1b]0;%s\x07", title);
+    if (!colour_) return;
+    fprintf(stdout, "%s\x1b]0;%s\x07", kPushTitle, title);
+    fflush(stdout);
+    titlePushed = 1;
+  }
+
+  void RestoreWindow() override {
+    if (!titlePushed) return;
+    titlePushed = 0;
+    fputs(kPopTitle, stdout);
+    fflush(stdout);
   }
 
   // One bell to the controlling terminal; never into standard output, which
@@ -94,11 +120,15 @@ class PosixConsole : public Console {
     }
   }
 
+  bool OutputIsInteractive() override { return isTerminal_; }
+
   // A key can come only from a terminal, and the prompt is seen only on
   // one: with output redirected (`sonaudit DIR > log.txt`) the prompt went
   // into the file, and a wait would look like a hang.
+  bool KeyCanCome() override { return isTerminal_ && isatty(STDIN_FILENO) == 1; }
+
   void WaitForKey() override {
-    if (isTerminal_) WaitForKeyOnTerminal();
+    if (KeyCanCome()) WaitForKeyOnTerminal();
   }
 
  private:

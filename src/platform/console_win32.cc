@@ -74,6 +74,9 @@ class Win32Console : public Console {
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
 
+  // cmd gives its window its own title back when a program ends.
+  void RestoreWindow() override {}
+
   void DetectPlatform() override {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;  // 148
@@ -102,9 +105,18 @@ class Win32Console : public Console {
   // for each event and takes it from the input; Wine's console passes on
   // what is typed at its terminal only to a waiting read, never to a poll of
   // the input's count.
+  bool OutputIsInteractive() override { return isConsole; }
+
+  bool KeyCanCome() override { return AtInteractiveConsole(); }
+
+  // A key pressed while the files were checked answers no prompt: left in
+  // the console's input it would end the wait at once and close a window
+  // opened from Explorer as the results appear. It is discarded first.
   void WaitForKey() override {
     if (!AtInteractiveConsole()) return;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(input);
+    DiscardWaitingInput(input);
     for (;;) {
       INPUT_RECORD event;
       DWORD taken = 0;
@@ -114,6 +126,17 @@ class Win32Console : public Console {
   }
 
  private:
+  // Wine's console hands on what was typed at its terminal only once a read
+  // waits for it, so the flush alone finds nothing there: whatever arrives
+  // within a moment of the prompt was typed before it and is read away.
+  static void DiscardWaitingInput(HANDLE input) {
+    while (WaitForSingleObject(input, 150) == WAIT_OBJECT_0) {
+      INPUT_RECORD events[64];
+      DWORD taken = 0;
+      if (!ReadConsoleInputW(input, events, 64, &taken) || taken == 0) return;
+    }
+  }
+
   // A key that types a character or an extended key (an arrow, F1); Shift,
   // Ctrl or Alt alone, the mouse and the window's own events are no answer.
   static bool IsKeyPress(const INPUT_RECORD& event) {

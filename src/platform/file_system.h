@@ -115,6 +115,11 @@ class FileSystem {
   // message (or kNotRegularFile) in *message.
   virtual std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) = 0;
 
+  // Deletes a regular file that has this name; never a link (nor what it
+  // leads to), a folder or anything else. A hard link deletes this name only.
+  // False when nothing was deleted.
+  virtual bool RemoveFile(const char* path) = 0;
+
   // Whether anything at all has this name, a link (even a broken one)
   // included, without following it.
   virtual bool NameInUse(const char* path) = 0;

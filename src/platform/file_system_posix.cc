@@ -28,6 +28,15 @@ bool StatAnyLength(const char* path, struct stat* status, bool followLink) {
   return ::fstatat(entry.Folder(), entry.Name(), status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Removes the name when it holds a regular file: a link, a pipe or a folder
+// at the name stays. Only the name goes: a file with other names (a hard
+// link) keeps them.
+bool RemoveRegularFile(const NameInFolder& place) {
+  struct stat status;
+  return ::fstatat(place.Folder(), place.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode) &&
+         ::unlinkat(place.Folder(), place.Name(), 0) == 0;
+}
+
 // The report. It keeps the folder and the identity of the file it created, so
 // that removing it later never deletes a file that has taken its name since.
 // A descriptor that only pins the file stays open until the end: without it,
@@ -70,11 +79,7 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
     return true;
   }
 
-  void RemoveOldRegularFile() {
-    struct stat old;
-    if (::fstatat(place.Folder(), place.Name(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
-      ::unlinkat(place.Folder(), place.Name(), 0);
-  }
+  void RemoveOldRegularFile() { RemoveRegularFile(place); }
 
   bool Write(const char* bytes, size_t length) override {
     return descriptor >= 0 && WriteAll(descriptor, bytes, length);
@@ -191,6 +196,10 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) override {
     if (path == nullptr) return nullptr;
     return OpenPosixReadableFile(path, message);
+  }
+
+  bool RemoveFile(const char* path) override {
+    return path != nullptr && RemoveRegularFile(NameInFolder(RootIfEmpty(path)));
   }
 
   bool NameInUse(const char* path) override {

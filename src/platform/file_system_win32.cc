@@ -217,6 +217,20 @@ class Win32FileSystem : public FileSystem {
     return OpenWin32ReadableFile(path, message);
   }
 
+  // The name is opened as what it is (a link stays a link) only to ask what
+  // it holds.
+  bool RemoveFile(const char* path) override {
+    if (path == nullptr) return false;
+    const std::wstring wide = ExtendedWidePath(path);
+    HANDLE named = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    FileIdentity identity;
+    const bool plain = IsPlainDiskFile(named, &identity);
+    CloseHandle(named);
+    return plain && DeleteFileMadePlain(wide, GetFileAttributesW(wide.c_str()));
+  }
+
   // GetFileAttributesW reports a link itself, not what it leads to, and finds
   // a broken one too.
   bool NameInUse(const char* path) override {

@@ -7,9 +7,13 @@
 
 namespace {
 
-// Runs on a thread of its own. FALSE hands the event on to the default
-// handler, which ends the program as it would without this one.
-BOOL WINAPI UndoAndPassOn(DWORD event) {
+// Runs on a thread of its own. Once the steps are undone the process ends
+// here, with the status Windows gives an interrupted console program, so
+// that no script reads an interrupted run as complete (Wine's default
+// handling ends it with 0). TerminateProcess rather than ExitProcess: the
+// main thread may hold the runtime's stream lock mid-write, and the exit
+// handlers would wait for it for ever.
+BOOL WINAPI UndoAndEnd(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -17,13 +21,13 @@ BOOL WINAPI UndoAndPassOn(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       RunInterruptionSteps();
-      break;
+      TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+      return TRUE;
     default:
-      break;
+      return FALSE;
   }
-  return FALSE;
 }
 
 }  // namespace
 
-void WatchInterruptions() { SetConsoleCtrlHandler(UndoAndPassOn, TRUE); }
+void WatchInterruptions() { SetConsoleCtrlHandler(UndoAndEnd, TRUE); }

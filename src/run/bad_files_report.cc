@@ -10,12 +10,22 @@
 #include "platform/text.h"
 #include "support/formatted_text.h"
 
+namespace {
+
 // Paths are joined by appending, never formatted into a buffer: a path cut
 // to fit would name another file, which the report would then empty.
+SharedString ReportPathIn(const char* folder) {
+  SharedString path;
+  path.AssignText(folder);
+  path.AppendChar(kPathSeparator);
+  path.AppendText("BadFiles.txt");
+  return path;
+}
+
+}  // namespace
+
 bool BadFilesReport::Open(const char* target) {
-  path_.AssignText(target);
-  path_.AppendChar(kPathSeparator);
-  path_.AppendText("BadFiles.txt");
+  path_ = ReportPathIn(target);
   file_ = fileSystem_.OpenForWriting(path_.Text(), /*exclusive=*/false);
   // Beside a single file, in a read-only folder or through a planted link
   // the report cannot be created: the temporary folder takes it.
@@ -92,12 +102,18 @@ void BadFilesReport::Close() {
 
 // The path is printed whether or not a desktop opens the report, so that a
 // script (or a user without a working desktop) learns where its result is.
+// Only a run a person sits at opens a window: a loop over many folders, a
+// scheduled task or a script would open one per folder.
 void BadFilesReport::Show(Shell& shell, ConsoleStyle& console) {
-  shell.OpenDocument(path_.Text());
+  if (console.Interactive()) shell.OpenDocument(path_.Text());
   console.SetColour(ConsoleStyle::kGrey);
   console.Print(" Report: %s\n", ShownText(path_.Text()).c_str());
 }
 
 void BadFilesReport::Remove() {
   if (file_) file_->Remove();
+}
+
+void BadFilesReport::RemoveEarlier(FileSystem& fileSystem, const char* folder) {
+  fileSystem.RemoveFile(ReportPathIn(folder).Text());
 }

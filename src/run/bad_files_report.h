@@ -38,10 +38,14 @@ class BadFilesReport {
   bool Flush();
 
   void Close();
-  // Hands the report to the desktop's program for text files, where there
-  // is one, and prints its path.
+  // Prints the report's path and, at an interactive run, hands the report
+  // to the desktop's program for text files, where there is one.
   void Show(Shell& shell, ConsoleStyle& console);
   void Remove();
+
+  // Removes the report an earlier run left in a folder (a regular file at
+  // the name only, never through a link).
+  static void RemoveEarlier(FileSystem& fileSystem, const char* folder);
 
   const char* Path() const { return path_.Text(); }
 

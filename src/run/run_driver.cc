@@ -11,12 +11,24 @@
 #include "platform/text.h"
 #include "run/bad_files_report.h"
 #include "run/check_pool.h"
+#include "run/command_line.h"
 #include "run/file_verifier.h"
 #include "run/progress_spinner.h"
 #include "run/verdict_announcer.h"
 #include "support/number_text.h"
 
 int RunDriver::Run(int argc, char** argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  // Help and the version are answered at once: no banner, no menu entry
+  // written, nothing waits.
+  if (line.request != CommandLine::Request::Check) {
+    const std::string text =
+        line.request == CommandLine::Request::Help ? UsageText() : VersionText(decoder_.LibraryVersion());
+    console_.Print("%s", text.c_str());
+    console_.Flush();
+    return kExitOk;
+  }
+
   console_.PrepareWindow();
   ExplorerMenuInstaller::Install(menuStore_);
   scheduling_.LowerPriority();
@@ -24,18 +36,19 @@ int RunDriver::Run(int argc, char** argv) {
   console_.DetectPlatform();
   console_.PrintBanner(decoder_.LibraryVersion());
   jobs_ = WantedJobs();
-  if (argc > 2) {
+  if (line.paths.size() > 1) {
     // One target per run; the rest are named so that none is taken as checked.
     console_.SetColour(ConsoleStyle::kDarkYellow);
-    console_.Print(" .. only the first path is checked; %i more were given.\n", argc - 2);
+    console_.Print(" .. only the first path is checked; %i more were given.\n",
+                   static_cast<int>(line.paths.size() - 1));
     console_.SetColour(ConsoleStyle::kGrey);
   }
 
-  const bool targetTaken = TakeTarget(argc, argv);
+  const bool targetTaken = TakeTarget(line.paths);
   bool isFolder = false;
   const char* target = target_.c_str();
   if (targetTaken && fileSystem_.ReadAttributes(target, &isFolder) && isFolder) {
-    if (!ListFolder()) return End(kExitOk);
+    if (!ListFolder()) return End(kExitNothingChecked);
   } else if (targetTaken && FileExists(fileSystem_, target)) {
     console_.Print(" Checking file:\n");
     finder_.AddFile(target);
@@ -43,7 +56,8 @@ int RunDriver::Run(int argc, char** argv) {
     console_.SetColour(ConsoleStyle::kLightRed);
     // A target that could not be taken is shown as given: the argument, or
     // nothing when the current folder could not be read.
-    console_.Print("Invalid path '%s'\n", ShownText(targetTaken ? ShownTarget() : argc >= 2 ? argv[1] : "").c_str());
+    console_.Print("Invalid path '%s'\n",
+                   ShownText(targetTaken ? ShownTarget() : !line.paths.empty() ? line.paths[0].c_str() : "").c_str());
     return End(kExitAborted);
   }
 
@@ -65,11 +79,19 @@ int RunDriver::Run(int argc, char** argv) {
     verifier.Close();
     report.Close();
     console_.Flush();
+    console_.RestoreWindow();
     return kExitAborted;
   }
   report.Close();
   PrintSummary(report);
-  return End(kExitOk);
+  return End(StatusOfCheckedRun());
+}
+
+// From the run's totals, not from what was printed: 0 only when every file
+// found was checked and passed and every folder was read.
+int RunDriver::StatusOfCheckedRun() const {
+  const bool clean = badCount_ == 0 && finder_.UnreadableFolders().empty();
+  return clean ? kExitOk : kExitProblemsFound;
 }
 
 // The first argument, or the current folder without one. A target too long
@@ -77,10 +99,10 @@ int RunDriver::Run(int argc, char** argv) {
 // and 32,767 in the "\\?\" form) is refused rather than cut to another path, and so is an empty one: it names nothing (an
 // unset shell variable), and taken as the root it would search the whole
 // machine.
-bool RunDriver::TakeTarget(int argc, char** argv) {
-  if (argc >= 2) {
-    if (argv[1][0] == '\0') return false;
-    target_ = argv[1];
+bool RunDriver::TakeTarget(const std::vector<std::string>& paths) {
+  if (!paths.empty()) {
+    if (paths[0].empty()) return false;
+    target_ = paths[0];
   } else if (!fileSystem_.CurrentFolder(&target_)) {
     return false;
   }
@@ -125,6 +147,9 @@ bool RunDriver::ListFolder() {
   if (finder_.Count() == 0) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print(" .. none found, aborting.\n");
+    // The report of an earlier run speaks of files no longer there (an
+    // emptied folder, a drive no longer mounted at its mount point).
+    if (finder_.UnreadableFolders().empty()) BadFilesReport::RemoveEarlier(fileSystem_, target);
   } else {
     console_.Print(" .. %i found.\n", finder_.Count());
   }
@@ -328,7 +353,6 @@ int RunDriver::End(int exitStatus) {
     parts.seconds = static_cast<float>(ms % 60000 / 1000.0);
     console_.Print("\n Scan time:  %s\n", DurationText(parts).Text());
   }
-  console_.WaitForKey();
-  console_.Flush();
+  console_.CloseLog();
   return exitStatus;
 }

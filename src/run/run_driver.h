@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "discovery/file_finder.h"
 #include "platform/path_style.h"
@@ -26,7 +27,14 @@ class Shell;
 // checks each one, and sums up.
 class RunDriver {
  public:
+  // Every file found was checked and is intact, every folder was read
+  // (also --help and --version).
   static constexpr int kExitOk = 0;
+  // The run reached its end and found bad files or folders it could not read.
+  static constexpr int kExitProblemsFound = 1;
+  // Nothing was checked: no .wv file found, or the target is a system folder.
+  static constexpr int kExitNothingChecked = 2;
+  // The path does not exist, or the report could not be created or written.
   static constexpr int kExitAborted = 911;
 
   explicit RunDriver(const RunServices& services)
@@ -45,7 +53,7 @@ class RunDriver {
   int Run(int argc, char** argv);
 
  private:
-  bool TakeTarget(int argc, char** argv);
+  bool TakeTarget(const std::vector<std::string>& paths);
   // Lists the files to check; false when there is nothing to check or report.
   bool ListFolder();
   bool ReportUnreadableFolders(BadFilesReport& report);
@@ -66,6 +74,7 @@ class RunDriver {
   void PrintFolderHeader(const char* path);
   void PrintSummary(BadFilesReport& report);
   void PrintWithoutCorrectionCount();
+  int StatusOfCheckedRun() const;
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
   const char* ShownTarget() const;

@@ -33,15 +33,15 @@ cmake --build "$scratch/build" -j2 >"$scratch/build.log" 2>&1 || { tail -n 40 "$
 [ -x "$scratch/build/sonaudit" ] || fail "no build/sonaudit after the build"
 [ ! -e "$scratch/build/tests" ] || fail "the tests were configured although they are off"
 
-# The program runs: an empty folder has nothing to check, which is a run
-# that reached its end. Its home, menus and temporary folder are the
+# The program runs: an empty folder has nothing to check, which its exit
+# status says (2). Its home, menus and temporary folder are the
 # scratch folder's, so the user's own are never touched.
 mkdir "$scratch/home" "$scratch/temp" "$scratch/empty"
 status=0
 out="$(cd "$scratch" && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" TMPDIR="$scratch/temp" \
   XDG_DATA_HOME="$scratch/home/.local/share" XDG_CONFIG_HOME="$scratch/home/.config" \
   "$scratch/build/sonaudit" "$scratch/empty" </dev/null 2>/dev/null)" || status=$?
-[ "$status" -eq 0 ] || fail "the program built by hand ended with status $status"
+[ "$status" -eq 2 ] || fail "the program built by hand ended with status $status, not 2 (nothing to check)"
 case "$out" in
   *"built with Wavpack "*" .. none found, aborting."*) ;;
   *) printf '%s\n' "$out" >&2; fail "the program built by hand printed something else" ;;

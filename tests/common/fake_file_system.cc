@@ -350,6 +350,16 @@ std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder, s
       breaks ? found->second.listingFailure : std::string()));
 }
 
+bool FakeFileSystem::RemoveFile(const char* path) {
+  const std::string key = Key(path);
+  const auto found = entries.find(key);
+  if (found == entries.end() || found->second.kind != EntryKind::File) return false;
+  const Entry* parent = Find(ParentOf(key));
+  if (parent != nullptr && parent->readOnly) return false;
+  entries.erase(found);
+  return true;
+}
+
 bool FakeFileSystem::RemovedOnInterruption(const char* path) const {
   auto found = removedOnInterruption.find(Key(path));
   return found != removedOnInterruption.end() && found->second;

@@ -74,6 +74,8 @@ class FakeFileSystem : public FileSystem {
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
   // A folder is no regular file; a missing name gives ENOENT's message.
   std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) override;
+  // A file directly in a read-only folder stays.
+  bool RemoveFile(const char* path) override;
   // The fake's only links are the folder links its listings show: a name is
   // in use when an entry has it.
   bool NameInUse(const char* path) override { return LookupEntry(path) != EntryKind::Missing; }

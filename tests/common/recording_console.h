@@ -18,11 +18,20 @@ class RecordingConsole : public Console {
   }
   void Flush() override {}
   void PrepareWindow(const char*, int) override { ++windowsPrepared; }
+  void RestoreWindow() override { ++windowsRestored; }
   void DetectPlatform() override {}
   void SoundAlarm() override { ++alarms; }
+  bool OutputIsInteractive() override { return outputInteractive; }
+  bool KeyCanCome() override { return outputInteractive && inputInteractive; }
   void WaitForKey() override { ++keyWaits; }
 
+  // Where standard output and standard input go: the interactive console
+  // (as a person at a terminal sees it) unless a test says otherwise.
+  bool outputInteractive = true;
+  bool inputInteractive = true;
+
   int windowsPrepared = 0;
+  int windowsRestored = 0;
   int alarms = 0;
   int keyWaits = 0;
 

@@ -78,7 +78,7 @@ TEST(CarefulOpen, PipesAreNeverWaitedOn) {
     ProgramResult result = RunBounded(sandbox, c.target);
     ASSERT_FALSE(result.timedOut) << "the run waited on a pipe";
     EXPECT_EQ(SingleFileLog(sandbox, c.target, c.verdict), ComparableLog(result.out)) << result.err;
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
     EXPECT_EQ(c.target + "\r\n" + c.entry + "\r\n", ReadWholeFile(sandbox.ReportPath()));
     std::remove(sandbox.ReportPath().c_str());
   }

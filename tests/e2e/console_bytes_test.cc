@@ -51,7 +51,7 @@ TEST_P(ConsoleBytesSingleFile, ArePlainText) {
     expected.PassedVerdict();
   expected.Summary(1, bad ? 1 : 0, PathForProgram(sandbox.ReportPath())).End();
   EXPECT_EQ(WithoutScanTime(result.out), expected.Bytes());
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, bad ? kProblemsFoundStatus : 0);
   EXPECT_FALSE(result.timedOut);
 }
 
@@ -81,7 +81,7 @@ TEST(ConsoleBytes, FolderOfGoodAndBadFile) {
   expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
   expected.Summary(2, 1, PathForProgram(sandbox.Files() + "/BadFiles.txt")).End();
   EXPECT_EQ(WithoutScanTime(result.out), expected.Bytes());
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, kProblemsFoundStatus);
   EXPECT_FALSE(result.timedOut);
 }
 

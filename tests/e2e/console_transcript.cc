@@ -9,6 +9,9 @@
 
 #include "gtest/gtest.h"
 
+const char kTitleSequence[] = "\x1b[22;0t\x1b]0;Sonaudit\x07";
+const char kTitleRestore[] = "\x1b[23;0t";
+
 // The first change is the code alone; every later one starts from a reset,
 // except the reset itself.
 std::string SgrFor(int attribute, bool first) {
@@ -26,7 +29,7 @@ std::string SgrFor(int attribute, bool first) {
 }
 
 ExpectedConsole& ExpectedConsole::Title() {
-  if (terminal_) bytes_ += "\x1b]0;Sonaudit\x07";
+  if (terminal_) bytes_ += kTitleSequence;
   return *this;
 }
 
@@ -50,7 +53,7 @@ ExpectedConsole& ExpectedConsole::Alarm() {
 ExpectedConsole& ExpectedConsole::Banner() {
   Colour(15).Text("\n- Sonaudit v1.1 -  ");
   Colour(7).Text("by the ").Colour(11).Text("S").Colour(7).Text("onaudit developers");
-  Colour(15).Text("     Win98\n");
+  Colour(15).Text(ProgramUnderTest().windows ? "     Win98\n" : "     Linux\n");
   Colour(7).Text("    WavPack format and tools: www.wavpack.com\n");
   Text(std::string("    built with Wavpack ") + WavpackGetLibraryVersionString() + "\n");
   return Text(" __\n\n");
@@ -94,7 +97,9 @@ ExpectedConsole& ExpectedConsole::Summary(int files, int badFiles, const std::st
   return Colour(7).Text(ReportNotice(reportPath));
 }
 
-ExpectedConsole& ExpectedConsole::End() { return Colour(7).Text("\a\nPress any key to exit. "); }
+ExpectedConsole& ExpectedConsole::End() { return Colour(7); }
+
+ExpectedConsole& ExpectedConsole::Prompt() { return Text("\a\nPress any key to exit. "); }
 
 std::string ComparableTerminalText(const std::string& raw) {
   std::string text;
@@ -102,8 +107,9 @@ std::string ComparableTerminalText(const std::string& raw) {
   std::string pending;  // a colour change not yet followed by text
   for (size_t at = 0; at < raw.size();) {
     if (raw.compare(at, 2, "\x1b[") == 0) {
-      size_t end = raw.find('m', at);
-      if (end != std::string::npos) {
+      // A colour change only: the title stack's sequences stay as text.
+      size_t end = raw.find_first_not_of("0123456789;", at + 2);
+      if (end != std::string::npos && raw[end] == 'm') {
         pending = raw.substr(at, end + 1 - at);
         at = end + 1;
         continue;

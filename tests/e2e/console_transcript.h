@@ -5,6 +5,11 @@
 // the order the run writes them. On a terminal every colour change is an SGR
 // sequence, the title sequence comes first and the bell of each alarm arrives
 // as well; with standard output redirected there is only the text.
+// On a terminal: the terminal's title pushed onto its stack and the
+// program's set; and the pop that gives the terminal's own back.
+extern const char kTitleSequence[];
+extern const char kTitleRestore[];
+
 class ExpectedConsole {
  public:
   explicit ExpectedConsole(bool terminal) : terminal_(terminal) {}
@@ -28,8 +33,10 @@ class ExpectedConsole {
   ExpectedConsole& Md5MismatchVerdict(const std::string& storedMd5, const std::string& dataMd5);
   // The rule, the summary line and, when files failed, the report's path.
   ExpectedConsole& Summary(int files, int badFiles, const std::string& reportPath);
-  // The colour reset that ends every run, then the closing prompt.
+  // The colour change that ends every run.
   ExpectedConsole& End();
+  // The closing prompt of a run that waits for a key.
+  ExpectedConsole& Prompt();
 
   const std::string& Bytes() const { return bytes_; }
 

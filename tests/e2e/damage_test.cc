@@ -198,8 +198,11 @@ size_t BadCountInSummary(const std::string& log) {
 std::string RunProblem(const ProgramResult& result, size_t fileCount, int timeoutSeconds) {
   if (result.timedOut) return "did not finish within " + std::to_string(timeoutSeconds) + " s";
   if (result.exitStatus < 0) return "was killed by a signal (a crash)";
-  if (result.exitStatus != 0) return "ended with exit status " + std::to_string(result.exitStatus);
-  if (!EndsWithSummary(ComparableLog(result.out), fileCount)) return "did not end with its summary";
+  const std::string log = ComparableLog(result.out);
+  if (!EndsWithSummary(log, fileCount)) return "did not end with its summary";
+  // The status tells the summary's verdict: 1 when files were bad.
+  const int status = BadCountInSummary(log) == 0 ? 0 : kProblemsFoundStatus;
+  if (result.exitStatus != status) return "ended with exit status " + std::to_string(result.exitStatus);
   return "";
 }
 

@@ -73,7 +73,7 @@ TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
                 ReportNotice(sandbox.ReportPath()),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
   EXPECT_EQ(t + "/a-middle.wv\r\n# " + middleReason + "\r\n" + t + "/b-head.wv\r\n# " + headReason + "\r\n",
             ReadWholeFile(sandbox.ReportPath()));
 }
@@ -135,7 +135,7 @@ TEST(FailingDisk, AFolderTheDiskCannotListOrExamineIsNamed) {
                   "* 1 folder couldn't be read.\n" + ReportNotice(sandbox.ReportPath()),
               ComparableLog(result.out))
         << result.err;
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
     EXPECT_EQ(t + "/album\r\n# couldn't read folder (\"" + kIoError + "\").\r\n",
               ReadWholeFile(sandbox.ReportPath()));
   }
@@ -171,7 +171,7 @@ TEST(FailingDisk, FourJobsGiveTheOneJobLogAndReport) {
     run.timeoutSeconds = 60;
     const ProgramResult result = RunProgram(run);
     ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(0, result.exitStatus) << result.err;
+    EXPECT_EQ(1, result.exitStatus) << result.err;  // bad files found
     logs[i] = ComparableLog(result.out);
     reports[i] = ReadWholeFile(sandbox.ReportPath());
     unlink(sandbox.ReportPath().c_str());  // the disk is read-only: the report went to the temporary folder

@@ -245,6 +245,12 @@ struct UnreadFolder {
   std::string message;
 };
 
+// The exit status of a run that lists these files and folders it could not read.
+int ExpectedStatus(const std::vector<Listed>& files, const std::vector<UnreadFolder>& unread = {}) {
+  if (files.empty() && unread.empty()) return kNothingCheckedStatus;
+  return BadCount(files) != 0 || !unread.empty() ? kProblemsFoundStatus : 0;
+}
+
 // The log of a folder run. A folder passed over as already searched is named
 // after the count line, in the order met; then a folder that could not be
 // read, which keeps the report and takes the green verdict away.
@@ -459,7 +465,7 @@ TEST_F(FolderScan, ChecksEveryWvFileInTheFindersOrder) {
   ProgramResult result = sandbox.Run({ForProgram(t)});
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedStatus(expected), result.exitStatus);
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt")) << "emptied at the start";
   EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Temp()));
 }
@@ -497,7 +503,7 @@ TEST_P(SmallTree, LogAndReport) {
   ProgramResult result = sandbox.Run({ForProgram(t)});
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedStatus(files), result.exitStatus);
   if (BadCount(files) > 0)
     EXPECT_EQ(ExpectedReport(files), ReadWholeFile(t + "/BadFiles.txt"));
   else
@@ -509,8 +515,10 @@ INSTANTIATE_TEST_SUITE_P(FolderScan, SmallTree, testing::ValuesIn(kSmallTrees),
                          [](const testing::TestParamInfo<SmallTreeCase>& info) { return info.param.name; });
 
 // No .wv file: neither a .wvc, nor a folder named like one, nor other files.
-// The report is never opened, so an earlier one stays as it was.
-TEST_F(FolderScan, NoneFoundAbortsWithoutTouchingTheReport) {
+// Nothing is checked, and the report of an earlier run goes: it speaks of
+// files no longer there (an emptied folder, a drive's mount point with the
+// drive gone).
+TEST_F(FolderScan, NoneFoundRemovesAnEarlierReport) {
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
   WriteWholeFile(t + "/x.wvc", Kinds().good.bytes);
@@ -520,8 +528,8 @@ TEST_F(FolderScan, NoneFoundAbortsWithoutTouchingTheReport) {
 
   ProgramResult result = sandbox.Run({ForProgram(t)});
   EXPECT_EQ(LocatingLines(t, 0), ComparableLog(result.out)) << result.err;
-  EXPECT_EQ(0, result.exitStatus);
-  EXPECT_EQ("an earlier report\r\n", ReadWholeFile(t + "/BadFiles.txt"));
+  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus);
+  EXPECT_FALSE(Exists(t + "/BadFiles.txt")) << "the earlier report speaks of files no longer there";
   EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Temp()));
 }
 
@@ -644,7 +652,7 @@ TEST_F(FolderScan, NamesAFolderThatCannotBeOpened) {
 
   ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
   EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt", false, unread), ComparableLog(result.out)) << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedStatus(expected, unread), result.exitStatus);
   EXPECT_EQ(ExpectedReport(expected, unread), ReadWholeFile(t + "/BadFiles.txt"));
 
   // Nothing else to find: the folder is still named, reported and summed up.
@@ -655,7 +663,7 @@ TEST_F(FolderScan, NamesAFolderThatCannotBeOpened) {
   result = program.Run(sandbox.RunSettings({ForProgram(only)}));
   EXPECT_EQ(ExpectedLog(only, {}, only + "/BadFiles.txt", false, unreadBelow), ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedStatus({}, unreadBelow), result.exitStatus);
   EXPECT_EQ(ExpectedReport({}, unreadBelow), ReadWholeFile(only + "/BadFiles.txt"));
   ASSERT_EQ(0, rename((only + "/locked").c_str(), (t + "/locked").c_str()));
 }
@@ -674,7 +682,7 @@ TEST_F(FolderScan, AFileThatCannotBeReadIsListedBad) {
 
   ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
   EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedStatus(expected), result.exitStatus);
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
 }
 
@@ -696,7 +704,7 @@ TEST_F(FolderScan, ReadOnlyFolderReportsToTheTemporaryFolder) {
     SCOPED_TRACE(reportName);
     ProgramResult result = program.Run(sandbox.RunSettings({ForProgram(t)}));
     EXPECT_EQ(ExpectedLog(t, files, sandbox.ReportPath(reportName)), ComparableLog(result.out)) << result.err;
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(ExpectedStatus(files), result.exitStatus);
     EXPECT_EQ(ExpectedReport(files), ReadWholeFile(sandbox.ReportPath(reportName)));
   }
   EXPECT_EQ("an earlier report\r\n", ReadWholeFile(sandbox.ReportPath()));
@@ -765,7 +773,7 @@ TEST_P(PlantedReportLink, LeavesTheLinkTargetAlone) {
   ProgramResult result = sandbox.Run({t});
   EXPECT_EQ(ExpectedLog(t, files, sandbox.ReportPath(planted.reportName)), ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedStatus(files), result.exitStatus);
   EXPECT_EQ(ExpectedReport(files), ReadIfThere(sandbox.ReportPath(planted.reportName)));
   EXPECT_EQ(linkTarget, LinkTarget(link)) << "the link itself stays";
   if (planted.dangling)
@@ -837,7 +845,7 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
 
   ProgramResult result = run(ForProgram(volume) + (prefix ? "\\" : "/"));
   EXPECT_EQ(ExpectedLog(volume, expected, volume + "/BadFiles.txt", true), ComparableLog(result.out)) << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedStatus(expected), result.exitStatus);
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(volume + "/BadFiles.txt"));
 
   for (const std::string& systemFolder : systemFolders) {
@@ -845,7 +853,7 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
     result = run(ForProgram(target));
     EXPECT_EQ(" Locating all .wv files below '" + ForProgram(target) + "': \n .. system path, skipping.\n",
               ComparableLog(result.out));
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(kNothingCheckedStatus, result.exitStatus);
     EXPECT_EQ(std::vector<std::string>{"hidden.wv"}, ScratchFolder::NamesIn(target)) << "no report";
   }
 }
@@ -1017,7 +1025,7 @@ TEST_F(FolderScan, FileThatVanishesAfterTheSearchIsReportedAndTheRunGoesOn) {
   ASSERT_TRUE(removed) << "the program never opened " << files[0].path << ":\n" << result.out;
   files[1].kind = &kinds.vanished;
   EXPECT_EQ(ExpectedLog(t, files, t + "/BadFiles.txt"), ComparableLog(result.out)) << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(ExpectedStatus(files), result.exitStatus);
   EXPECT_EQ(ExpectedReport(files), ReadWholeFile(t + "/BadFiles.txt"));
 }
 

@@ -62,7 +62,7 @@ TEST(ForgedNames, AreEscapedInTheConsoleAndTheReport) {
   std::string expectedReport;
   for (const ForgedName& forged : kForgedNames) expectedReport += PlaceDamaged(sandbox, forged);
   const ProgramResult result = sandbox.Run({sandbox.Files()});
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.err;
 
   const std::string report = ReadWholeFile(sandbox.FilePath("BadFiles.txt"));
   EXPECT_EQ(report, expectedReport);

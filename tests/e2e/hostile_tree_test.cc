@@ -143,12 +143,13 @@ TEST_F(HostileTree, AwkwardNamesAreCheckedAndReportedAsTheyAre) {
                 ReportNotice(shown + Separator() + "BadFiles.txt"),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(expected.bad == 0 ? 0 : kProblemsFoundStatus, result.exitStatus);
   EXPECT_EQ(expected.report, ReadWholeFile(t + "/BadFiles.txt"));
 }
 
 // An argument that begins with a dash names a folder or a file like any
-// other; the files in it are checked for what they hold. (The library reads
+// other, once `--` has ended the options (or when it is no option at all);
+// the files in it are checked for what they hold. (The library reads
 // standard input for any name that begins with '-': handed over as it is,
 // every such file failed, or took the verdict of whatever was piped in.)
 TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
@@ -158,7 +159,7 @@ TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
   const std::vector<AwkwardName> names = AwkwardNamesBelow("--help/");
   const ExpectedRun expected = ExpectedFor(names, "--help", "--help/");
 
-  ProgramRun run = sandbox.RunSettings({"--help"});
+  ProgramRun run = sandbox.RunSettings({"--", "--help"});
   run.workingFolder = t;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
@@ -167,7 +168,7 @@ TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
                 ReportNotice(std::string("--help") + Separator() + "BadFiles.txt"),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(expected.bad == 0 ? 0 : kProblemsFoundStatus, result.exitStatus);
   EXPECT_EQ(expected.report, ReadWholeFile(t + "/--help/BadFiles.txt"));
 
   run = sandbox.RunSettings({"-rf.wv"});

@@ -95,7 +95,7 @@ TEST(LegacyFiles, DamagedOldFilesGetTheReasonsOfTheLegacyVerifier) {
                                                          << said.err;
 
       const ProgramResult result = sandbox.Run({PathForProgram(file)});
-      EXPECT_EQ(0, result.exitStatus) << result.err;
+      EXPECT_EQ(expected.empty() ? 0 : kProblemsFoundStatus, result.exitStatus) << result.err;
       const bool listedBad = result.out.find("* 1 file is bad.") != std::string::npos;
       EXPECT_EQ(!expected.empty(), listedBad) << ComparableLog(result.out);
       const std::string report = listedBad ? ReadWholeFile(sandbox.ReportPath()) : "";

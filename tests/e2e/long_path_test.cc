@@ -87,7 +87,7 @@ TEST(LongPath, FilesBeyondPathMaxAreCheckedLikeAnyOther) {
   ProgramResult result = sandbox.Run({top});
   EXPECT_EQ(log, ComparableLog(result.out)) << result.err;
   EXPECT_EQ(report, ReadWholeFile(reportPath));
-  EXPECT_EQ(0, result.exitStatus) << "bad files end a run like any other";
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << "bad files end a run like any other";
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   // Tests that run beside this one may register the command again at once,
   // so the deletion itself is not looked at.
   RunInWinePrefix({"wine", "reg", "delete", "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit", "/f"});
-  EXPECT_EQ(sandbox.Run({PathForProgram(sandbox.Files())}).exitStatus, 0);
+  EXPECT_EQ(sandbox.Run({PathForProgram(sandbox.Files())}).exitStatus, kNothingCheckedStatus);
   EXPECT_EQ(StoredCommand(), expected);
 
   // Another place, or a value of another type holding the same text: rewritten as REG_SZ.
@@ -125,7 +125,7 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   for (int attempt = 0; attempt < 5 && exported.find(wanted) == std::string::npos; ++attempt) {
     const ProgramResult result =
         RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
-    EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+    EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.out << result.err;
     exported = ExportedCommandKey(sandbox.Root() + "/command.reg");
   }
   EXPECT_NE(exported.find(wanted), std::string::npos) << exported;
@@ -151,7 +151,7 @@ TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
 
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\old\\sonaudit.exe\" \"%1\"", "/f"});
   const ProgramResult removing = RunCopy();
-  EXPECT_EQ(0, removing.exitStatus) << removing.err;
+  EXPECT_EQ(kNothingCheckedStatus, removing.exitStatus) << removing.err;
   EXPECT_NE(std::string::npos, removing.err.find("I've removed the Explorer shell extension.")) << removing.err;
   EXPECT_EQ(removing.err.find("I've removed"), removing.err.rfind("I've removed")) << "told once: " << removing.err;
   EXPECT_EQ(std::string::npos, removing.err.find("I've created")) << removing.err;
@@ -173,7 +173,7 @@ TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the service menu belongs to the Linux build";
   RunSandbox sandbox;
   const ProgramResult first = sandbox.Run({sandbox.Files()});
-  EXPECT_EQ(first.exitStatus, 0);
+  EXPECT_EQ(first.exitStatus, kNothingCheckedStatus);
   EXPECT_NE(first.err.find(kCreated), std::string::npos) << first.err;
 
   const std::string menu = sandbox.Home() + "/.local/share/kio/servicemenus/sonaudit.desktop";
@@ -230,7 +230,7 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
   Install("nautilus");
   Install("thunar");
   const ProgramResult first = RunProgram(settings);
-  EXPECT_EQ(0, first.exitStatus);
+  EXPECT_EQ(kNothingCheckedStatus, first.exitStatus);
   EXPECT_EQ(0u, first.err.find(std::string("Sonaudit: ") + kCreated)) << first.err;
   EXPECT_NE(std::string::npos, first.err.find("Dolphin: right-click a folder -> Sonaudit\n")) << first.err;
   EXPECT_EQ(std::string::npos, first.err.find(kUpdated)) << first.err;
@@ -313,7 +313,7 @@ TEST(MenuRegistration, LinuxDolphinsEntryOpensATerminalWithOrWithoutDebiansTermi
   for (const std::string* setting : {&hidden, &installed}) {
     unlink(menu.c_str());
     const ProgramResult result = RunInOwnMountNamespace(*setting, "", sandbox.RunSettings({sandbox.Files()}));
-    EXPECT_EQ(0, result.exitStatus) << result.err;
+    EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.err;
     written.push_back(ReadWholeFile(menu));
   }
   EXPECT_EQ(written[0], written[1]);
@@ -351,7 +351,7 @@ TEST(MenuRegistration, LinuxRootWritesNothingIntoAnotherUsersHome) {
   ProgramRun settings = sandbox.RunSettings({sandbox.Files()});
   settings.environment.push_back("PATH=" + bin);
   const ProgramResult result = RunProgram(settings);
-  EXPECT_EQ(0, result.exitStatus) << result.err;
+  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.err;
   EXPECT_EQ("", result.err);
   EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Home()));
 }

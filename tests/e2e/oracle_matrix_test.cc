@@ -180,7 +180,9 @@ static Opinion AskProgram(const RunSandbox& sandbox, const std::string& wvPath) 
   opinion.transcript = Transcript(result);
   const bool good = result.out.find(" File checks out.\n") != std::string::npos;
   const bool bad = result.out.find("* 1 file is bad.\n") != std::string::npos;
-  if (!result.timedOut && result.exitStatus == 0 && good != bad)
+  // The exit status must tell the same verdict as the summary.
+  const int status = good ? 0 : kProblemsFoundStatus;
+  if (!result.timedOut && result.exitStatus == status && good != bad)
     opinion.verdict = good ? Verdict::Intact : Verdict::Damaged;
   return opinion;
 }

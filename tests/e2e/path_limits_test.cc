@@ -144,7 +144,7 @@ TEST_P(LongTarget, ReportLandsBesideTheTargetAndNowhereElse) {
       log += std::string(kRule) + " File checks out.\n";
     }
     EXPECT_EQ(log, ComparableLog(result.out)) << result.err;
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(withBadFile ? kProblemsFoundStatus : 0, result.exitStatus);
     EXPECT_EQ(expected, SnapshotTree(top)) << "every decoy as it was, the report only where it belongs";
     EXPECT_EQ(Tree{}, SnapshotTree(sandbox.Temp())) << "no fallback report";
   }
@@ -179,7 +179,7 @@ TEST(PathLimits, CurrentFolderDeeperThanPathMaxIsTakenWhole) {
                 Listing(1, 1, "b.wv", false) + kRule + "* 1 file is bad.\n" + ReportNotice(report),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
   EXPECT_EQ(ReportEntry(target.Path() + "/b.wv"), target.Read("BadFiles.txt"));
 }
 
@@ -223,7 +223,7 @@ TEST_P(LongTemporaryFolder, FallbackNamesAreWholeAndTheSearchEnds) {
       expected[report.substr(tempTop.Path().size() + 1)] = ReportEntry(file);
     }
     EXPECT_EQ(log, ComparableLog(result.out)) << result.err;
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(good ? 0 : kProblemsFoundStatus, result.exitStatus);
     EXPECT_EQ(expected, SnapshotTree(tempTop.Path()));
     EXPECT_EQ(std::vector<std::string>{"a.wv"}, ScratchFolder::NamesIn(sandbox.Files()));
   }
@@ -271,7 +271,7 @@ TEST(PathLimits, PseudoFileSystemTargetsAreSkipped) {
     RunSandbox sandbox;
     const ProgramResult result = sandbox.Run({c.target});
     EXPECT_EQ(std::string(c.locating) + "\n .. system path, skipping.\n", ComparableLog(result.out)) << result.err;
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(kNothingCheckedStatus, result.exitStatus);
     EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Temp()));
   }
 }

@@ -305,10 +305,6 @@ std::string ComparableLog(const std::string& out) {
     size_t lineEnd = log.find('\n', scanTime + 1);
     log.erase(scanTime, lineEnd == std::string::npos ? std::string::npos : lineEnd + 1 - scanTime);
   }
-  // The closing prompt is printed even when there is no key to wait for.
-  const std::string prompt = "\a\nPress any key to exit. ";
-  if (log.size() >= prompt.size() && log.compare(log.size() - prompt.size(), prompt.size(), prompt) == 0)
-    log.erase(log.size() - prompt.size());
   return log;
 }
 

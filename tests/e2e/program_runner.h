@@ -47,6 +47,10 @@ char Separator();
 // The exit status of a run that aborts: 911, of which the platform keeps the
 // low 8 bits.
 extern const int kAbortStatus;
+// The exit status of a run that found bad files or folders it could not read.
+constexpr int kProblemsFoundStatus = 1;
+// The exit status of a run that checked nothing: no .wv file, or a system folder.
+constexpr int kNothingCheckedStatus = 2;
 
 // The counter that begins a file's line: "   3/12:  ".
 std::string ListingCounter(size_t number, size_t total);

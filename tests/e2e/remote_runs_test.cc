@@ -24,40 +24,11 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/loopback_ssh_server.h"
 #include "e2e/program_runner.h"
+#include "e2e/readme_recipes.h"
 #include "e2e/run_sandbox.h"
 #include "gtest/gtest.h"
 
 namespace {
-
-// The section of README.md with this heading, up to the next section.
-std::string ReadmeSection(const std::string& heading) {
-  const std::string readme = ReadWholeFile(SONAUDIT_README);
-  const size_t start = readme.find("\n## " + heading + "\n");
-  if (start == std::string::npos) return "";
-  const size_t end = readme.find("\n## ", start + 1);
-  return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// The first block of commands (lines indented by four spaces, without the
-// indent) that holds every one of the given words.
-std::string CommandBlock(const std::string& text, const std::vector<std::string>& words) {
-  std::vector<std::string> blocks;
-  std::istringstream lines(text);
-  std::string line;
-  bool inBlock = false;
-  while (std::getline(lines, line)) {
-    const bool indented = line.compare(0, 4, "    ") == 0;
-    if (indented && !inBlock) blocks.emplace_back();
-    if (indented) blocks.back() += line.substr(4) + "\n";
-    inBlock = indented;
-  }
-  for (const std::string& block : blocks) {
-    bool all = true;
-    for (const std::string& word : words) all = all && block.find(word) != std::string::npos;
-    if (all) return block;
-  }
-  return "";
-}
 
 // The word after an option in a command line ("--joblog FILE").
 std::string OptionValue(const std::string& command, const std::string& option) {
@@ -298,15 +269,36 @@ TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   MakeArchive(top, workshop_);
   const std::map<std::string, std::string> before = SnapshotTree(top);
 
+  // Each job's exit status by what it checked: 1 for a folder or file
+  // with bad files, 2 for a folder without audio, 0 for the rest; parallel
+  // ends with the number of jobs that did not end with 0.
+  std::map<std::string, int> expectedStatus;
+  for (const auto& file : kArchive) {
+    const std::string entry = Folder(file.path).empty() ? file.path : Folder(file.path);
+    expectedStatus[entry] = std::max(expectedStatus[entry], file.shape == Shape::Good ? 0 : kProblemsFoundStatus);
+  }
+  for (const char* other : kNotAudio) {
+    if (!Folder(other).empty() && expectedStatus.count(Folder(other)) == 0)
+      expectedStatus[Folder(other)] = kNothingCheckedStatus;
+  }
+  int failedJobs = 0;
+  for (const auto& entry : expectedStatus) failedJobs += entry.second != 0;
   const ProgramResult result = Shell(recipe_);
-  ASSERT_EQ(0, result.exitStatus) << recipe_ << result.out << result.err << server_->Log();
+  ASSERT_EQ(failedJobs, result.exitStatus) << recipe_ << result.out << result.err << server_->Log();
 
   // Every job ran to its end, on every host.
   const std::vector<Job> jobs = ReadJoblog(joblog_);
   EXPECT_EQ(kJobs, jobs.size()) << ReadWholeFile(joblog_);
   std::set<std::string> jobHosts;
   for (const Job& job : jobs) {
-    EXPECT_EQ("0", job.exitValue) << job.command;
+    // The command quotes the path; the part after a name's last quote is
+    // as written.
+    std::string status = "no entry of the archive";
+    for (const auto& entry : expectedStatus) {
+      const std::string unquoted = entry.first.substr(entry.first.rfind('\'') + 1);
+      if (job.command.find(unquoted) != std::string::npos) status = std::to_string(entry.second);
+    }
+    EXPECT_EQ(status, job.exitValue) << job.command;
     EXPECT_EQ("0", job.signal) << job.command;
     jobHosts.insert(job.host);
   }
@@ -384,7 +376,7 @@ TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   // Outside the archive the instances wrote the one menu entry, whole, as a
   // lone run writes it, and nothing in the temporary folder.
   RunSandbox lone;
-  ASSERT_EQ(0, lone.Run({lone.Files()}).exitStatus);
+  ASSERT_EQ(kNothingCheckedStatus, lone.Run({lone.Files()}).exitStatus);
   EXPECT_EQ(SnapshotTree(lone.Home() + "/.local"), SnapshotTree(sandbox_.Home() + "/.local"));
   EXPECT_EQ(std::vector<std::string>(), ScratchFolder::NamesIn(sandbox_.Temp()));
 
@@ -432,12 +424,13 @@ TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
   EXPECT_EQ(expected, statuses) << ReadWholeFile(joblog_);
 
   ASSERT_EQ(0, unlink((full + "/filler").c_str()));
+  // Checked to its end this time, the album's damaged file gives it 1.
   const ProgramResult retried = Shell(RecipeWith("--resume-failed"));
-  EXPECT_EQ(0, retried.exitStatus) << retried.err;
+  EXPECT_EQ(1, retried.exitStatus) << retried.err;
   EXPECT_EQ(std::vector<std::string>{top + "/Album 2/01 Intro.wv"}, ListedFiles(retried.out)) << retried.out;
   const std::vector<Job> jobs = ReadJoblog(joblog_);
   ASSERT_EQ(4u, jobs.size()) << ReadWholeFile(joblog_);
-  EXPECT_EQ("0", jobs.back().exitValue) << jobs.back().command;
+  EXPECT_EQ(std::to_string(kProblemsFoundStatus), jobs.back().exitValue) << jobs.back().command;
 }
 
 }  // namespace

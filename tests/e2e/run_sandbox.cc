@@ -1,5 +1,11 @@
 #include "e2e/run_sandbox.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "common/wavpack_fixture.h"
+
 RunSandbox::RunSandbox()
     : files_(scratch_.MakeFolder("music")), temp_(scratch_.MakeFolder("temp")), home_(scratch_.MakeFolder("home")) {}
 
@@ -19,4 +25,15 @@ ProgramRun RunSandbox::RunSettings(const std::vector<std::string>& arguments) co
   run.environment.push_back("TERM=xterm");
   run.unset = {"DISPLAY", "WAYLAND_DISPLAY", "NO_COLOR"};
   return run;
+}
+
+bool AddRecordingXdgOpen(const std::string& toolsFolder, const std::string& record, ProgramRun* run) {
+  if (mkdir(toolsFolder.c_str(), 0755) != 0) return false;
+  const std::string tool = toolsFolder + "/xdg-open";
+  WriteWholeFile(tool, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record + "'\n");
+  if (chmod(tool.c_str(), 0755) != 0) return false;
+  run->environment.push_back("DISPLAY=:97");
+  const char* path = getenv("PATH");
+  run->environment.push_back("PATH=" + toolsFolder + ":" + (path != nullptr ? path : ""));
+  return true;
 }

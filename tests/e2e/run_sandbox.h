@@ -34,3 +34,8 @@ class RunSandbox {
   std::string temp_;
   std::string home_;
 };
+
+// Puts a stand-in for xdg-open first on the run's PATH, in toolsFolder
+// (made here), and gives the run a display: each path the program asks it
+// to open is appended to the file `record` as a line.
+bool AddRecordingXdgOpen(const std::string& toolsFolder, const std::string& record, ProgramRun* run);

@@ -52,7 +52,7 @@ TEST(SideBySideRuns, LogAndReportAreThoseOfOneJob) {
   const std::string report = sandbox.FilePath("BadFiles.txt");
 
   const ProgramResult oneJob = RunWithJobs(sandbox, "1");
-  ASSERT_EQ(0, oneJob.exitStatus) << oneJob.out << oneJob.err;
+  ASSERT_EQ(1, oneJob.exitStatus) << oneJob.out << oneJob.err;  // bad files found
   const std::string oneJobReport = ReadWholeFile(report);
   ASSERT_NE(oneJobReport.find("02 wrong sum.wv\r\n#   md5: "), std::string::npos) << oneJobReport;
   ASSERT_NE(oneJobReport.find("04b not wavpack.wv\r\n# couldn't open"), std::string::npos) << oneJobReport;
@@ -61,7 +61,7 @@ TEST(SideBySideRuns, LogAndReportAreThoseOfOneJob) {
   // than the machine may have.
   const std::string jobs = ProgramUnderTest().windows ? "2" : "4";
   const ProgramResult sideBySide = RunWithJobs(sandbox, jobs);
-  ASSERT_EQ(0, sideBySide.exitStatus) << sideBySide.out << sideBySide.err;
+  ASSERT_EQ(oneJob.exitStatus, sideBySide.exitStatus) << sideBySide.out << sideBySide.err;
   EXPECT_EQ(ComparableLog(sideBySide.out), ComparableLog(oneJob.out));
   EXPECT_EQ(ReadWholeFile(report), oneJobReport);
   EXPECT_EQ(sideBySide.err, "");

@@ -318,7 +318,7 @@ TEST_P(SingleFileCheck, LogExitStatusAndReport) {
   ASSERT_FALSE(result.timedOut) << result.out;
   EXPECT_EQ(ExpectedLog(target, file.verdict, PathForProgram(sandbox.ReportPath())), ComparableLog(result.out))
       << "standard error: " << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(file.verdict.Bad() ? kProblemsFoundStatus : 0, result.exitStatus);
   if (file.verdict.Bad()) {
     EXPECT_EQ(std::vector<std::string>{"TEMP_BadFiles.txt"}, ScratchFolder::NamesIn(sandbox.Temp()));
     EXPECT_EQ(ExpectedReport(target, file.verdict), ReadWholeFile(sandbox.ReportPath()));
@@ -411,7 +411,7 @@ TEST_P(CorpusCheck, Verdict) {
   Verdict verdict;
   verdict.openError = GetParam().legacy && !ProgramDecodesLegacyFiles() ? kLegacyRefusal : GetParam().openError;
   EXPECT_EQ(ExpectedLog(target, verdict, PathForProgram(sandbox.ReportPath())), ComparableLog(result.out));
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(verdict.Bad() ? kProblemsFoundStatus : 0, result.exitStatus);
   if (verdict.Bad()) {
     EXPECT_EQ(ExpectedReport(target, verdict), ReadWholeFile(sandbox.ReportPath()));
   }

@@ -395,21 +395,25 @@ TEST_F(TerminalTest, ShowsTitleColoursAndBellsOfABadFile) {
   expected.Title().Banner().Text(" Checking file:\n");
   expected.FolderHeader(sandbox_.Files()).ListingLine(1, 1, "wrong.wv").Spinner(2);
   expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
-  expected.Summary(1, 1, sandbox_.ReportPath()).End();
+  expected.Summary(1, 1, sandbox_.ReportPath()).End().Prompt();
   const std::string shown = WithoutScanTime(session_.Shown());
   EXPECT_EQ(shown, ComparableTerminalText(expected.Bytes()));
 
-  // Spelled out in the bytes as they came: the title's own terminator, the
-  // one alarm and the prompt's bell; the colours around number and failure.
+  // Spelled out in the bytes as they came: the terminal's title saved and
+  // the program's set, the title's own terminator, the one alarm and the
+  // prompt's bell; the colours around number and failure.
   const std::string& raw = session_.Received();
   EXPECT_EQ(CountOf(raw, '\a'), 3);
-  EXPECT_EQ(raw.find("\x1b]0;Sonaudit\a\x1b[1m\r\n- Sonaudit v1.1 -  "), 0u);
+  EXPECT_EQ(raw.find(std::string(kTitleSequence) + "\x1b[1m\r\n- Sonaudit v1.1 -  "), 0u);
   EXPECT_NE(raw.find("\x1b[0;1m   1\x1b[0m/1:  wrong.wv  "), std::string::npos);
   EXPECT_NE(raw.find("\x1b[0;91m\t\tData didn't match stored MD5 hash.\r\n\a\x1b[0m"), std::string::npos);
 
+  // The key ends the prompt's line, and the terminal gets its own title back.
   session_.Type("x");
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
-  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  EXPECT_TRUE(session_.ExitedWith(kProblemsFoundStatus)) << session_.HowItEnded();
+  const std::string end = std::string(kPrompt) + "\r\n" + kTitleRestore;
+  EXPECT_EQ(raw.rfind(end), raw.size() - end.size()) << testing::PrintToString(raw.substr(raw.size() - 40));
 }
 
 TEST_F(TerminalTest, ShowsAGoodFileInLightGreen) {
@@ -420,7 +424,7 @@ TEST_F(TerminalTest, ShowsAGoodFileInLightGreen) {
   ExpectedConsole expected(true);
   expected.Title().Banner().Text(" Checking file:\n");
   expected.FolderHeader(sandbox_.Files()).ListingLine(1, 1, "good.wv").Spinner(2).PassedVerdict();
-  expected.Summary(1, 0, "").End();
+  expected.Summary(1, 0, "").End().Prompt();
   const std::string shown = WithoutScanTime(session_.Shown());
   EXPECT_EQ(shown, ComparableTerminalText(expected.Bytes()));
   EXPECT_NE(shown.find("\x1b[0;92mOK \n\x1b[0m"), std::string::npos);
@@ -429,6 +433,25 @@ TEST_F(TerminalTest, ShowsAGoodFileInLightGreen) {
   session_.Type("x");
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
   EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+}
+
+// A person at the terminal of a desktop session gets the report opened on
+// the desktop, and named in the log as well.
+TEST_F(TerminalTest, AtTheTerminalTheReportOpensOnTheDesktop) {
+  WriteFixture("wrong.wv", StoredMd5::Wrong);
+  const std::string opened = sandbox_.Root() + "/opened.txt";
+  ProgramRun run = sandbox_.RunSettings({sandbox_.Files()});
+  ASSERT_TRUE(AddRecordingXdgOpen(sandbox_.Root() + "/tools", opened, &run));
+  ASSERT_TRUE(session_.Start(run, TerminalSetup(), sandbox_.Root() + "/stderr.txt"));
+  ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
+  EXPECT_NE(session_.Shown().find(ReportNotice(sandbox_.FilePath("BadFiles.txt"))), std::string::npos);
+  // xdg-open is started detached: it may still be on its way.
+  for (int wait = 0; wait < 500 && access(opened.c_str(), F_OK) != 0; ++wait) SleepSeconds(0.01);
+  SleepSeconds(0.05);
+  EXPECT_EQ(ReadWholeFile(opened), sandbox_.FilePath("BadFiles.txt") + "\n");
+  session_.Type("x");
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(kProblemsFoundStatus)) << session_.HowItEnded();
 }
 
 // A file on a slow disk lets the test hold the decoding in its first chunk:
@@ -475,7 +498,8 @@ TEST_P(TerminalKeyTest, EndsTheWaitAndIsRead) {
   session_.Type(GetParam().bytes);
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
   EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
-  EXPECT_EQ(session_.Received(), beforeKey) << "the key was echoed, or the program wrote after it";
+  EXPECT_EQ(session_.Received(), beforeKey + "\r\n" + kTitleRestore)
+      << "the key was echoed, or the program wrote more than the line's end and the title's pop";
   ExpectSettingsRestored();
   EXPECT_EQ(session_.UnreadInput(), "");
 }
@@ -485,16 +509,26 @@ INSTANTIATE_TEST_SUITE_P(Terminal, TerminalKeyTest,
                                          KeyCase{"ArrowUp", "\x1b[A"}),
                          [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
-// A key typed while the files are checked is already waiting at the prompt.
-TEST_F(TerminalTest, KeyTypedBeforeThePromptEndsTheWaitAtOnce) {
-  TerminalSetup setup;
-  setup.typedAhead = "x";
-  ASSERT_TRUE(Start(WriteFixture("good.wv", StoredMd5::Correct).path, setup));
-  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the key typed ahead did not end the wait";
-  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
-  EXPECT_NE(session_.Shown().find(kPrompt), std::string::npos);
-  ExpectSettingsRestored();
-  EXPECT_EQ(session_.UnreadInput(), "");
+// Keys typed while the files are checked answer no prompt: they are
+// discarded, a key, a whole line or an arrow alike, and only a key typed at
+// the prompt ends the wait.
+TEST_F(TerminalTest, KeysTypedBeforeThePromptAreDiscarded) {
+  for (const char* typed : {"x", "some words\r", "\x1b[A"}) {
+    SCOPED_TRACE(testing::PrintToString(typed));
+    TerminalSession session;
+    TerminalSetup setup;
+    setup.typedAhead = typed;
+    ASSERT_TRUE(session.Start(sandbox_.RunSettings({WriteFixture("good.wv", StoredMd5::Correct).path}), setup,
+                              sandbox_.Root() + "/stderr.txt"));
+    ASSERT_TRUE(session.AwaitOutput(kPrompt, kRunSeconds)) << session.HowItEnded() << "\n" << session.Shown();
+    ASSERT_TRUE(session.AwaitRawInput(kExitSeconds)) << "the keys typed ahead ended the wait: " << session.HowItEnded();
+    SleepSeconds(0.3);
+    ASSERT_TRUE(session.Running()) << "the keys typed ahead ended the wait: " << session.HowItEnded();
+    session.Type("y");
+    ASSERT_TRUE(session.AwaitExit(kExitSeconds)) << "the key did not end the program";
+    EXPECT_TRUE(session.ExitedWith(0)) << session.HowItEnded();
+    EXPECT_EQ(session.UnreadInput(), "");
+  }
 }
 
 // Interrupted at the prompt, the program ends by the signal, as a program
@@ -646,10 +680,11 @@ TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEnt
   EXPECT_TRUE(session_.KilledBy(interrupt.signalNumber)) << session_.HowItEnded();
   EXPECT_EQ(session_.Shown().find(kPrompt), std::string::npos) << "the run did end before the interruption";
 
+  // The last bytes give the terminal its colour and its own title back.
   const std::string& raw = session_.Received();
-  const size_t lastColour = raw.rfind("\x1b[");
-  ASSERT_NE(lastColour, std::string::npos);
-  EXPECT_EQ(raw.substr(lastColour), "\x1b[0m") << "the terminal is left in a colour";
+  const std::string restore = std::string("\x1b[0m") + kTitleRestore;
+  ASSERT_GE(raw.size(), restore.size());
+  EXPECT_EQ(raw.substr(raw.size() - restore.size()), restore) << "the terminal is left in a colour or the title";
   ExpectSettingsRestored();
   if (interrupt.badFileFirst) {
     EXPECT_EQ(ReadWholeFile(report).find(sandbox_.FilePath("a_bad.wv") + "\r\n#   md5: "), 0u);
@@ -671,16 +706,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<InterruptedCheckCase>& info) { return info.param.name; });
 
 // Output to a file from a terminal session (`sonaudit DIR > log.txt`): the
-// file holds the plain text, prompt included, and the alarm still rings on
-// the terminal. The prompt went into the file, where no one sees it, so the
-// program ends without waiting for a key.
+// file holds the plain text, its last line ended; no prompt, since no one
+// would see it, and no wait; no alarm and no title on the terminal, which
+// shows none of the log.
 TEST_F(TerminalTest, OutputToAFileKeepsColoursAndBellsOutOfIt) {
   WavpackFixture wrong = WriteFixture("wrong.wv", StoredMd5::Wrong);
   TerminalSetup setup;
   setup.outputFile = sandbox_.Root() + "/log.txt";
   ASSERT_TRUE(Start(wrong.path, setup));
   ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the program waited for a key behind a redirected prompt";
-  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  EXPECT_TRUE(session_.ExitedWith(kProblemsFoundStatus)) << session_.HowItEnded();
 
   ExpectedConsole expected(false);
   expected.Title().Banner().Text(" Checking file:\n");
@@ -688,7 +723,7 @@ TEST_F(TerminalTest, OutputToAFileKeepsColoursAndBellsOutOfIt) {
   expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
   expected.Summary(1, 1, sandbox_.ReportPath()).End();
   EXPECT_EQ(WithoutScanTime(ReadWholeFile(setup.outputFile)), expected.Bytes());
-  EXPECT_EQ(session_.Received(), "\a") << "the terminal gets the alarm's bell and nothing else";
+  EXPECT_EQ(session_.Received(), "") << "the terminal gets nothing: no one hears a redirected run's alarm";
   ExpectSettingsRestored();
 }
 
@@ -734,13 +769,16 @@ TEST_F(TerminalTest, NoColourWhereTheUserOrTheTerminalSaysSo) {
     // The window title is a terminal sequence too.
     const std::string& shown = session.Received();
     EXPECT_EQ(c.coloured, shown.find("\x1b[") != std::string::npos) << shown;
-    EXPECT_EQ(c.coloured, shown.find("\x1b]0;Sonaudit\a") != std::string::npos) << shown;
+    EXPECT_EQ(c.coloured, shown.find(kTitleSequence) != std::string::npos) << shown;
+    EXPECT_EQ(c.coloured, shown.find(kTitleRestore) != std::string::npos) << shown;
     EXPECT_NE(shown.find("good.wv  "), std::string::npos) << shown;
     EXPECT_NE(shown.find("OK "), std::string::npos) << shown;
   }
 }
 
-// Colours on the terminal, but no key can come from /dev/null: no wait.
+// Colours on the terminal, but no key can come from /dev/null: no prompt and
+// no wait; the log's last line is ended, so the shell's prompt starts a line
+// of its own, and the terminal has its own title back.
 TEST_F(TerminalTest, InputFromElsewhereEndsWithoutWaiting) {
   TerminalSetup setup;
   setup.inputFromTerminal = false;
@@ -748,9 +786,12 @@ TEST_F(TerminalTest, InputFromElsewhereEndsWithoutWaiting) {
   ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the program waited for a key that cannot come";
   EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
   const std::string shown = session_.Shown();
-  EXPECT_EQ(shown.find("\x1b]0;Sonaudit\a"), 0u);
+  EXPECT_EQ(shown.find(kTitleSequence), 0u);
   EXPECT_NE(shown.find("\x1b[0;92mOK \n"), std::string::npos);
-  EXPECT_NE(shown.find(kPrompt), std::string::npos);
+  EXPECT_EQ(shown.find(kPrompt), std::string::npos);
+  const std::string end = std::string(" File checks out.\n\x1b[0m") + kTitleRestore;
+  const std::string log = WithoutScanTime(shown);
+  EXPECT_EQ(log.rfind(end), log.size() - end.size()) << testing::PrintToString(log);
   ExpectSettingsRestored();
 }
 
@@ -789,9 +830,11 @@ TEST(WindowsConsole, ShowsNamesInAnyScript) {
 namespace {
 
 // Under Wine's console on a terminal: with standard output in a file the
-// prompt is not seen, so the program does not wait; at the console the
-// first key ends the wait and is taken from the console's input.
-TEST(WindowsConsole, WaitsOnlyWhenInputAndOutputAreTheConsole) {
+// prompt is not seen, so the program does not wait; at the console a key
+// typed while the files are checked (here before the run began, which the
+// console queues alike) answers no prompt, and the first key typed at the
+// prompt ends the wait and is taken from the console's input.
+TEST(WindowsConsole, WaitsOnlyAtTheConsoleAndOnlyForANewKey) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "TerminalTest covers the Linux build";
   RunSandbox sandbox;
   FixtureShape shape;
@@ -807,15 +850,42 @@ TEST(WindowsConsole, WaitsOnlyWhenInputAndOutputAreTheConsole) {
   EXPECT_TRUE(toFile.ExitedWith(0)) << toFile.HowItEnded();
   EXPECT_NE(ReadWholeFile(redirected.outputFile).find(" File checks out."), std::string::npos);
 
+  TerminalSetup typedAhead;
+  typedAhead.typedAhead = "x";
   TerminalSession atConsole;
-  ASSERT_TRUE(atConsole.Start(run, TerminalSetup(), sandbox.Root() + "/stderr.txt"));
+  ASSERT_TRUE(atConsole.Start(run, typedAhead, sandbox.Root() + "/stderr.txt"));
   ASSERT_TRUE(atConsole.AwaitOutput("Press any key", kRunSeconds)) << atConsole.Received();
-  SleepSeconds(0.5);
-  ASSERT_TRUE(atConsole.Running()) << "no wait at the console: " << atConsole.HowItEnded();
+  SleepSeconds(1);
+  ASSERT_TRUE(atConsole.Running()) << "no wait at the console, or the key typed ahead ended it: "
+                                   << atConsole.HowItEnded();
   atConsole.Type("x");
   ASSERT_TRUE(atConsole.AwaitExit(kExitSeconds)) << "the key did not end the program";
   EXPECT_TRUE(atConsole.ExitedWith(0)) << atConsole.HowItEnded();
   EXPECT_EQ(atConsole.UnreadInput(), "");
+}
+
+// Ctrl+C at the console ends the run with the status Windows gives an
+// interrupted console program (STATUS_CONTROL_C_EXIT, of which Linux keeps
+// the low byte), never with a status that reads as a finished run.
+TEST(WindowsConsole, CtrlCEndsWithTheInterruptedStatus) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "a Linux run ends by the signal (TerminalInterruptTest)";
+  RunSandbox sandbox;
+  FixtureShape tiny;
+  tiny.frames = 441;
+  const std::string bytes = ReadWholeFile(WriteWavpackFixture(sandbox.Root() + "/tiny.wv", tiny).path);
+  for (int i = 0; i < 400; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "b%04d.wv", i);
+    WriteWholeFile(sandbox.FilePath(name), bytes);
+  }
+  TerminalSession session;
+  ASSERT_TRUE(session.Start(sandbox.RunSettings({PathForProgram(sandbox.Files())}), TerminalSetup(),
+                            sandbox.Root() + "/stderr.txt"));
+  ASSERT_TRUE(session.AwaitOutput("b0001.wv", kRunSeconds)) << session.HowItEnded() << session.Received();
+  session.Type("\x03");
+  ASSERT_TRUE(session.AwaitExit(kExitSeconds)) << "Ctrl+C did not end the program";
+  constexpr int kControlCExit = 0xC000013A & 0xFF;
+  EXPECT_TRUE(session.ExitedWith(kControlCExit)) << session.HowItEnded();
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(UnattendedRun, ClosedStandardStreamsKeepTheLogOutOfTheReport) {
     const WavpackFixture bad = WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
     ProgramRun run = sandbox.RunSettings({ProgramUnderTest().command.back(), sandbox.Files()});
     const ProgramResult result = RunCommand({"sh", "-c", std::string("exec \"$0\" \"$1\" ") + closing}, run);
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.err;
     EXPECT_EQ(ReadWholeFile(sandbox.FilePath("BadFiles.txt")), Md5MismatchEntry(bad.path, bad));
   }
 }
@@ -72,7 +72,7 @@ TEST(UnattendedRun, AReaderThatGoesAwayDoesNotStopTheCheck) {
   ProgramRun run = sandbox.RunSettings({PathForProgram(sandbox.Files())});
   run.outputReaderGone = true;
   const ProgramResult result = RunProgram(run);
-  EXPECT_EQ(result.exitStatus, 0) << "killed by the closed pipe? " << result.err;
+  EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << "killed by the closed pipe? " << result.err;
   EXPECT_EQ(ReadWholeFile(sandbox.FilePath("BadFiles.txt")),
             Md5MismatchEntry(PathForProgram(bad.path), bad));
 }
@@ -84,7 +84,7 @@ TEST(UnattendedRun, AFolderAtTheTemporaryReportNameIsPassedBy) {
   ASSERT_EQ(mkdir(sandbox.ReportPath().c_str(), 0755), 0);
   const WavpackFixture bad = WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
   const ProgramResult result = sandbox.Run({PathForProgram(bad.path)});
-  EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+  EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.out << result.err;
   const std::string report = sandbox.ReportPath("TEMP_BadFiles-0.txt");
   const std::string log = ComparableLog(result.out);
   const std::string summary = "* 1 file is bad.\n" + ReportNotice(PathForProgram(report));
@@ -93,32 +93,23 @@ TEST(UnattendedRun, AFolderAtTheTemporaryReportNameIsPassedBy) {
   EXPECT_EQ(ScratchFolder::NamesIn(sandbox.ReportPath()), std::vector<std::string>{}) << "the folder is left alone";
 }
 
-// Handed to the desktop's program or not, the report is named after the
-// summary: a script reads the line, and a dead desktop shows nothing.
-TEST(UnattendedRun, TheReportIsNamedAlsoWhenADesktopOpensIt) {
-  if (ProgramUnderTest().windows) GTEST_SKIP() << "the Windows runs of every other test name their report";
+// A run no one sits at (here: input from /dev/null) opens no window on the
+// desktop, though one is there: a loop over many folders would open one per
+// folder. The report is named after the summary for the script to read.
+TEST(UnattendedRun, OpensNoReportWindowOnTheDesktop) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the stand-in desktop is xdg-open's";
   RunSandbox sandbox;
-  // A stand-in for xdg-open that notes what it was asked to open.
-  const std::string tools = sandbox.Root() + "/tools";
-  ASSERT_EQ(mkdir(tools.c_str(), 0755), 0);
   const std::string opened = sandbox.Root() + "/opened.txt";
-  WriteWholeFile(tools + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
-  ASSERT_EQ(chmod((tools + "/xdg-open").c_str(), 0755), 0);
-  const WavpackFixture bad = WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
-
   ProgramRun run = sandbox.RunSettings({sandbox.Files()});
-  run.environment.push_back("DISPLAY=:97");
-  run.environment.push_back("PATH=" + tools + ":" + getenv("PATH"));
+  ASSERT_TRUE(AddRecordingXdgOpen(sandbox.Root() + "/tools", opened, &run));
+  WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
   const ProgramResult result = RunProgram(run);
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
-  const std::string report = sandbox.FilePath("BadFiles.txt");
-  EXPECT_NE(ComparableLog(result.out).find("* 1 file is bad.\n" + ReportNotice(report)), std::string::npos)
+  EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.err;
+  EXPECT_NE(ComparableLog(result.out).find("* 1 file is bad.\n" + ReportNotice(sandbox.FilePath("BadFiles.txt"))),
+            std::string::npos)
       << result.out;
-  // xdg-open is started detached: it may still be on its way.
-  for (int wait = 0; wait < 500 && access(opened.c_str(), F_OK) != 0; ++wait) usleep(10000);
-  usleep(50000);
-  ASSERT_EQ(access(opened.c_str(), F_OK), 0) << "xdg-open was not started";
-  EXPECT_EQ(ReadWholeFile(opened), report + "\n");
+  usleep(300000);  // xdg-open would be started detached
+  EXPECT_NE(access(opened.c_str(), F_OK), 0) << "xdg-open was started for " << ReadWholeFile(opened);
 }
 
 // A first start (or the first after the program moved) where no one sits at

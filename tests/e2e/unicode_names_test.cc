@@ -97,7 +97,7 @@ void ExpectFolderRun(const RunSandbox& sandbox, const std::string& target, const
                 " found.\n" + expected.log + ReportNotice(shownTarget + Separator() + "BadFiles.txt"),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
   // UTF-8, without a byte-order mark: the first bytes are the first path's.
   EXPECT_EQ(expected.report, ReadWholeFile(target + "/BadFiles.txt"));
 }

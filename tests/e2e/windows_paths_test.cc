@@ -108,7 +108,7 @@ TEST_F(WindowsPaths, DeviceNamedFilesAreCheckedAsTheFilesTheyAre) {
                 "prn.wv  OK \n" + kRule + "* 1 file is bad.\n" + ReportNotice(folder + Separator() + "BadFiles.txt"),
             ComparableLog(result.out));
   EXPECT_EQ(WrongSumEntry(folder + Separator() + "lpt1.wv", damaged), ReadWholeFile(sandbox.FilePath("Album/BadFiles.txt")));
-  EXPECT_EQ(0, result.exitStatus);
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
 }
 
 // The system drops a trailing dot or space from a name it is handed, so a
@@ -519,7 +519,7 @@ TEST_F(WindowsPaths, AProgramFolderWithAPercentSignIsNeverRegisteredAsIs) {
   RunInWinePrefix({"wine", "reg", "delete", key, "/f"});
   const ProgramResult result =
       RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
-  EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.out << result.err;
   // Tests beside this one may register their own program meanwhile; none of
   // them lies in this folder.
   const ProgramResult query = RunInWinePrefix({"wine", "reg", "query", std::string(key) + "\\command"});

@@ -111,7 +111,7 @@ TEST_F(RunDriverTest, StartsWithTheBannerAndEndsWithScanTimeAndPrompt) {
   EXPECT_EQ(Run({"/music/a.wv"}), 0);
   const std::string text = console.TextWithoutSpinner();
   EXPECT_EQ(text.substr(0, 20), "\n- Sonaudit v1.1 -  ");
-  const std::string end = "\n Scan time:  1 hour, 2 mins, 5 secs.\n\a\nPress any key to exit. ";
+  const std::string end = "\n Scan time:  1 hour, 2 mins, 5 secs.\n\a\nPress any key to exit. \n";
   ASSERT_GE(text.size(), end.size());
   EXPECT_EQ(text.substr(text.size() - end.size()), end);
   EXPECT_EQ(scheduling.priorityLowered, 1);
@@ -134,9 +134,9 @@ TEST_F(RunDriverTest, ShortRunHasNoScanTime) {
   EXPECT_NE(console.Text().find("\a\nPress any key to exit. "), std::string::npos);
 }
 
-TEST_F(RunDriverTest, BadSingleFileIsReportedAndStillExitsZero) {
+TEST_F(RunDriverTest, BadSingleFileIsReportedAndExitsOne) {
   decoder.crcErrors = 1;
-  EXPECT_EQ(Run({"/music/a.wv"}), 0);
+  EXPECT_EQ(Run({"/music/a.wv"}), 1);
   EXPECT_EQ(PlainLog(),
             " Checking file:\n"
             "\n> /music:\n"
@@ -151,7 +151,7 @@ TEST_F(RunDriverTest, BadSingleFileIsReportedAndStillExitsZero) {
 TEST_F(RunDriverTest, ReportIsOpenedOnADesktopAndNamed) {
   decoder.crcErrors = 1;
   shell.hasDesktop = true;
-  EXPECT_EQ(Run({"/music/a.wv"}), 0);
+  EXPECT_EQ(Run({"/music/a.wv"}), 1);
   EXPECT_EQ(shell.opened, std::vector<std::string>{"/tmp/TEMP_BadFiles.txt"});
   EXPECT_NE(PlainLog().find("* 1 file is bad.\n Report: /tmp/TEMP_BadFiles.txt\n"), std::string::npos) << PlainLog();
 }
@@ -172,7 +172,7 @@ TEST_F(RunDriverTest, ForgedNamesAreEscapedInTheLogAndTheReport) {
   const std::string name = "/music/x\n# file checks out OK\n\x1b[2Jgood\xE9.wv";
   disk.AddFile(name.c_str());
   decoder.crcErrors = 1;
-  EXPECT_EQ(Run({name}), 0);
+  EXPECT_EQ(Run({name}), 1);
   const std::string shown = "x\\n# file checks out OK\\n\\x1b[2Jgood\\xE9.wv";
   EXPECT_NE(PlainLog().find("   1/1:  " + shown + "     \n"), std::string::npos) << PlainLog();
   EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/" + shown + "\r\n# file has 1 bad block.\r\n");
@@ -205,7 +205,7 @@ TEST_F(RunDriverTest, OldFormatNamesShowInDarkYellow) {
 TEST_F(RunDriverTest, UnopenableFileCountsAsBad) {
   decoder.opens = false;
   decoder.openError = "can't read all of WavPack file!";
-  EXPECT_EQ(Run({"/music/a.wv"}), 0);
+  EXPECT_EQ(Run({"/music/a.wv"}), 1);
   EXPECT_NE(PlainLog().find("a.wv   couldn't open! (\"can't read all of WavPack file!\")\n"),
             std::string::npos);
   EXPECT_NE(PlainLog().find("* 1 file is bad.\n"), std::string::npos);
@@ -226,14 +226,14 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
       // An unset shell variable: nothing is named, so nothing is searched
       // (taken as the root it would search the whole machine).
       {{""}, 911, "{12}Invalid path ''\n{7}"},
-      {{"/empty/"}, 0,
+      {{"/empty/"}, 2,
        " Locating all .wv files below '/empty': \n{6} .. none found, aborting.\n{7}"},
-      {{"/media/win/RECYCLED/S-1-5"}, 0,
+      {{"/media/win/RECYCLED/S-1-5"}, 2,
        " Locating all .wv files below '/media/win/RECYCLED/S-1-5': {6}\n .. system path, skipping.\n{7}"},
       // A pseudo file system named as the target is refused like one met in a search.
-      {{"/proc"}, 0, " Locating all .wv files on drive /proc {6}\n .. system path, skipping.\n{7}"},
-      {{"/proc/1"}, 0, " Locating all .wv files below '/proc/1': {6}\n .. system path, skipping.\n{7}"},
-      {{"/media/win"}, 0, " Locating all .wv files on drive /media/win \n{6} .. none found, aborting.\n{7}"},
+      {{"/proc"}, 2, " Locating all .wv files on drive /proc {6}\n .. system path, skipping.\n{7}"},
+      {{"/proc/1"}, 2, " Locating all .wv files below '/proc/1': {6}\n .. system path, skipping.\n{7}"},
+      {{"/media/win"}, 2, " Locating all .wv files on drive /media/win \n{6} .. none found, aborting.\n{7}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0].substr(0, 40));
@@ -250,7 +250,7 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
 TEST_F(RunDriverTest, NoArgumentChecksTheCurrentFolder) {
   disk.AddFolder("/empty");
   disk.SetCurrentFolder("/empty");
-  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(Run({}), 2);
   EXPECT_EQ(PlainLog(), " Locating all .wv files below '/empty': \n .. none found, aborting.\n");
 }
 
@@ -272,7 +272,7 @@ TEST_F(RunDriverTest, LongTargetIsTakenWholeAndSoIsItsReport) {
   const std::string target = "/music/" + std::string(3000, 'd') + "/" + std::string(3000, 'e');
   disk.AddFile((target + "/bad.wv").c_str());
   decoder.crcErrors = 1;
-  EXPECT_EQ(Run({target}), 0);
+  EXPECT_EQ(Run({target}), 1);
   EXPECT_NE(PlainLog().find(" Locating all .wv files below '" + target + "': \n"), std::string::npos);
   EXPECT_EQ(disk.Contents((target + "/BadFiles.txt").c_str()), target + "/bad.wv\r\n# file has 1 bad block.\r\n");
 }
@@ -326,7 +326,7 @@ TEST_F(RunDriverTest, ReportThatCannotBeCreatedAborts) {
 
 // Each folder the search could not read is named after the count line, in
 // red with the system's message, gets a report entry before the files', and
-// a summary line of its own; the report is kept, the run still ends with 0.
+// a summary line of its own; the report is kept, and the run ends with 1.
 TEST_F(RunDriverTest, UnreadableFoldersAreNamedReportedAndSummedUp) {
   disk.AddFile("/music/locked/hidden.wv");
   disk.MakeUnlistable("/music/locked");
@@ -334,7 +334,7 @@ TEST_F(RunDriverTest, UnreadableFoldersAreNamedReportedAndSummedUp) {
   disk.AddFile("/music/dying/lost.wv");
   disk.BreakListingAfter("/music/dying", 1);  // gives "sub", then fails
   decoder.crcErrors = 1;
-  EXPECT_EQ(Run({"/music"}), 0);
+  EXPECT_EQ(Run({"/music"}), 1);
   EXPECT_EQ(Log(),
             " Locating all .wv files below '/music': \n"
             " .. 2 found.\n"
@@ -409,7 +409,7 @@ TEST_F(RunDriverTest, UnreadFolderWithoutBadFilesIsNoCleanRun) {
     disk.AddFolder("/music/empty");
     disk.MakeUnlistable((std::string(c.target) + "/locked").c_str(), c.message);
     console = RecordingConsole();
-    EXPECT_EQ(Run({c.target}), 0);
+    EXPECT_EQ(Run({c.target}), 1);
     EXPECT_EQ(PlainLog(), c.log);
     EXPECT_EQ(disk.Contents((std::string(c.target) + "/BadFiles.txt").c_str()),
               std::string(c.target) + "/locked\r\n# couldn't read folder (\"" + c.message + "\").\r\n");
@@ -419,7 +419,7 @@ TEST_F(RunDriverTest, UnreadFolderWithoutBadFilesIsNoCleanRun) {
 // A target that cannot be listed at all is itself the unread folder.
 TEST_F(RunDriverTest, UnreadableTargetIsReported) {
   disk.MakeUnlistable("/music");
-  EXPECT_EQ(Run({"/music"}), 0);
+  EXPECT_EQ(Run({"/music"}), 1);
   EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/music': \n .. none found, aborting.\n"
             " .. couldn't read folder '/music' (\"Permission denied\").\n"
@@ -512,7 +512,7 @@ TEST_F(SideBySideTest, ChecksEndingOutOfOrderGiveTheOneJobLogAndReport) {
   std::unique_ptr<AudioDecoder> oneJob = decoders.Make();
   oneJobDecoder = oneJob.get();
   jobsSetting = "1";
-  EXPECT_EQ(Run({"/album"}), 0);
+  EXPECT_EQ(Run({"/album"}), RunDriver::kExitProblemsFound);
   const std::string oneJobLog = Log();
   const std::string oneJobReport = Report();
   ASSERT_NE(oneJobLog.find("{7}/11:  {6}07.wv  "), std::string::npos) << oneJobLog;
@@ -531,7 +531,7 @@ TEST_F(SideBySideTest, ChecksEndingOutOfOrderGiveTheOneJobLogAndReport) {
     SCOPED_TRACE(jobs);
     jobsSetting = jobs;
     console.Clear();
-    EXPECT_EQ(Run({"/album"}), 0);
+    EXPECT_EQ(Run({"/album"}), RunDriver::kExitProblemsFound);
     EXPECT_EQ(Log(), oneJobLog);
     EXPECT_EQ(Report(), oneJobReport);
   }
@@ -570,7 +570,7 @@ TEST_F(SideBySideTest, HungCheckHoldsUpOnlyItself) {
   Script(3).crcErrors = 1;
   Hold(1, {2, 3, 4});
   jobsSetting = "2";
-  EXPECT_EQ(Run({"/album"}), 0);
+  EXPECT_EQ(Run({"/album"}), RunDriver::kExitProblemsFound);
   EXPECT_EQ(decoders.HoldsRunOut(), 0);
   EXPECT_EQ(decoders.OpenedAtRelease(File(1)), 4);  // 2 jobs + 2 waiting results: 05 not yet begun
   const std::string log = PlainLog();
@@ -639,3 +639,111 @@ TEST_F(SideBySideTest, JobsSetting) {
 }
 
 }  // namespace
+
+// ---- The command line and the end of a run -----------------------------------
+
+// Help and the version answer at once on standard output: no banner, no
+// folder-menu entry written, no window title, nothing waits.
+TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* start;
+  } cases[] = {
+      {{"--help"}, "Usage: sonaudit [--] [PATH]\n"},
+      {{"-h"}, "Usage: sonaudit [--] [PATH]\n"},
+      {{"/music", "--version"}, "sonaudit 1.1.0\nWavPack library 5.6.0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    console = RecordingConsole();
+    EXPECT_EQ(Run(c.args), 0);
+    EXPECT_EQ(console.Text().find(c.start), 0u) << console.Text();
+    EXPECT_EQ(console.Text().find("Sonaudit v1.1"), std::string::npos);
+    EXPECT_EQ(console.windowsPrepared, 0);
+    EXPECT_EQ(console.keyWaits, 0);
+  }
+  EXPECT_TRUE(menu.writes.empty());
+  EXPECT_EQ(scheduling.priorityLowered, 0);
+  EXPECT_EQ(disk.OpenCount(), 0);
+  // The usage text names every exit status.
+  Run({"--help"});
+  for (const char* status : {"  0 ", "  1 ", "  2 ", "  911 "})
+    EXPECT_NE(console.Text().find(status), std::string::npos) << status;
+}
+
+// After `--` every argument is a path, however it is spelled.
+TEST_F(RunDriverTest, DoubleDashEndsTheOptions) {
+  disk.AddFile("/--help/a.wv");
+  EXPECT_EQ(Run({"--", "--help"}), 0);
+  EXPECT_NE(PlainLog().find(" Locating all .wv files below '--help': \n .. 1 found.\n"), std::string::npos)
+      << PlainLog();
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--", "-h", "--version"}), 911);
+  EXPECT_EQ(PlainLog(), " .. only the first path is checked; 1 more were given.\nInvalid path '-h'\n");
+}
+
+// Whether a person sits at the run decides the closing prompt, the alarm and
+// the report's window; the status and the named report stay the same. Where
+// nothing waits the log still ends with a line break, and the terminal's
+// title is given back at every end.
+TEST_F(RunDriverTest, PromptAlarmAndReportWindowOnlyForAPersonAtTheConsole) {
+  struct Case {
+    const char* name;
+    bool output;
+    bool input;
+    bool prompt;
+    bool alarm;
+  } cases[] = {
+      {"at the console", true, true, true, true},
+      {"input from a file", true, false, false, true},
+      {"output to a file", false, true, false, false},
+      {"a scheduled task", false, false, false, false},
+  };
+  decoder.crcErrors = 1;
+  shell.hasDesktop = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console = RecordingConsole();
+    console.outputInteractive = c.output;
+    console.inputInteractive = c.input;
+    shell.opened.clear();
+    EXPECT_EQ(Run({"/music/a.wv"}), 1);
+    const std::string& text = console.Text();
+    EXPECT_EQ(text.find("Press any key to exit."), c.prompt ? text.size() - 24 : std::string::npos) << text;
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(console.keyWaits, c.prompt ? 1 : 0);
+    EXPECT_EQ(console.alarms, c.alarm ? 1 : 0);
+    EXPECT_EQ(shell.opened.size(), c.prompt ? 1u : 0u);
+    EXPECT_NE(text.find(" Report: /tmp/TEMP_BadFiles"), std::string::npos);
+    EXPECT_EQ(console.windowsRestored, 1);
+  }
+}
+
+TEST_F(RunDriverTest, EveryEndGivesTheWindowBack) {
+  decoder.crcErrors = 1;
+  disk.FailWritesAfter(0);
+  struct Case {
+    const char* target;
+    int status;
+  } cases[] = {{"/music/a.wv", 911}, {"/nowhere", 911}, {"/tmp", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    console = RecordingConsole();
+    EXPECT_EQ(Run({c.target}), c.status);
+    EXPECT_EQ(console.windowsRestored, 1);
+  }
+}
+
+// An emptied folder, or a drive no longer mounted at its mount point, finds
+// nothing: the report of an earlier run there goes, as after a clean run.
+// Only the folder's own report, and only a file: a folder at the name stays.
+TEST_F(RunDriverTest, NothingFoundRemovesTheFoldersEarlierReport) {
+  disk.AddFile("/empty/BadFiles.txt", "/empty/a.wv\r\n# file has 1 bad block.\r\n");
+  disk.AddFile("/empty/sub/BadFiles.txt");
+  disk.AddFolder("/other/BadFiles.txt");
+  EXPECT_EQ(Run({"/empty"}), 2);
+  EXPECT_EQ(disk.LookupEntry("/empty/BadFiles.txt"), EntryKind::Missing);
+  EXPECT_EQ(disk.LookupEntry("/empty/sub/BadFiles.txt"), EntryKind::File);
+  EXPECT_EQ(Run({"/other"}), 2);
+  EXPECT_EQ(disk.LookupEntry("/other/BadFiles.txt"), EntryKind::Folder);
+}

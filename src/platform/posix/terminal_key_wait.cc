@@ -73,6 +73,10 @@ void RestoreTerminalAfterWait() {
 
 void WaitForKeyOnTerminal() {
   if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
+  // A key pressed while the files were checked answers no prompt: left in
+  // the terminal's input queue it would end the wait at once and close a
+  // window opened from the folder menu as the results appear.
+  tcflush(STDIN_FILENO, TCIFLUSH);
   termios raw = savedTerminal;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The closing key wait on the terminal of standard input. It puts the
+// The closing key wait on the terminal of standard input. It discards what
+// was typed before it (the terminal's input queue), puts the
 // terminal into raw input (no echo, no line editing), takes the first key
 // with the rest of its sequence (an arrow key sends several bytes) so that
 // the shell does not receive it, and gives the terminal its settings back.
