@@ -1019,7 +1019,11 @@ TEST_F(FolderScan, FileThatVanishesAfterTheSearchIsReportedAndTheRunGoesOn) {
 
   RemoveWhenOpened remover(files[0].path, files[1].path);
   ASSERT_EQ("", remover.Error());
-  ProgramResult result = sandbox.Run({ForProgram(t)});
+  // One job: with more, the next file would be opened as the first is,
+  // before the removal.
+  ProgramRun run = sandbox.RunSettings({ForProgram(t)});
+  run.environment.push_back("SONAUDIT_JOBS=1");
+  ProgramResult result = RunProgram(run);
   const bool removed = remover.Stop();
   ASSERT_FALSE(result.timedOut);
   ASSERT_TRUE(removed) << "the program never opened " << files[0].path << ":\n" << result.out;
