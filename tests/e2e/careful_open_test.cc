@@ -279,7 +279,9 @@ TEST(CorrectionFiles, AFolderThatCannotBeListedIsNoHiddenPass) {
     const std::string summary = c.entry.empty() ? " File checks out.\n"
                                                 : "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath());
     EXPECT_EQ(SingleFileLogFor(c.target, c.verdict, summary), ComparableLog(result.out)) << result.err;
-    if (!c.entry.empty()) EXPECT_EQ(c.entry, ReadWholeFile(sandbox.ReportPath()));
+    if (!c.entry.empty()) {
+      EXPECT_EQ(c.entry, ReadWholeFile(sandbox.ReportPath()));
+    }
     std::remove(sandbox.ReportPath().c_str());
   }
   EXPECT_EQ(0, chown(folder.c_str(), 0, 0));

@@ -153,7 +153,9 @@ TEST(ExitStatus, TheReadmeScriptRecipeTellsEachResult) {
     EXPECT_FALSE(result.timedOut);
     EXPECT_NE(std::string::npos, result.out.find(c.says)) << script << "\nsaid: " << result.out << result.err;
     for (const Case& other : cases) {
-      if (&other != &c) EXPECT_EQ(std::string::npos, result.out.find(other.says)) << result.out;
+      if (&other != &c) {
+        EXPECT_EQ(std::string::npos, result.out.find(other.says)) << result.out;
+      }
     }
   }
 }

@@ -34,6 +34,7 @@
 #include "common/deep_folder.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
+#include "e2e/wine_prefix_copy.h"
 #include "e2e/run_sandbox.h"
 #include "e2e/own_mount_namespace.h"
 #include "e2e/without_override.h"
@@ -294,44 +295,17 @@ std::string ExpectedReport(const std::vector<Listed>& files, const std::vector<U
 
 class FolderScan : public testing::Test {};
 
-// The Windows program's own prefix: "wineprefix" beside the .exe.
-std::string SharedWinePrefix() {
-  const std::string& program = ProgramUnderTest().command.back();
-  return program.substr(0, program.rfind('/') + 1) + "wineprefix";
-}
-
-// A copy of the Windows program's Wine prefix for one test, with a Wine
-// server of its own, for runs that the shared server cannot serve: a drive
-// letter of the test's own, or a server without the power to override
-// file permissions (Wine's server, not the program, opens and creates the
-// files). Its folders are hard links, made in an instant; its top-level
-// files, the registry among them, are copies, since the server writes a
-// registry file that has other links in place. The server starts with the
-// first run, under the same `before` command as the programs, and is
-// stopped at the end of the test.
+// A copy of the Windows program's Wine prefix for one test (CopyWinePrefix),
+// with a Wine server of its own, for runs that the shared server cannot
+// serve: a drive letter of the test's own, or a server without the power to
+// override file permissions (Wine's server, not the program, opens and
+// creates the files). The server starts with the first run, under the same
+// `before` command as the programs, and is stopped at the end of the test.
 class OwnWinePrefix {
  public:
   OwnWinePrefix(const std::string& path, const std::vector<std::string>& before) : path_(path), before_(before) {
-    const std::string shared = SharedWinePrefix();
-    const std::vector<std::string> names = ScratchFolder::NamesIn(shared);
-    if (names.empty()) {
-      error_ = "no Wine prefix at " + shared + ": run scripts/prepare-wine-prefix.sh " + shared;
-      ADD_FAILURE() << error_;
-      return;
-    }
-    mkdir(path_.c_str(), 0755);
-    for (const std::string& name : names) {
-      struct stat status;
-      const std::string from = shared + "/" + name;
-      const std::string to = path_ + "/" + name;
-      if (lstat(from.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        WriteWholeFile(to, ReadWholeFile(from));
-        chmod(to.c_str(), status.st_mode & 07777);
-      } else if (RunCommand({"cp", "-al", from, to}, ProgramRun{}).exitStatus != 0) {
-        error_ = "cannot copy the Wine prefix " + shared + " with hard links to " + path_;
-        return;
-      }
-    }
+    error_ = CopyWinePrefix(WinePrefix(), path_);
+    if (!error_.empty()) ADD_FAILURE() << error_;
   }
   ~OwnWinePrefix() {
     for (const std::string& host : drives_) DriveFolders().erase(host);

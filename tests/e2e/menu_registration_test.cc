@@ -15,6 +15,7 @@
 #include "e2e/own_mount_namespace.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
+#include "e2e/wine_prefix_copy.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -90,15 +91,15 @@ std::string RegFileString(const std::string& text) {
 }
 
 // Every run of the program under test registers the same command, so the
-// cases that change the value run in this one test, one after the other.
+// cases that change the value run in this one test, one after the other, in
+// a registry of its own that the tests running beside it do not write.
 TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
   RunSandbox sandbox;
+  const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
   const std::string expected =
       "REG_SZ    \"" + PathForProgram(ProgramUnderTest().command.back()) + "\" \"%1\"";
 
-  // Tests that run beside this one may register the command again at once,
-  // so the deletion itself is not looked at.
   RunInWinePrefix({"wine", "reg", "delete", "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit", "/f"});
   EXPECT_EQ(sandbox.Run({PathForProgram(sandbox.Files())}).exitStatus, kNothingCheckedStatus);
   EXPECT_EQ(StoredCommand(), expected);
@@ -113,33 +114,29 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
 
   // A copy in a folder named in other scripts registers a command that names
   // it whole: the ANSI code page would have turned those letters into '?',
-  // and the menu would start nothing. Runs of the tests beside this one
-  // register their own program again; a value they overwrote is made anew.
+  // and the menu would start nothing.
   const std::string folder = sandbox.Root() + "/Programme — プログラム 🎵";
   ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
   const std::string copy = folder + "/sonaudit.exe";
   WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
   chmod(copy.c_str(), 0755);
   const std::string wanted = "@=\"" + RegFileString("\"" + PathForProgram(copy) + "\" \"%1\"") + "\"";
-  std::string exported;
-  for (int attempt = 0; attempt < 5 && exported.find(wanted) == std::string::npos; ++attempt) {
-    const ProgramResult result =
-        RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
-    EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.out << result.err;
-    exported = ExportedCommandKey(sandbox.Root() + "/command.reg");
-  }
+  const ProgramResult result =
+      RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
+  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.out << result.err;
+  const std::string exported = ExportedCommandKey(sandbox.Root() + "/command.reg");
   EXPECT_NE(exported.find(wanted), std::string::npos) << exported;
 }
 
 // A copy in a folder whose path holds a '%' cannot be registered (Explorer
 // would expand "%2" and the like in it, and the short name keeps the '%'):
 // the command of an older copy is removed rather than left running it, and
-// the user told once; someone else's command stays as it is. Runs of the
-// tests beside this one may register their own program meanwhile, which is
-// an older copy's command too; a case that met such a value is tried again.
+// the user told once; someone else's command stays as it is. In a registry
+// of its own: the tests running beside it register their own program.
 TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
   RunSandbox sandbox;
+  const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
   const std::string folder = sandbox.Root() + "/50%";
   ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
   const std::string copy = folder + "/sonaudit.exe";
@@ -157,16 +154,10 @@ TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
   EXPECT_EQ(std::string::npos, removing.err.find("I've created")) << removing.err;
   EXPECT_EQ(std::string::npos, StoredCommand().find("old")) << "the older copy's command is gone";
 
-  const std::string foreign = "REG_SZ    notepad.exe \"%1\"";
-  std::string stored;
-  for (int attempt = 0; attempt < 5 && stored != foreign; ++attempt) {
-    RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "notepad.exe \"%1\"", "/f"});
-    const ProgramResult keeping = RunCopy();
-    stored = StoredCommand();
-    if (stored == foreign) EXPECT_EQ(std::string::npos, keeping.err.find("I've removed")) << keeping.err;
-  }
-  EXPECT_EQ(foreign, stored);
-  RunInWinePrefix({"wine", "reg", "delete", "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit", "/f"});
+  RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "notepad.exe \"%1\"", "/f"});
+  const ProgramResult keeping = RunCopy();
+  EXPECT_EQ(std::string::npos, keeping.err.find("I've removed")) << keeping.err;
+  EXPECT_EQ("REG_SZ    notepad.exe \"%1\"", StoredCommand());
 }
 
 TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {

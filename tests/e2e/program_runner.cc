@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "gtest/gtest.h"
 
@@ -40,7 +41,15 @@ bool ProgramDecodesLegacyFiles() { return ProgramUnderTest().windows || SONAUDIT
 
 const char* const kLegacyRefusal = "this legacy WavPack file is deprecated, use version 4.80.0 to transcode";
 
+static std::string& ChosenWinePrefix() {
+  static std::string chosen;
+  return chosen;
+}
+
+void UseWinePrefix(const std::string& prefix) { ChosenWinePrefix() = prefix; }
+
 std::string WinePrefix() {
+  if (!ChosenWinePrefix().empty()) return ChosenWinePrefix();
   const std::string program = ProgramUnderTest().command.back();
   return program.substr(0, program.find_last_of('/') + 1) + "wineprefix";
 }
@@ -63,12 +72,12 @@ static bool InWinePrefix(ProgramRun* run) {
   // services (explorer, plugplay, rpcss, ...) with it, which takes many
   // seconds; those inherit that program's output pipes and hold them open
   // for as long as the server lives, which ends soon after the last program.
-  // So once per test program a server is started that stays a minute past
-  // the last program, and its services are started with their output going
-  // nowhere: every later run finds them up and ends as soon as it is done.
-  static bool serverStarted = false;
-  if (!serverStarted) {
-    serverStarted = true;
+  // So once per test program and prefix a server is started that stays a
+  // minute past the last program, and its services are started with their
+  // output going nowhere: every later run finds them up and ends as soon as
+  // it is done.
+  static std::set<std::string> serversStarted;
+  if (serversStarted.insert(prefix).second) {
     RunCommand({"sh", "-c", "wineserver -p60 </dev/null >/dev/null 2>&1; winepath -w / </dev/null >/dev/null 2>&1"},
                *run);
   }

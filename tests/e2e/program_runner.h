@@ -90,8 +90,13 @@ ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramR
 // program (or a copy of it) its own way.
 ProgramRun ForProgramUnderTest(const ProgramRun& run);
 
-// The Wine prefix of the Windows build under test ("wineprefix" beside the .exe).
+// The Wine prefix of the Windows build under test ("wineprefix" beside the
+// .exe), or the one chosen with UseWinePrefix.
 std::string WinePrefix();
+
+// Makes the runs use another prefix ("" for the Windows build's own again);
+// PrivateWinePrefix (e2e/wine_prefix_copy.h) chooses one for a test.
+void UseWinePrefix(const std::string& prefix);
 
 // Runs a command (such as {"wine", "reg", "query", ...}) in the Wine prefix
 // of the Windows build under test.
