@@ -296,6 +296,10 @@ constexpr int kDescriptorLimit = 6;
 // a hybrid pair whose names differ in case is then named, not passed.
 TEST(CorrectionFiles, ADescriptorLimitIsNoHiddenPass) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux process's descriptor limit";
+  // The sanitizers' runtime opens descriptors of its own (a pipe to test
+  // whether memory can be read), so the limit would no longer count the
+  // program's; the plain build runs this case.
+  if (SONAUDIT_SANITIZED) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   RunSandbox sandbox;
   const WavpackFixture pair = HybridWithCorrection(sandbox.FilePath("pair.wv"), StoredMd5::Wrong);
   ASSERT_EQ(0, std::rename(pair.correctionPath.c_str(), sandbox.FilePath("Pair.WVC").c_str()));
