@@ -174,8 +174,11 @@ loadAfter="$(cut -d' ' -f1 /proc/loadavg)"
 # ---- Memory ---------------------------------------------------------------
 # The lowest of three runs: the resident size moves by a few hundred KiB from
 # one start to the next, whatever the input.
+# The program's own exit status is no failure here (a tree of empty files
+# ends with 1, bad files found); what it finds was checked before timing.
 PeakKiB() {
-  for _ in 1 2 3; do /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null </dev/null | tail -1; done | sort -n | head -1
+  for _ in 1 2 3; do { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null </dev/null || true; } | tail -1; done |
+    sort -n | head -1
 }
 # A run over a tree of empty files opens each, fails and writes its report
 # entry: the whole road of a run but the decode.
