@@ -58,7 +58,7 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
     // their record. Its name is removed and a new file made; anything else
     // at the name (a link, a pipe, a folder) stays, and the exclusive
     // creation then fails.
-    if (!exclusive) RemoveOldRegularFile();
+    if (!exclusive) RemoveRegularFile(place);
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     do {
       descriptor = ::openat(place.Folder(), place.Name(), flags, 0666);
@@ -78,8 +78,6 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
     }
     return true;
   }
-
-  void RemoveOldRegularFile() { RemoveRegularFile(place); }
 
   bool Write(const char* bytes, size_t length) override {
     return descriptor >= 0 && WriteAll(descriptor, bytes, length);

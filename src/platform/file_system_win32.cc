@@ -40,9 +40,6 @@ bool IsPlainDiskFile(HANDLE handle, FileIdentity* identity) {
   return (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0;
 }
 
-// The report. Commit is FlushFileBuffers, which is what "commit on flush"
-// of the runtime's streams does. The path and the identity are kept so that
-// removing the report never deletes a file that has taken its name since.
 // Deletes a file, first clearing the read-only attribute that refuses the
 // deletion (and hidden and system with it), as its owner may: the report is
 // the program's own file, even when someone made it read-only.
@@ -55,6 +52,20 @@ bool DeleteFileMadePlain(const std::wstring& path, DWORD attributes) {
   return DeleteFileW(path.c_str()) != 0;
 }
 
+// Whether the name holds a plain file on a disk, and which: the name is
+// opened as what it is (a link stays a link) only to ask.
+bool PlainFileAtName(const std::wstring& path, FileIdentity* identity) {
+  HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool plain = IsPlainDiskFile(named, identity);
+  CloseHandle(named);
+  return plain;
+}
+
+// The report. Commit is FlushFileBuffers, which is what "commit on flush"
+// of the runtime's streams does. The path and the identity are kept so that
+// removing the report never deletes a file that has taken its name since.
 class Win32WritableFile : public WritableFile, private InterruptionStep {
  public:
   Win32WritableFile(HANDLE handle, const std::wstring& path, const FileIdentity& identity)
@@ -87,16 +98,9 @@ class Win32WritableFile : public WritableFile, private InterruptionStep {
   }
 
   bool Remove() override {
-    // The name is opened as what it is (a link stays a link) only to ask
-    // which file it holds.
-    HANDLE named = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (named == INVALID_HANDLE_VALUE) return false;
     FileIdentity now;
-    const bool same = IsPlainDiskFile(named, &now) && now.volume == identity.volume &&
+    const bool same = PlainFileAtName(path, &now) && now.volume == identity.volume &&
                       now.indexHigh == identity.indexHigh && now.indexLow == identity.indexLow;
-    CloseHandle(named);
     return same && DeleteFileMadePlain(path, GetFileAttributesW(path.c_str()));
   }
 
@@ -217,18 +221,11 @@ class Win32FileSystem : public FileSystem {
     return OpenWin32ReadableFile(path, message);
   }
 
-  // The name is opened as what it is (a link stays a link) only to ask what
-  // it holds.
   bool RemoveFile(const char* path) override {
     if (path == nullptr) return false;
     const std::wstring wide = ExtendedWidePath(path);
-    HANDLE named = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (named == INVALID_HANDLE_VALUE) return false;
     FileIdentity identity;
-    const bool plain = IsPlainDiskFile(named, &identity);
-    CloseHandle(named);
-    return plain && DeleteFileMadePlain(wide, GetFileAttributesW(wide.c_str()));
+    return PlainFileAtName(wide, &identity) && DeleteFileMadePlain(wide, GetFileAttributesW(wide.c_str()));
   }
 
   // GetFileAttributesW reports a link itself, not what it leads to, and finds

@@ -236,7 +236,9 @@ TEST(PosixUserTrash, FollowsTheFreedesktopRule) {
     for (int i = 0; i < 2; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
     std::string folder;
     EXPECT_EQ(c.expected != nullptr, SystemFileSystem().UserTrashFolder(&folder)) << (c.dataHome ? c.dataHome : "-");
-    if (c.expected != nullptr) EXPECT_EQ(c.expected, folder);
+    if (c.expected != nullptr) {
+      EXPECT_EQ(c.expected, folder);
+    }
   }
   for (int i = 0; i < 2; ++i) saved[i].first ? setenv(names[i], saved[i].second.c_str(), 1) : unsetenv(names[i]);
 }
