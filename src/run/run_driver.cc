@@ -96,9 +96,9 @@ int RunDriver::StatusOfCheckedRun() const {
 
 // The first argument, or the current folder without one. A target too long
 // for the platform's paths (counted in its own characters; on Windows 259,
-// and 32,767 in the "\\?\" form) is refused rather than cut to another path, and so is an empty one: it names nothing (an
-// unset shell variable), and taken as the root it would search the whole
-// machine.
+// and 32,767 in the "\\?\" form) is refused rather than cut to another
+// path, and so is an empty one: it names nothing (an unset shell variable),
+// and taken as the root it would search the whole machine.
 bool RunDriver::TakeTarget(const std::vector<std::string>& paths) {
   if (!paths.empty()) {
     if (paths[0].empty()) return false;
