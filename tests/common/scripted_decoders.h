@@ -24,6 +24,10 @@ class ScriptedDecoders {
   std::map<std::string, ScriptedDecoder> scripts;
   // file -> the files whose checks end before its own goes on
   std::map<std::string, std::set<std::string>> heldUntilClosed;
+  // file -> the files opened before its own goes on. A thread opens its next
+  // file only after it has handed over the last one's findings, which its
+  // closing comes before.
+  std::map<std::string, std::set<std::string>> heldUntilOpened;
   // file -> a condition its check waits for (checked on the check's thread)
   std::map<std::string, std::function<bool()>> heldUntil;
 
@@ -114,16 +118,23 @@ class ScriptedDecoders {
   }
   void Hold(const std::string& path) {
     std::unique_lock<std::mutex> lock(mutex_);
-    const auto waits = heldUntilClosed.find(path);
     const auto condition = heldUntil.find(path);
     const bool released = changed_.wait_for(lock, kLongestHold, [&] {
-      if (waits != heldUntilClosed.end())
-        for (const std::string& other : waits->second)
-          if (closed_.count(other) == 0) return false;
-      return condition == heldUntil.end() || condition->second();
+      return AllIn(heldUntilClosed, path, closed_) && AllIn(heldUntilOpened, path, opened_) &&
+             (condition == heldUntil.end() || condition->second());
     });
     if (!released) ++holdsRunOut_;
     openedAtRelease_[path] = static_cast<int>(opened_.size());
+  }
+
+  // Whether every file `held` waits for, by `waits`, is in `done`.
+  static bool AllIn(const std::map<std::string, std::set<std::string>>& waits, const std::string& held,
+                    const std::set<std::string>& done) {
+    const auto found = waits.find(held);
+    if (found == waits.end()) return true;
+    for (const std::string& other : found->second)
+      if (done.count(other) == 0) return false;
+    return true;
   }
 
   std::mutex mutex_;

@@ -586,7 +586,10 @@ TEST_F(SideBySideTest, SpinnerTurnsOnlyOnTheFileStillChecked) {
   SpinnerWatchingConsole watching(decoders);
   style.~ConsoleStyle();
   new (&style) ConsoleStyle(watching);
-  Hold(1, {2});
+  // 01 goes on once 02's findings are handed over: the other thread has
+  // opened 03 then. (Waiting for 02's closing alone left a slow machine a
+  // moment in which 02 was closed but its verdict not yet there.)
+  decoders.heldUntilOpened[File(1)] = {File(3)};
   decoders.heldUntil[File(1)] = [&watching] { return watching.turned.load(); };
   jobsSetting = "2";
   EXPECT_EQ(Run({"/album"}), 0);
