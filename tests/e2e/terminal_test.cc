@@ -470,7 +470,9 @@ TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
   ASSERT_TRUE(Start(disk.MountPoint() + "/held.wv"));
 
   const std::string lineWithFirstStep = "/1:  held.wv  " + SgrFor(11) + "*\b";
-  EXPECT_TRUE(session_.AwaitOutput(lineWithFirstStep, 5))
+  // The reads stay held however long this waits, so a loaded machine may
+  // take its time.
+  EXPECT_TRUE(session_.AwaitOutput(lineWithFirstStep, kRunSeconds))
       << "while the first chunk decodes the terminal shows:\n" << testing::PrintToString(session_.Shown());
 
   disk.ReleaseHeldReads();
