@@ -375,6 +375,16 @@ class TerminalTest : public testing::Test {
     ASSERT_TRUE(session_.Running()) << "the program did not wait for a key: " << session_.HowItEnded();
   }
 
+  // A key typed once the prompt waits for it. The prompt shows a moment
+  // before the wait begins by discarding what was typed so far, and a key
+  // typed in that moment would be discarded with it.
+  void TypeKeyAtThePrompt() {
+    ASSERT_TRUE(session_.AwaitRawInput(kExitSeconds))
+        << "the terminal never went to raw input (" << Describe(session_.Settings()) << "); "
+        << session_.HowItEnded();
+    session_.Type("x");
+  }
+
   void ExpectSettingsRestored() {
     EXPECT_TRUE(SameSettings(session_.Settings(), session_.SettingsAtStart()))
         << "now:    " << Describe(session_.Settings()) << "\nbefore: " << Describe(session_.SettingsAtStart());
@@ -409,7 +419,7 @@ TEST_F(TerminalTest, ShowsTitleColoursAndBellsOfABadFile) {
   EXPECT_NE(raw.find("\x1b[0;91m\t\tData didn't match stored MD5 hash.\r\n\a\x1b[0m"), std::string::npos);
 
   // The key ends the prompt's line, and the terminal gets its own title back.
-  session_.Type("x");
+  ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
   EXPECT_TRUE(session_.ExitedWith(kProblemsFoundStatus)) << session_.HowItEnded();
   const std::string end = std::string(kPrompt) + "\r\n" + kTitleRestore;
@@ -430,7 +440,7 @@ TEST_F(TerminalTest, ShowsAGoodFileInLightGreen) {
   EXPECT_NE(shown.find("\x1b[0;92mOK \n\x1b[0m"), std::string::npos);
   EXPECT_EQ(CountOf(shown, '\a'), 2) << "no alarm for a good file";
 
-  session_.Type("x");
+  ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
   EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
 }
@@ -449,7 +459,7 @@ TEST_F(TerminalTest, AtTheTerminalTheReportOpensOnTheDesktop) {
   for (int wait = 0; wait < 500 && access(opened.c_str(), F_OK) != 0; ++wait) SleepSeconds(0.01);
   SleepSeconds(0.05);
   EXPECT_EQ(ReadWholeFile(opened), sandbox_.FilePath("BadFiles.txt") + "\n");
-  session_.Type("x");
+  ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
   EXPECT_TRUE(session_.ExitedWith(kProblemsFoundStatus)) << session_.HowItEnded();
 }
@@ -477,7 +487,7 @@ TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
 
   disk.ReleaseHeldReads();
   ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
-  session_.Type("x");
+  ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
 }
 
