@@ -102,6 +102,7 @@ std::string ShownText(const char* text) {
   const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
   while (*at != 0) {
     const size_t length = Utf8CharacterLength(at);
+    const uint32_t code = CodePointOf(at, length);
     if (length == 0) {
       char escape[5];
       snprintf(escape, sizeof escape, "\\x%02X", *at);
@@ -109,11 +110,11 @@ std::string ShownText(const char* text) {
       ++at;
     } else if (*at < 0x20 || *at == 0x7F) {
       AppendControlCharacter(*at++, &shown);
-    } else if (BreaksOrTurnsLines(CodePointOf(at, length))) {
+    } else if (BreaksOrTurnsLines(code)) {
       // As \u2028: a byte escape (\x85) would read as the byte 0x85 that
       // is not part of valid UTF-8.
       char escape[7];
-      snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(CodePointOf(at, length)));
+      snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
       shown.append(escape);
       at += length;
     } else if (*at == '\\' && kPathSeparator != '\\') {

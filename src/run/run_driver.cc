@@ -168,18 +168,21 @@ bool RunDriver::ListFolder() {
   return finder_.Count() != 0 || !finder_.UnreadableFolders().empty();
 }
 
-// A folder as the log and the report show it: escaped, the root as the root.
-std::string RunDriver::ShownFolder(const std::string& folder) const {
-  return ShownText(folder.empty() ? ShownTarget() : folder.c_str());
+// A folder the search met, by its path; the empty path of a search from the
+// root is the target as given.
+const char* RunDriver::FolderPath(const std::string& folder) const {
+  return folder.empty() ? ShownTarget() : folder.c_str();
 }
+
+// A folder as the log shows it: escaped, the root as the root.
+std::string RunDriver::ShownFolder(const std::string& folder) const { return ShownText(FolderPath(folder)); }
 
 // Each folder the search could not read gets an entry of its own, before the
 // files' entries, committed as it is written.
 bool RunDriver::ReportUnreadableFolders(BadFilesReport& report) {
   for (const UnreadableFolder& folder : finder_.UnreadableFolders()) {
-    const char* path = folder.path.empty() ? ShownTarget() : folder.path.c_str();
-    if (!report.WritePath(path) || !report.Write("# couldn't read folder (\"%s\").\n", folder.message.c_str()) ||
-        !report.Flush())
+    if (!report.WritePath(FolderPath(folder.path)) ||
+        !report.Write("# couldn't read folder (\"%s\").\n", folder.message.c_str()) || !report.Flush())
       return false;
   }
   return true;

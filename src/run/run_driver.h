@@ -78,6 +78,7 @@ class RunDriver {
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
   const char* ShownTarget() const;
+  const char* FolderPath(const std::string& folder) const;
   std::string ShownFolder(const std::string& folder) const;
 
   FileSystem& fileSystem_;

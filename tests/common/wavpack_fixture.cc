@@ -261,6 +261,13 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
   if (!out.flush()) Fail("cannot write " + path);
 }
 
+FixtureShape ShortShape(StoredMd5 md5) {
+  FixtureShape shape;
+  shape.frames = 4410;
+  shape.md5 = md5;
+  return shape;
+}
+
 FixtureShape ShapeOf(int channels, int bitsPerSample, int bytesPerSample, int64_t frames) {
   FixtureShape shape;
   shape.channels = channels;

@@ -35,6 +35,10 @@ struct FixtureShape {
 // A shape of the given sample format and length, the rest as the defaults.
 FixtureShape ShapeOf(int channels, int bitsPerSample, int bytesPerSample, int64_t frames = 44100);
 
+// A tenth of a second (4,410 frames) of the default shape, its stored sum
+// right or wrong: the file of a run that needs one that passes or fails.
+FixtureShape ShortShape(StoredMd5 md5);
+
 struct WavpackFixture {
   std::string path;            // the .wv file
   std::string correctionPath;  // the .wvc file; empty when none was written

@@ -21,12 +21,17 @@ namespace {
 
 const char kNotRegular[] = "not a regular file";
 
+// The log of a single-file run, the target as the program sees it.
+std::string SingleFileLogFor(const std::string& target, const std::string& verdict, const std::string& summary) {
+  const size_t separator = target.find_last_of("/\\");
+  return " Checking file:\n\n> " + target.substr(0, separator) + ":\n" + ListingCounter(1, 1) +
+         target.substr(separator + 1) + "  " + verdict + kRule + summary;
+}
+
 // The log and report of a single-file run whose one file fails with these
 // words after its name (the rest of its line).
 std::string SingleFileLog(const RunSandbox& sandbox, const std::string& file, const std::string& verdict) {
-  const size_t slash = file.rfind('/');
-  return " Checking file:\n\n> " + file.substr(0, slash) + ":\n" + ListingCounter(1, 1) + file.substr(slash + 1) +
-         "  " + verdict + kRule + "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath());
+  return SingleFileLogFor(file, verdict, "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath()));
 }
 
 std::string OpenRefused(const std::string& message) { return " couldn't open! (\"" + message + "\")\n"; }
@@ -147,13 +152,6 @@ TEST(CarefulOpen, UpperCaseCorrectionFileIsFound) {
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(entry, ReadWholeFile(sandbox.ReportPath()));
-}
-
-// The log of a single-file run, the target as the program sees it.
-std::string SingleFileLogFor(const std::string& target, const std::string& verdict, const std::string& summary) {
-  const size_t separator = target.find_last_of("/\\");
-  return " Checking file:\n\n> " + target.substr(0, separator) + ":\n" + ListingCounter(1, 1) +
-         target.substr(separator + 1) + "  " + verdict + kRule + summary;
 }
 
 std::string Mismatch(const WavpackFixture& fixture, std::string* entry) {

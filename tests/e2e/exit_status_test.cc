@@ -19,21 +19,14 @@
 
 namespace {
 
-void WriteFixture(const std::string& path, StoredMd5 md5) {
-  FixtureShape shape;
-  shape.frames = 4410;
-  shape.md5 = md5;
-  WriteWavpackFixture(path, shape);
-}
-
 // A folder of the sandbox made for one case: "good" holds an intact file,
 // "bad" a damaged one beside it, "empty" none; "missing" is not made.
 std::string MakeCase(const RunSandbox& sandbox, const std::string& kind) {
   const std::string folder = sandbox.FilePath(kind);
   if (kind == "missing") return folder;
   EXPECT_EQ(0, mkdir(folder.c_str(), 0755));
-  if (kind != "empty") WriteFixture(folder + "/01 good.wv", StoredMd5::Correct);
-  if (kind == "bad") WriteFixture(folder + "/02 bad.wv", StoredMd5::Wrong);
+  if (kind != "empty") WriteWavpackFixture(folder + "/01 good.wv", ShortShape(StoredMd5::Correct));
+  if (kind == "bad") WriteWavpackFixture(folder + "/02 bad.wv", ShortShape(StoredMd5::Wrong));
   return folder;
 }
 

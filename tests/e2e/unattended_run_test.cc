@@ -17,13 +17,6 @@
 
 namespace {
 
-WavpackFixture WriteFixture(const std::string& path, StoredMd5 md5) {
-  FixtureShape shape;
-  shape.frames = 4410;
-  shape.md5 = md5;
-  return WriteWavpackFixture(path, shape);
-}
-
 // The report's entry for a fixture whose stored sum is wrong.
 std::string Md5MismatchEntry(const std::string& shownPath, const WavpackFixture& fixture) {
   return shownPath + "\r\n#   md5: " + fixture.storedMd5 + "\r\n#  data: " + fixture.dataMd5 +
@@ -34,8 +27,8 @@ std::string Md5MismatchEntry(const std::string& shownPath, const WavpackFixture&
 // right after the banner, so that no one takes them for checked.
 TEST(UnattendedRun, SeveralArgumentsCheckTheFirstAndSaySo) {
   RunSandbox sandbox;
-  const std::string first = WriteFixture(sandbox.FilePath("a.wv"), StoredMd5::Correct).path;
-  const std::string second = WriteFixture(sandbox.FilePath("b.wv"), StoredMd5::Wrong).path;
+  const std::string first = WriteWavpackFixture(sandbox.FilePath("a.wv"), ShortShape(StoredMd5::Correct)).path;
+  const std::string second = WriteWavpackFixture(sandbox.FilePath("b.wv"), ShortShape(StoredMd5::Wrong)).path;
   const ProgramResult result =
       sandbox.Run({PathForProgram(first), PathForProgram(second), PathForProgram(sandbox.Files())});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -55,7 +48,7 @@ TEST(UnattendedRun, ClosedStandardStreamsKeepTheLogOutOfTheReport) {
   for (const char* closing : {">&-", "<&- >&- 2>&-"}) {
     SCOPED_TRACE(closing);
     RunSandbox sandbox;
-    const WavpackFixture bad = WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
+    const WavpackFixture bad = WriteWavpackFixture(sandbox.FilePath("bad.wv"), ShortShape(StoredMd5::Wrong));
     ProgramRun run = sandbox.RunSettings({ProgramUnderTest().command.back(), sandbox.Files()});
     const ProgramResult result = RunCommand({"sh", "-c", std::string("exec \"$0\" \"$1\" ") + closing}, run);
     EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.err;
@@ -67,8 +60,9 @@ TEST(UnattendedRun, ClosedStandardStreamsKeepTheLogOutOfTheReport) {
 // reached. The log is lost, the check is not: the report names the file.
 TEST(UnattendedRun, AReaderThatGoesAwayDoesNotStopTheCheck) {
   RunSandbox sandbox;
-  for (const char* name : {"a.wv", "b.wv", "c.wv"}) WriteFixture(sandbox.FilePath(name), StoredMd5::Correct);
-  const WavpackFixture bad = WriteFixture(sandbox.FilePath("z.wv"), StoredMd5::Wrong);
+  for (const char* name : {"a.wv", "b.wv", "c.wv"})
+    WriteWavpackFixture(sandbox.FilePath(name), ShortShape(StoredMd5::Correct));
+  const WavpackFixture bad = WriteWavpackFixture(sandbox.FilePath("z.wv"), ShortShape(StoredMd5::Wrong));
   ProgramRun run = sandbox.RunSettings({PathForProgram(sandbox.Files())});
   run.outputReaderGone = true;
   const ProgramResult result = RunProgram(run);
@@ -82,7 +76,7 @@ TEST(UnattendedRun, AReaderThatGoesAwayDoesNotStopTheCheck) {
 TEST(UnattendedRun, AFolderAtTheTemporaryReportNameIsPassedBy) {
   RunSandbox sandbox;
   ASSERT_EQ(mkdir(sandbox.ReportPath().c_str(), 0755), 0);
-  const WavpackFixture bad = WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
+  const WavpackFixture bad = WriteWavpackFixture(sandbox.FilePath("bad.wv"), ShortShape(StoredMd5::Wrong));
   const ProgramResult result = sandbox.Run({PathForProgram(bad.path)});
   EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.out << result.err;
   const std::string report = sandbox.ReportPath("TEMP_BadFiles-0.txt");
@@ -102,7 +96,7 @@ TEST(UnattendedRun, OpensNoReportWindowOnTheDesktop) {
   const std::string opened = sandbox.Root() + "/opened.txt";
   ProgramRun run = sandbox.RunSettings({sandbox.Files()});
   ASSERT_TRUE(AddRecordingXdgOpen(sandbox.Root() + "/tools", opened, &run));
-  WriteFixture(sandbox.FilePath("bad.wv"), StoredMd5::Wrong);
+  WriteWavpackFixture(sandbox.FilePath("bad.wv"), ShortShape(StoredMd5::Wrong));
   const ProgramResult result = RunProgram(run);
   EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.err;
   EXPECT_NE(ComparableLog(result.out).find("* 1 file is bad.\n" + ReportNotice(sandbox.FilePath("BadFiles.txt"))),
@@ -118,7 +112,7 @@ TEST(UnattendedRun, OpensNoReportWindowOnTheDesktop) {
 TEST(UnattendedRun, WindowsNoticeGoesToStandardErrorWithoutAConsole) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Linux notice is always on standard error";
   RunSandbox sandbox;
-  WriteFixture(sandbox.FilePath("a.wv"), StoredMd5::Correct);
+  WriteWavpackFixture(sandbox.FilePath("a.wv"), ShortShape(StoredMd5::Correct));
   // A copy in a folder of its own registers a command of its own: its first
   // start always changes the stored one, whatever the tests beside this run.
   const std::string copy = sandbox.Root() + "/moved/sonaudit.exe";

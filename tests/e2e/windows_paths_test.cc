@@ -25,13 +25,6 @@
 
 namespace {
 
-FixtureShape ShortShape(StoredMd5 md5) {
-  FixtureShape shape;
-  shape.frames = 4410;
-  shape.md5 = md5;
-  return shape;
-}
-
 void MakeFolder(const std::string& path) { ASSERT_EQ(0, mkdir(path.c_str(), 0755)) << path; }
 
 // The folder and every folder above it that is not there yet.
