@@ -154,6 +154,18 @@ ProgramResult RunProgram(const ProgramRun& run) {
   ProgramRun wineRun = run;
   if (!InWinePrefix(&wineRun)) return ProgramResult();
   ProgramResult result = RunCommand(program.command, wineRun);
+  // Every run of the program writes to standard output before it can end
+  // with status 1: the banner, or the help or the version. Status 1 with
+  // nothing written on either stream is Wine failing to start it, which a
+  // loaded machine sees now and then; it is started once more, and the
+  // test's own output says so. Not for a run that watches the process or
+  // closes its output: its first start may have done what the test meant.
+  const bool wineNeverStartedIt = !result.timedOut && result.exitStatus == 1 && result.out.empty() &&
+                                  result.err.empty() && !run.outputReaderGone && !run.started;
+  if (wineNeverStartedIt) {
+    fprintf(stderr, "note: Wine ended with status 1 before the program wrote anything; started once more\n");
+    result = RunCommand(program.command, wineRun);
+  }
   DropCarriageReturns(&result.out);
   DropCarriageReturns(&result.err);
   return result;
