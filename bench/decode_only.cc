@@ -15,7 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 #include "run/file_verifier.h"
-#include "run/wavpack_decoder.h"
+#include "wavpack/wavpack_decoder.h"
 
 static const uint32_t kSampleBufferEntries = FileVerifier::kSampleBufferEntries;
 

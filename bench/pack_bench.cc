@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "run/sample_layout.h"
+#include "check/sample_layout.h"
 
 static const size_t kSamples = 174762;
 

@@ -12,12 +12,12 @@
 
 #include "common/fake_clock_source.h"
 #include "common/fake_file_system.h"
-#include "desktop/console_style.h"
 #include "fuzz_check.h"
+#include "log/bad_files_report.h"
+#include "log/console_style.h"
 #include "platform/console.h"
-#include "run/bad_files_report.h"
 #include "run/file_verifier.h"
-#include "run/wavpack_decoder.h"
+#include "wavpack/wavpack_decoder.h"
 
 namespace {
 

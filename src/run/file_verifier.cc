@@ -1,6 +1,6 @@
 #include "run/file_verifier.h"
 
-#include "run/check_progress.h"
+#include "check/check_progress.h"
 
 namespace {
 

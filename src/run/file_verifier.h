@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
 
-#include "run/audio_decoder.h"
-#include "run/file_check.h"
-#include "run/file_findings.h"
-#include "run/file_outcome.h"
-#include "run/progress_spinner.h"
-#include "run/verdict_announcer.h"
+#include "check/audio_decoder.h"
+#include "check/file_check.h"
+#include "check/file_findings.h"
+#include "log/file_outcome.h"
+#include "log/progress_spinner.h"
+#include "log/verdict_announcer.h"
 
 class BadFilesReport;
 class ClockSource;

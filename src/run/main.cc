@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "desktop/console_style.h"
+#include "desktop/menu_store.h"
+#include "log/console_style.h"
 #include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "desktop/menu_store.h"
 #include "platform/process_start.h"
 #include "platform/processors.h"
 #include "platform/scheduling.h"
 #include "platform/shell.h"
 #include "run/run_driver.h"
-#include "run/wavpack_decoder.h"
+#include "wavpack/wavpack_decoder.h"
 
 int main(int argc, char** argv) {
   PrepareProcess();

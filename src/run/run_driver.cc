@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-#include "desktop/console_style.h"
+#include "check/check_pool.h"
 #include "desktop/explorer_menu_installer.h"
 #include "discovery/path_checks.h"
+#include "log/bad_files_report.h"
+#include "log/console_style.h"
+#include "log/progress_spinner.h"
+#include "log/verdict_announcer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/scheduling.h"
 #include "platform/text.h"
-#include "run/bad_files_report.h"
-#include "run/check_pool.h"
 #include "run/command_line.h"
 #include "run/file_verifier.h"
-#include "run/progress_spinner.h"
-#include "run/verdict_announcer.h"
 #include "support/number_text.h"
 
 int RunDriver::Run(int argc, char** argv) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "discovery/file_finder.h"
+#include "log/file_outcome.h"
 #include "platform/path_style.h"
-#include "run/file_outcome.h"
 #include "run/run_services.h"
 #include "support/elapsed_clock.h"
 #include "support/shared_string.h"

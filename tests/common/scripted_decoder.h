@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/audio_decoder.h"
+#include "check/audio_decoder.h"
 
 // An AudioDecoder that plays back a script: the format it reports, the chunks
 // of samples it decodes, its CRC-error count and its stored sum. It reaches

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/fake_file_system.h"
 #include "common/fake_clock_source.h"
+#include "common/fake_file_system.h"
 #include "common/recording_console.h"
 #include "common/scripted_decoder.h"
-#include "desktop/console_style.h"
-#include "run/bad_files_report.h"
+#include "log/bad_files_report.h"
+#include "log/console_style.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "common/fake_file_system.h"
 #include "common/fake_clock_source.h"
+#include "common/fake_file_system.h"
 #include "common/fake_menu_store.h"
 #include "common/fake_scheduling.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
 #include "common/scripted_decoders.h"
-#include "desktop/console_style.h"
+#include "log/console_style.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "run/dsd_block_packer.h"
+#include "check/dsd_block_packer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "run/bit_reversal.h"
+#include "check/bit_reversal.h"
 #include "support/md5_context.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "run/bad_files_report.h"
+#include "log/bad_files_report.h"
 
 #include <gtest/gtest.h>
 
 #include "common/fake_file_system.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
-#include "desktop/console_style.h"
+#include "log/console_style.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "run/sample_layout.h"
+#include "check/sample_layout.h"
 
 #include <cstring>
 
-#include "run/bit_reversal.h"
+#include "check/bit_reversal.h"
 
 SampleLayout DigestLayoutOf(const AudioFormat& format) {
   SampleLayout layout;

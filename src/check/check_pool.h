@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "run/audio_decoder.h"
-#include "run/file_findings.h"
+#include "check/audio_decoder.h"
+#include "check/file_findings.h"
 
 class FileFinder;
 class Scheduling;

@@ -1,4 +1,4 @@
-#include "run/sample_layout.h"
+#include "check/sample_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
+#include "check/audio_decoder.h"
 #include "platform/file_system.h"
-#include "run/audio_decoder.h"
-#include "run/correction_file_finder.h"
+#include "wavpack/correction_file_finder.h"
 
 typedef struct WavpackContext WavpackContext;
 class WavpackStream;

@@ -1,4 +1,4 @@
-#include "run/wavpack_decoder.h"
+#include "wavpack/wavpack_decoder.h"
 
 #include <gtest/gtest.h>
 

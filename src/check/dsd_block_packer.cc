@@ -1,8 +1,8 @@
-#include "run/dsd_block_packer.h"
+#include "check/dsd_block_packer.h"
 
 #include <cstring>
 
-#include "run/bit_reversal.h"
+#include "check/bit_reversal.h"
 #include "support/md5_context.h"
 
 void DsdBlockPacker::Reset(int channels, bool reverseBits) {

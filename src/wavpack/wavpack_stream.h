@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "check/audio_decoder.h"
 #include "platform/file_system.h"
-#include "run/audio_decoder.h"
 
 // A file as libwavpack reads it: the library asks for bytes, positions and
 // the length through a table of callbacks, and never opens a file by name.

@@ -1,10 +1,10 @@
-#include "run/bad_files_report.h"
+#include "log/bad_files_report.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <string>
 
-#include "desktop/console_style.h"
+#include "log/console_style.h"
 #include "platform/path_style.h"
 #include "platform/shell.h"
 #include "platform/text.h"

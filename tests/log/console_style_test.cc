@@ -1,4 +1,4 @@
-#include "desktop/console_style.h"
+#include "log/console_style.h"
 
 #include <gtest/gtest.h>
 

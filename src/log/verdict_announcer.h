@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "run/file_findings.h"
-#include "run/file_outcome.h"
+#include "check/file_findings.h"
+#include "log/file_outcome.h"
 
 class BadFilesReport;
 class ConsoleStyle;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/audio_decoder.h"
+#include "check/audio_decoder.h"
 
 // The byte layout of the audio that a file's stored MD5 sum covers: the
 // layout of the source file the encoder was given.

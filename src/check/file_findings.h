@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/audio_decoder.h"
+#include "check/audio_decoder.h"
 
 // What the check of one file found, apart from how it is shown: whether the
 // file opened (and why not), its format version, and after a check the

@@ -1,13 +1,13 @@
-#include "run/check_pool.h"
+#include "check/check_pool.h"
 
 #include <chrono>
 #include <system_error>
 
+#include "check/check_progress.h"
+#include "check/file_check.h"
 #include "discovery/file_finder.h"
 #include "platform/scheduling.h"
 #include "platform/worker_thread.h"
-#include "run/check_progress.h"
-#include "run/file_check.h"
 
 // A check's progress, shared with the driver through its slot; the run's
 // end stops it.

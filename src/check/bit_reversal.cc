@@ -1,4 +1,4 @@
-#include "run/bit_reversal.h"
+#include "check/bit_reversal.h"
 
 namespace {
 

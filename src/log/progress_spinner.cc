@@ -1,6 +1,6 @@
-#include "run/progress_spinner.h"
+#include "log/progress_spinner.h"
 
-#include "desktop/console_style.h"
+#include "log/console_style.h"
 
 namespace {
 

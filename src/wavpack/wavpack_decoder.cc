@@ -1,12 +1,12 @@
-#include "run/wavpack_decoder.h"
+#include "wavpack/wavpack_decoder.h"
 
 #include <wavpack/wavpack.h>
 
 #include <cstdio>
 #include <string>
 
-#include "run/first_audio_block.h"
-#include "run/wavpack_stream.h"
+#include "wavpack/first_audio_block.h"
+#include "wavpack/wavpack_stream.h"
 
 namespace {
 

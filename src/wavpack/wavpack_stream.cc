@@ -1,4 +1,4 @@
-#include "run/wavpack_stream.h"
+#include "wavpack/wavpack_stream.h"
 
 #include <algorithm>
 #include <cstdio>

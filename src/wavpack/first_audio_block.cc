@@ -1,10 +1,10 @@
-#include "run/first_audio_block.h"
+#include "wavpack/first_audio_block.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "run/wavpack_stream.h"
+#include "wavpack/wavpack_stream.h"
 
 namespace {
 

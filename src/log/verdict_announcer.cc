@@ -1,9 +1,9 @@
-#include "run/verdict_announcer.h"
+#include "log/verdict_announcer.h"
 
 #include <string>
 
-#include "desktop/console_style.h"
-#include "run/bad_files_report.h"
+#include "log/bad_files_report.h"
+#include "log/console_style.h"
 #include "support/formatted_text.h"
 #include "support/number_text.h"
 

@@ -1,10 +1,10 @@
-#include "run/file_check.h"
+#include "check/file_check.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "run/check_progress.h"
-#include "run/sample_layout.h"
+#include "check/check_progress.h"
+#include "check/sample_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run/correction_file_finder.h"
+#include "wavpack/correction_file_finder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "run/progress_spinner.h"
+#include "log/progress_spinner.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/fake_clock_source.h"
 #include "common/recording_console.h"
-#include "desktop/console_style.h"
+#include "log/console_style.h"
 
 namespace {
 

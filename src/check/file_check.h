@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "run/audio_decoder.h"
-#include "run/dsd_block_packer.h"
-#include "run/file_findings.h"
+#include "check/audio_decoder.h"
+#include "check/dsd_block_packer.h"
+#include "check/file_findings.h"
 #include "support/md5_context.h"
 
 class CheckProgress;
