@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/console.h"
 
 // The run log's look: colours by console attribute number, formatted text,
@@ -36,6 +38,9 @@ class ConsoleStyle {
       __attribute__((format(printf, 2, 3)))
 #endif
       ;
+
+  // A whole message on standard error, apart from the log.
+  void PrintError(const std::string& text) { console_.WriteError(text.data(), text.size()); }
 
   // Sounded once after each failure message of a file, where a person at
   // the console hears it: never in a scheduled task or a script's loop.

@@ -12,6 +12,11 @@ constexpr char kTemporaryFolderHelp[] = "%TEMP%";
 constexpr char kEnvironmentHelp[] =
     "  TEMP             the temporary folder, for the report of a single file\n";
 constexpr char kManualHelp[] = "The manual: README.txt beside sonaudit.exe.\n";
+// The exit status of an aborted run: 911, which a Windows status holds whole.
+constexpr int kAbortExitStatus = 911;
+// Whether the program expands '*' and '?' in a path itself: no Windows
+// shell does it for a program.
+constexpr bool kExpandsWildcards = true;
 #else
 constexpr char kEditionLabel[] = "Linux";
 constexpr bool kSlashQuestionMarkAsksForHelp = false;
@@ -22,4 +27,9 @@ constexpr char kEnvironmentHelp[] =
     "  DISPLAY, WAYLAND_DISPLAY  a desktop to open the report on\n"
     "  XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CONFIG_DIRS  where the folder-menu entries go\n";
 constexpr char kManualHelp[] = "The manual: man sonaudit.\n";
+// 3, not 911: a shell keeps a status's low 8 bits, and 911 would read as 143,
+// the status of a process killed by SIGTERM.
+constexpr int kAbortExitStatus = 3;
+// The shell has expanded them already; '*' and '?' left are in the names.
+constexpr bool kExpandsWildcards = false;
 #endif
