@@ -837,8 +837,8 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
 // ---- A full disk, a killed run, a file that vanishes -------------------------
 
 // The report fills the disk part way through the bad files: the run stops
-// at once with the write-failure message and 911, no summary, no prompt, and
-// leaves the report as far as the disk took it.
+// at once with the write-failure message and the abort status, no summary,
+// no prompt, and leaves the report as far as the disk took it.
 TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
   RunSandbox sandbox;
