@@ -65,7 +65,7 @@ std::string RefusalText(const std::string& unknownOption) {
 std::string UsageText() {
   std::string text =
       "Usage: sonaudit [--] [PATH...]\n"
-      "       sonaudit --help | --version\n"
+      "       sonaudit --help | -h | --version\n"
       "\n"
       "Checks every WavPack file (.wv) at or below each PATH (a file, a folder or\n"
       "a whole drive; the current folder when none is given), all in one run:\n"
@@ -94,7 +94,9 @@ std::string UsageText() {
           "aborted: no path given exists, or the report could not be created\n"
           "       or written\n"
           "\n"
-          "Environment:\n";
+          "Environment:\n"
+          "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
+          "                   processor the program may use; 1 for a single disk)\n";
   text += kEnvironmentHelp;
   text += "\n";
   text += kManualHelp;
