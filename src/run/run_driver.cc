@@ -44,22 +44,9 @@ int RunDriver::Run(int argc, char** argv) {
   console_.PrintBanner(decoder_.LibraryVersion());
   jobs_ = WantedJobs();
 
-  // Every path is listed in the order given, into one list: one numbering,
-  // one summary, one report.
-  const std::vector<GivenPath> given = GivenPaths(line.paths);
-  several_ = given.size() > 1;
-  int named = 0;  // paths that name something
-  for (size_t i = 0; i < given.size(); ++i) {
-    if (ListPath(given[i], i + 1 == given.size())) ++named;
-  }
-  if (named == 0) return End(kExitAborted);
+  if (ListPaths(line.paths) == 0) return End(kExitAborted);
   if (finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty())
     return End(kExitNothingChecked);
-  if (several_) {
-    finder_.DropRepeatedFiles();
-    BackToGrey();
-    if (finder_.Count() != 0) console_.Print(" Checking %i file%s:\n", finder_.Count(), finder_.Count() == 1 ? "" : "s");
-  }
 
   BadFilesReport report(fileSystem_);
   if (!(several_ ? report.OpenApart() : report.Open(target_.c_str()))) {
@@ -95,9 +82,29 @@ int RunDriver::StatusOfCheckedRun() const {
   return clean ? kExitOk : kExitProblemsFound;
 }
 
-// The current folder without an argument. Where no shell expands '*' and
-// '?' (Windows), a pattern stands for every name it matches; one that
-// matches none is kept, to be named as a path that names nothing.
+// Every path is listed in the order given, into one list: one numbering,
+// one summary, one report. A file reached by two paths is listed once.
+int RunDriver::ListPaths(const std::vector<std::string>& arguments) {
+  const std::vector<GivenPath> given = GivenPaths(arguments);
+  several_ = given.size() > 1;
+  int named = 0;
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (ListPath(given[i], i + 1 == given.size())) ++named;
+  }
+  if (several_) {
+    finder_.DropRepeatedFiles();
+    const int count = finder_.Count();
+    if (count != 0) {
+      BackToGrey();
+      console_.Print(" Checking %i file%s:\n", count, count == 1 ? "" : "s");
+    }
+  }
+  return named;
+}
+
+// The arguments, or the current folder without one. Where no shell expands
+// '*' and '?' (Windows), a pattern stands for every name it matches; one
+// that matches none is kept, to be named as a path that names nothing.
 std::vector<RunDriver::GivenPath> RunDriver::GivenPaths(const std::vector<std::string>& arguments) {
   std::vector<GivenPath> given;
   if (arguments.empty()) given.push_back({std::string(), true, false});

@@ -65,6 +65,8 @@ class RunDriver {
     bool matchesNothing = false; // a pattern that no name matches
   };
 
+  // Lists the files of every path given; how many paths name something.
+  int ListPaths(const std::vector<std::string>& arguments);
   std::vector<GivenPath> GivenPaths(const std::vector<std::string>& arguments);
   // Lists the files of one path given; false when it names nothing (named
   // as an invalid path).
