@@ -10,7 +10,7 @@ constexpr bool kSlashQuestionMarkAsksForHelp = true;
 // settings the program reads.
 constexpr char kTemporaryFolderHelp[] = "%TEMP%";
 constexpr char kEnvironmentHelp[] =
-    "  TEMP             the temporary folder, for the report of a single file\n";
+    "  TEMP             the temporary folder: the report of a file or of several paths\n";
 constexpr char kManualHelp[] = "The manual: README.txt beside sonaudit.exe.\n";
 // The exit status of an aborted run: 911, which a Windows status holds whole.
 constexpr int kAbortExitStatus = 911;
@@ -22,7 +22,7 @@ constexpr char kEditionLabel[] = "Linux";
 constexpr bool kSlashQuestionMarkAsksForHelp = false;
 constexpr char kTemporaryFolderHelp[] = "$TMPDIR (else /tmp)";
 constexpr char kEnvironmentHelp[] =
-    "  TMPDIR           the temporary folder, for the report of a single file\n"
+    "  TMPDIR           the temporary folder: the report of a file or of several paths\n"
     "  NO_COLOR, TERM   no colours when NO_COLOR is set and not empty, or TERM is dumb\n"
     "  DISPLAY, WAYLAND_DISPLAY  a desktop to open the report on\n"
     "  XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CONFIG_DIRS  where the folder-menu entries go\n";
