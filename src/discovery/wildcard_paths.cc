@@ -31,6 +31,11 @@ bool NameGoesBefore(const std::string& a, const std::string& b) {
 
 bool HasWildcard(const std::string& path) { return path.find_first_of("*?", LastPartStart(path)) != std::string::npos; }
 
+bool HoldsWildcard(const std::string& path) {
+  const size_t prefix = kHasNamespacePrefixes ? WindowsNamespacePrefixLength(path.c_str()) : 0;
+  return path.find_first_of("*?", prefix) != std::string::npos;
+}
+
 std::vector<std::string> ExpandWildcards(FileSystem& fileSystem, const std::string& pattern) {
   const size_t start = LastPartStart(pattern);
   const std::string folderPart = pattern.substr(0, start);  // as typed, its separator included

@@ -8,6 +8,10 @@ class FileSystem;
 // prefix on Windows, whose '?' is none).
 bool HasWildcard(const std::string& path);
 
+// Whether any part of a path does: where only the last part is expanded, a
+// path with one before it names nothing (no Windows name holds either).
+bool HoldsWildcard(const std::string& path);
+
 // The paths a pattern stands for where the program expands '*' and '?'
 // itself (Windows: no shell does it there, so "D:\Album\*.wv" arrives as
 // typed). The last part is matched as MatchesMask does against the names of

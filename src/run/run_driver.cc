@@ -109,11 +109,13 @@ std::vector<RunDriver::GivenPath> RunDriver::GivenPaths(const std::vector<std::s
   std::vector<GivenPath> given;
   if (arguments.empty()) given.push_back({std::string(), true, false});
   for (const std::string& argument : arguments) {
-    if (!kExpandsWildcards || !HasWildcard(argument)) {
+    if (!kExpandsWildcards || !HoldsWildcard(argument)) {
       given.push_back({argument, false, false});
       continue;
     }
-    const std::vector<std::string> matches = ExpandWildcards(fileSystem_, argument);
+    // Never cleaned into another path: "D:\*\" is not the drive D:.
+    const std::vector<std::string> matches =
+        HasWildcard(argument) ? ExpandWildcards(fileSystem_, argument) : std::vector<std::string>();
     if (matches.empty()) given.push_back({argument, false, true});
     for (const std::string& match : matches) given.push_back({match, false, false});
   }

@@ -15,6 +15,9 @@ TEST(Wildcards, OnlyTheLastPartCanHoldAPattern) {
   EXPECT_FALSE(HasWildcard("/al*um/01.wv"));
   EXPECT_FALSE(HasWildcard("/album/"));
   EXPECT_FALSE(HasWildcard(""));
+  EXPECT_TRUE(HoldsWildcard("/al*um/01.wv"));
+  EXPECT_TRUE(HoldsWildcard("/album/*.wv/"));
+  EXPECT_FALSE(HoldsWildcard("/album/01.wv"));
 }
 
 // Files and folders alike, "." and ".." never, sorted by name ignoring

@@ -87,8 +87,9 @@ TEST(UnattendedRun, NothingGivenExists) {
 }
 
 // No Windows shell expands '*' and '?': the program does, in a path's last
-// part, as Windows tools do. A pattern that matches nothing is named as
-// typed, like any path that names nothing.
+// part, as Windows tools do. A pattern that matches nothing, or one before
+// the last part (which no Windows name can match), is named as typed, like
+// any path that names nothing: never cleaned into the folder above it.
 TEST(UnattendedRun, TheWindowsProgramExpandsWildcards) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "a Linux shell expands them; '*' is a name's own here";
   RunSandbox sandbox;
@@ -96,13 +97,15 @@ TEST(UnattendedRun, TheWindowsProgramExpandsWildcards) {
   const WavpackFixture bad = WriteWavpackFixture(sandbox.FilePath("02 b.wv"), ShortShape(StoredMd5::Wrong));
   WriteWholeFile(sandbox.FilePath("notes.txt"), "notes\n");
   const std::string files = PathForProgram(sandbox.Files());
-  const ProgramResult result = sandbox.Run({files + "\\0?*.wv", files + "\\*.flac"});
+  const ProgramResult result = sandbox.Run({files + "\\0?*.wv", files + "\\*.flac", files + "\\*\\"});
   EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << result.err;
   const std::string log = ComparableLog(result.out);
-  EXPECT_EQ(0u, log.find("Invalid path '" + files + "\\*.flac'\n Checking 2 files:\n\n> " + files + ":\n" +
+  EXPECT_EQ(0u, log.find("Invalid path '" + files + "\\*.flac'\nInvalid path '" + files + "\\*\\'\n" +
+                         " Checking 2 files:\n\n> " + files + ":\n" +
                          FileLine(1, 2, "01 a.wv", true) + FileLine(2, 2, "02 b.wv", false)))
       << log;
-  EXPECT_EQ(InvalidPathEntry(files + "\\*.flac") + Md5MismatchEntry(PathForProgram(bad.path), bad),
+  EXPECT_EQ(InvalidPathEntry(files + "\\*.flac") + InvalidPathEntry(files + "\\*\\") +
+                Md5MismatchEntry(PathForProgram(bad.path), bad),
             ReadWholeFile(sandbox.ReportPath()));
 }
 
