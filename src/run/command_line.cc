@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/platform_traits.h"
+#include "platform/arguments.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ std::string UsageText() {
       "Failing files and unreadable folders are listed in BadFiles.txt in PATH's\n"
       "folder; for a single file, or a folder that cannot be written, in\n"
       "TEMP_BadFiles.txt in ";
-  text += kTemporaryFolderHelp;
+  text += PlatformUsage::kTemporaryFolder;
   text +=
       ".\nA clean run removes an earlier report.\n"
       "\n"
@@ -59,9 +59,9 @@ std::string UsageText() {
       "       created or written (shells on Linux show 143)\n"
       "\n"
       "Environment:\n";
-  text += kEnvironmentHelp;
+  text += PlatformUsage::kEnvironment;
   text += "\n";
-  text += kManualHelp;
+  text += PlatformUsage::kManual;
   return text;
 }
 
