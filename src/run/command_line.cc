@@ -36,7 +36,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
   std::string text =
       "Usage: sonaudit [--] [PATH]\n"
-      "       sonaudit --help | --version\n"
+      "       sonaudit --help | -h | --version\n"
       "\n"
       "Checks every WavPack file (.wv) at or below PATH (a file, a folder or a\n"
       "whole drive; the current folder when none is given): decodes each one\n"
@@ -58,7 +58,9 @@ std::string UsageText() {
       "  911  aborted: the path does not exist, or the report could not be\n"
       "       created or written (shells on Linux show 143)\n"
       "\n"
-      "Environment:\n";
+      "Environment:\n"
+      "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
+      "                   processor the program may use; 1 for a single disk)\n";
   text += PlatformUsage::kEnvironment;
   text += "\n";
   text += PlatformUsage::kManual;
