@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/printf_like.h"
 
 // The run log's look: colours by console attribute number, formatted text,
 // and the alarm after a failure.
@@ -19,12 +20,11 @@ class ConsoleStyle {
     kWhite = 15,
   };
 
-  static constexpr int kIconResource = 101;
-
   explicit ConsoleStyle(Console& console) : console_(console) {}
 
   // Code page, title and icon of the window, before anything is printed.
   void PrepareWindow();
+  // Learns which alarm the system sounds, before the first one.
   void DetectPlatform();
   // The banner, naming the WavPack library's version.
   void PrintBanner(const char* libraryVersion);
@@ -33,11 +33,7 @@ class ConsoleStyle {
   // reaches the console first.
   void SetColour(int attribute);
 
-  void Print(const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 2, 3)))
-#endif
-      ;
+  void Print(const char* format, ...) PRINTF_LIKE(2, 3);
 
   // A whole message on standard error, apart from the log.
   void PrintError(const std::string& text) { console_.WriteError(text.data(), text.size()); }
@@ -61,5 +57,9 @@ class ConsoleStyle {
   void RestoreWindow() { console_.RestoreWindow(); }
 
  private:
+  // The banner's edition label: each platform's own (console_style_posix.cc,
+  // console_style_win32.cc).
+  static const char kEditionLabel[];
+
   Console& console_;
 };

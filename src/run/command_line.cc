@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/platform_traits.h"
-#include "platform/text.h"
+#include "log/shown_text.h"
+#include "platform/arguments.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::string RefusalText(const std::string& unknownOption) {
   return "sonaudit: unknown option '" + ShownText(unknownOption.c_str()) + "' (sonaudit --help lists them)\n";
 }
 
-std::string UsageText() {
+std::string UsageText(int abortStatus) {
   std::string text =
       "Usage: sonaudit [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
@@ -72,14 +72,14 @@ std::string UsageText() {
       "decodes each one completely and compares its length, its blocks' checksums\n"
       "and its stored MD5 sum with the audio. A file reached by two paths is\n"
       "checked once. `--` ends the options: every argument after it is a path.\n";
-  if (kExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
+  if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
   text +=
       "\n"
       "Failing files, unreadable folders and paths that do not exist are listed\n"
       "in BadFiles.txt in PATH when PATH is the one folder given; otherwise (a\n"
       "single file, several paths), or when that folder cannot be written, in\n"
       "TEMP_BadFiles.txt in ";
-  text += kTemporaryFolderHelp;
+  text += PlatformUsage::kTemporaryFolder;
   text +=
       ".\nA clean run removes an earlier report.\n"
       "\n"
@@ -88,7 +88,7 @@ std::string UsageText() {
       "  1    bad files, folders that could not be read, or paths that do not exist\n"
       "  2    nothing was checked: no .wv file found, a system folder, or an\n"
       "       unknown option\n";
-  std::string abort = "  " + std::to_string(kAbortExitStatus);
+  std::string abort = "  " + std::to_string(abortStatus);
   abort.resize(7, ' ');
   text += abort +
           "aborted: no path given exists, or the report could not be created\n"
@@ -97,9 +97,9 @@ std::string UsageText() {
           "Environment:\n"
           "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
           "                   processor the program may use; 1 for a single disk)\n";
-  text += kEnvironmentHelp;
+  text += PlatformUsage::kEnvironment;
   text += "\n";
-  text += kManualHelp;
+  text += PlatformUsage::kManual;
   return text;
 }
 

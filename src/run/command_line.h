@@ -22,8 +22,18 @@ std::string RefusalText(const std::string& unknownOption);
 CommandLine ParseCommandLine(int argc, char** argv);
 
 // The text `--help` prints: synopsis, what a run does, the report, the exit
-// statuses, the environment and where the manual is.
-std::string UsageText();
+// statuses (abortStatus that of an aborted run), the environment and where
+// the manual is.
+std::string UsageText(int abortStatus);
 
 // The text `--version` prints, naming the WavPack library's version.
 std::string VersionText(const char* libraryVersion);
+
+// The usage text's lines that differ per platform (command_line_posix.cc,
+// command_line_win32.cc): where the report of a single file goes, the
+// settings the program reads from the environment, and where the manual is.
+struct PlatformUsage {
+  static const char kTemporaryFolder[];
+  static const char kEnvironment[];
+  static const char kManual[];
+};

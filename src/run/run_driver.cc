@@ -9,7 +9,9 @@
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 #include "log/progress_spinner.h"
+#include "log/shown_text.h"
 #include "log/verdict_announcer.h"
+#include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/scheduling.h"
@@ -30,7 +32,7 @@ int RunDriver::Run(int argc, char** argv) {
   // written, nothing waits.
   if (line.request != CommandLine::Request::Check) {
     const std::string text =
-        line.request == CommandLine::Request::Help ? UsageText() : VersionText(decoder_.LibraryVersion());
+        line.request == CommandLine::Request::Help ? UsageText(kExitAborted) : VersionText(decoder_.LibraryVersion());
     console_.Print("%s", text.c_str());
     console_.Flush();
     return kExitOk;
@@ -109,7 +111,7 @@ std::vector<RunDriver::GivenPath> RunDriver::GivenPaths(const std::vector<std::s
   std::vector<GivenPath> given;
   if (arguments.empty()) given.push_back({std::string(), true, false});
   for (const std::string& argument : arguments) {
-    if (!kExpandsWildcards || !HoldsWildcard(argument)) {
+    if (!kProgramExpandsWildcards || !HoldsWildcard(argument)) {
       given.push_back({argument, false, false});
       continue;
     }
@@ -311,7 +313,7 @@ void RunDriver::PrintFileLine(int index, const char* path, bool oldFormat) {
   console_.Print("%s  ", ShownText(SharedString::NamePart(SharedString(path)).Text()).c_str());
 }
 
-bool RunDriver::Count(FileOutcome outcome) {
+bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
   if (outcome == FileOutcome::Failed) ++badCount_;
   if (outcome == FileOutcome::PassedWithoutCorrectionFile) ++withoutCorrectionCount_;
   return outcome != FileOutcome::ReportWriteFailed;
@@ -326,7 +328,7 @@ bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
     // tells files from WavPack 1 to 3 apart.
     const bool opened = verifier.Open(path);
     PrintFileLine(i, path, opened && verifier.FormatVersion() < 4);
-    if (!Count(opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report))) return false;
+    if (!TallyAndGoOn(opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report))) return false;
   }
   return true;
 }
@@ -353,7 +355,7 @@ bool RunDriver::CheckFilesSideBySide(int jobs, BadFilesReport& report) {
     if (opened.opened) FollowCheck(pool, i, spinner);
     const FileOutcome outcome = opened.opened ? announcer.Announce(path, pool.Findings(i), report)
                                               : announcer.AnnounceOpenFailure(path, opened, report);
-    if (!Count(outcome)) {
+    if (!TallyAndGoOn(outcome)) {
       pool.Stop();
       return false;
     }

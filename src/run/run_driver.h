@@ -7,7 +7,6 @@
 #include "discovery/file_finder.h"
 #include "log/file_outcome.h"
 #include "platform/path_style.h"
-#include "platform/platform_traits.h"
 #include "run/run_services.h"
 #include "support/elapsed_clock.h"
 #include "support/shared_string.h"
@@ -38,8 +37,9 @@ class RunDriver {
   // or the command line holds an unknown option.
   static constexpr int kExitNothingChecked = 2;
   // No path given exists, or the report could not be created or written:
-  // 3 on Linux, 911 on Windows (platform_traits.h).
-  static constexpr int kExitAborted = kAbortExitStatus;
+  // 3 on Linux, where 911 would read as 143, a SIGTERM's status; 911 on
+  // Windows (run_driver_posix.cc, run_driver_win32.cc).
+  static const int kExitAborted;
 
   explicit RunDriver(const RunServices& services)
       : fileSystem_(services.fileSystem),
@@ -90,8 +90,9 @@ class RunDriver {
   // Turns the spinner on the file shown until its check has ended.
   void FollowCheck(CheckPool& pool, int index, ProgressSpinner& spinner);
   void PrintFileLine(int index, const char* path, bool oldFormat);
-  // Counts a shown file; false when its report entry could not be written.
-  bool Count(FileOutcome outcome);
+  // Counts a shown file's outcome; whether the run goes on: false when the
+  // file's report entry could not be written.
+  bool TallyAndGoOn(FileOutcome outcome);
   void PrintFolderHeader(const char* path);
   void PrintSummary(BadFilesReport& report);
   void PrintWithoutCorrectionCount();
