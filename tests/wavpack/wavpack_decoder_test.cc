@@ -50,7 +50,8 @@ class WavpackDecoderTest : public testing::Test {
 
   ScratchFolder workshop;
   FakeFileSystem disk;
-  WavpackDecoder decoder{disk};
+  PieceReading pieceReading;
+  WavpackDecoder decoder{disk, pieceReading};
   char errorText[AudioDecoder::kErrorTextSize] = "";
 };
 

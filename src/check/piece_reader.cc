@@ -1,0 +1,70 @@
+#include "check/piece_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+PieceReader::PieceReader(std::unique_ptr<ReadableFile> file, DeviceTurns& turns, size_t pieceSize)
+    : file_(std::move(file)), turns_(turns), device_(file_->Device()) {
+  piece_.resize(static_cast<size_t>(std::min<uint64_t>(pieceSize, std::max<uint64_t>(file_->Size(), 1))));
+}
+
+bool PieceReader::Seek(uint64_t offset) {
+  position_ = offset;
+  return true;
+}
+
+bool PieceReader::Read(void* bytes, size_t length, size_t* count, std::string* message) {
+  unsigned char* into = static_cast<unsigned char*>(bytes);
+  *count = 0;
+  while (*count < length) {
+    const size_t wanted = length - *count;
+    if (!InPiece(position_) && (InFailedStretch(position_) || !LoadPiece(position_))) {
+      size_t got = 0;
+      const bool read = ReadAlone(position_, into + *count, wanted, &got, message);
+      position_ += got;
+      *count += got;
+      return read;
+    }
+    if (!InPiece(position_)) break;  // the end of the file
+    const size_t offsetInPiece = static_cast<size_t>(position_ - pieceStart_);
+    const size_t taken = std::min(wanted, pieceLength_ - offsetInPiece);
+    std::memcpy(into + *count, piece_.data() + offsetInPiece, taken);
+    position_ += taken;
+    *count += taken;
+  }
+  return true;
+}
+
+bool PieceReader::LoadPiece(uint64_t offset) {
+  const uint64_t start = offset - offset % kAlignment;
+  uint64_t length = piece_.size();
+  // A piece stops short of a stretch that failed before: it is read in its
+  // requests alone.
+  if (start < failedFrom_ && start + length > failedFrom_) length = failedFrom_ - start;
+  pieceLength_ = 0;
+  DeviceTurns::Turn turn(turns_, device_);
+  size_t got = 0;
+  std::string message;
+  if (!file_->Seek(start) || !file_->Read(piece_.data(), static_cast<size_t>(length), &got, &message)) {
+    failedFrom_ = failedTo_ > failedFrom_ ? std::min(failedFrom_, start) : start;
+    failedTo_ = std::max(failedTo_, start + length);
+    return false;
+  }
+  pieceStart_ = start;
+  pieceLength_ = got;
+  // The next piece is asked of the system only while the disk would
+  // otherwise rest: a read ahead of one file between another's pieces
+  // would send the head back and forth.
+  const uint64_t end = start + got;
+  if (got == length && readAheadTo_ < end + piece_.size() && !turn.OthersWaiting()) {
+    file_->ReadAhead(std::max(end, readAheadTo_), end + piece_.size() - std::max(end, readAheadTo_));
+    readAheadTo_ = end + piece_.size();
+  }
+  return true;
+}
+
+bool PieceReader::ReadAlone(uint64_t offset, void* bytes, size_t length, size_t* count, std::string* message) {
+  DeviceTurns::Turn turn(turns_, device_);
+  *count = 0;
+  return file_->Seek(offset) && file_->Read(bytes, length, count, message);
+}
