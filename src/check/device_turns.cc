@@ -16,8 +16,26 @@ DeviceTurns::Turn::~Turn() {
   turns_.passed_.notify_all();
 }
 
-bool DeviceTurns::Turn::OthersWaiting() const {
-  std::lock_guard<std::mutex> lock(turns_.mutex_);
-  const Queue& queue = turns_.devices_[device_];
-  return queue.nextTicket - queue.serving > 1;
+void DeviceTurns::Enter(uint64_t device, const void* reader) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++readers_[device][reader];
+}
+
+void DeviceTurns::Leave(uint64_t device, const void* reader) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::map<const void*, int>& readers = readers_[device];
+  if (--readers[reader] == 0) readers.erase(reader);
+  if (readers.empty()) readers_.erase(device);
+}
+
+bool DeviceTurns::Alone(uint64_t device, const void* reader) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::map<const void*, int>& readers = readers_[device];
+  return readers.size() == 1 && readers.count(reader) == 1;
+}
+
+int DeviceTurns::Waiting(uint64_t device) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto queue = devices_.find(device);
+  return queue == devices_.end() ? 0 : static_cast<int>(queue->second.nextTicket - queue->second.serving - 1);
 }

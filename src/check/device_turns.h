@@ -19,13 +19,19 @@ class DeviceTurns {
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
 
-    // Whether another read waits for the device now.
-    bool OthersWaiting() const;
-
    private:
     DeviceTurns& turns_;
     uint64_t device_;
   };
+
+  // A reader (one check: its file and its correction file) has a file of
+  // the device open from Enter to Leave.
+  void Enter(uint64_t device, const void* reader);
+  void Leave(uint64_t device, const void* reader);
+  // Whether no other reader has a file of the device open.
+  bool Alone(uint64_t device, const void* reader);
+  // How many reads wait for the device's turn now.
+  int Waiting(uint64_t device);
 
  private:
   struct Queue {
@@ -36,4 +42,5 @@ class DeviceTurns {
   std::mutex mutex_;
   std::condition_variable passed_;
   std::map<uint64_t, Queue> devices_;  // only those read or waited for now
+  std::map<uint64_t, std::map<const void*, int>> readers_;  // the open files of each reader, by device
 };

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-PieceReader::PieceReader(std::unique_ptr<ReadableFile> file, DeviceTurns& turns, size_t pieceSize)
-    : file_(std::move(file)), turns_(turns), device_(file_->Device()) {
+PieceReader::PieceReader(std::unique_ptr<ReadableFile> file, DeviceTurns& turns, const void* reader,
+                         size_t pieceSize)
+    : file_(std::move(file)), turns_(turns), reader_(reader), device_(file_->Device()) {
   piece_.resize(static_cast<size_t>(std::min<uint64_t>(pieceSize, std::max<uint64_t>(file_->Size(), 1))));
+  turns_.Enter(device_, reader_);
 }
+
+PieceReader::~PieceReader() { turns_.Leave(device_, reader_); }
 
 bool PieceReader::Seek(uint64_t offset) {
   position_ = offset;
@@ -18,6 +22,7 @@ bool PieceReader::Read(void* bytes, size_t length, size_t* count, std::string* m
   *count = 0;
   while (*count < length) {
     const size_t wanted = length - *count;
+    if (position_ >= endAt_) break;
     if (!InPiece(position_) && (InFailedStretch(position_) || !LoadPiece(position_))) {
       size_t got = 0;
       const bool read = ReadAlone(position_, into + *count, wanted, &got, message);
@@ -25,7 +30,7 @@ bool PieceReader::Read(void* bytes, size_t length, size_t* count, std::string* m
       *count += got;
       return read;
     }
-    if (!InPiece(position_)) break;  // the end of the file
+    if (!InPiece(position_)) break;  // at the file's end
     const size_t offsetInPiece = static_cast<size_t>(position_ - pieceStart_);
     const size_t taken = std::min(wanted, pieceLength_ - offsetInPiece);
     std::memcpy(into + *count, piece_.data() + offsetInPiece, taken);
@@ -37,7 +42,8 @@ bool PieceReader::Read(void* bytes, size_t length, size_t* count, std::string* m
 
 bool PieceReader::LoadPiece(uint64_t offset) {
   const uint64_t start = offset - offset % kAlignment;
-  uint64_t length = piece_.size();
+  const bool alone = turns_.Alone(device_, reader_);
+  uint64_t length = alone ? std::min<uint64_t>(kAlonePiece, piece_.size()) : piece_.size();
   // A piece stops short of a stretch that failed before: it is read in its
   // requests alone.
   if (start < failedFrom_ && start + length > failedFrom_) length = failedFrom_ - start;
@@ -52,15 +58,19 @@ bool PieceReader::LoadPiece(uint64_t offset) {
   }
   pieceStart_ = start;
   pieceLength_ = got;
-  // The next piece is asked of the system only while the disk would
-  // otherwise rest: a read ahead of one file between another's pieces
-  // would send the head back and forth.
-  const uint64_t end = start + got;
-  if (got == length && readAheadTo_ < end + piece_.size() && !turn.OthersWaiting()) {
-    file_->ReadAhead(std::max(end, readAheadTo_), end + piece_.size() - std::max(end, readAheadTo_));
-    readAheadTo_ = end + piece_.size();
-  }
+  if (got < length) endAt_ = start + got;
+  if (alone && got == length) KeepReadingAhead(start + got);
   return true;
+}
+
+// Asks for the bytes up to a piece beyond end, once less than half a piece
+// is asked for there.
+void PieceReader::KeepReadingAhead(uint64_t end) {
+  const uint64_t wanted = end + piece_.size();
+  if (readAheadTo_ >= end + piece_.size() / 2) return;
+  const uint64_t from = std::max(end, readAheadTo_);
+  file_->ReadAhead(from, wanted - from);
+  readAheadTo_ = wanted;
 }
 
 bool PieceReader::ReadAlone(uint64_t offset, void* bytes, size_t length, size_t* count, std::string* message) {

@@ -4,10 +4,10 @@
 
 size_t PieceReading::PieceSize() const {
   const size_t members = static_cast<size_t>(members_.load() > 0 ? members_.load() : 1);
-  const size_t share = kMemory / (members * kFilesOfACheck);
+  const size_t share = memory_ / (members * kFilesOfACheck);
   return share > kLongestPiece ? kLongestPiece : share < kShortestPiece ? kShortestPiece : share;
 }
 
 std::unique_ptr<ReadableFile> PieceReading::Member::InPieces(std::unique_ptr<ReadableFile> file) {
-  return std::unique_ptr<ReadableFile>(new PieceReader(std::move(file), reading_.turns_, reading_.PieceSize()));
+  return std::unique_ptr<ReadableFile>(new PieceReader(std::move(file), reading_.turns_, this, reading_.PieceSize()));
 }

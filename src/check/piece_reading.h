@@ -32,11 +32,15 @@ class PieceReading {
     PieceReading& reading_;
   };
 
+  // memory: what the pieces of all members may take together.
+  explicit PieceReading(size_t memory = kMemory) : memory_(memory) {}
+
   size_t PieceSize() const;
 
  private:
   static constexpr int kFilesOfACheck = 2;  // the audio and its correction file
 
+  size_t memory_;
   DeviceTurns turns_;
   std::atomic<int> members_{0};
 };

@@ -50,7 +50,8 @@ class WavpackDecoderTest : public testing::Test {
 
   ScratchFolder workshop;
   FakeFileSystem disk;
-  PieceReading pieceReading;
+  // Pieces shorter than the fixtures: every case crosses piece borders.
+  PieceReading pieceReading{2 * PieceReading::kShortestPiece};
   WavpackDecoder decoder{disk, pieceReading};
   char errorText[AudioDecoder::kErrorTextSize] = "";
 };
