@@ -6,7 +6,7 @@
 PieceReader::PieceReader(std::unique_ptr<ReadableFile> file, DeviceTurns& turns, const void* reader,
                          size_t pieceSize)
     : file_(std::move(file)), turns_(turns), reader_(reader), device_(file_->Device()) {
-  piece_.resize(static_cast<size_t>(std::min<uint64_t>(pieceSize, std::max<uint64_t>(file_->Size(), 1))));
+  longest_ = std::min<uint64_t>(pieceSize, std::max<uint64_t>(file_->Size(), 1));
   turns_.Enter(device_, reader_);
 }
 
@@ -41,13 +41,15 @@ bool PieceReader::Read(void* bytes, size_t length, size_t* count, std::string* m
 }
 
 bool PieceReader::LoadPiece(uint64_t offset) {
-  const uint64_t start = offset - offset % kAlignment;
+  uint64_t start = offset - offset % kAlignment;
   const bool alone = turns_.Alone(device_, reader_);
-  uint64_t length = alone ? std::min<uint64_t>(kAlonePiece, piece_.size()) : piece_.size();
-  // A piece stops short of a stretch that failed before: it is read in its
-  // requests alone.
+  uint64_t length = alone ? std::min(kAlonePiece, longest_) : longest_;
+  // A piece neither begins in nor runs into a stretch whose read failed
+  // before: that is read in its requests alone.
+  if (start < failedTo_ && offset >= failedTo_) start = failedTo_;
   if (start < failedFrom_ && start + length > failedFrom_) length = failedFrom_ - start;
   pieceLength_ = 0;
+  if (piece_.size() < length) piece_.resize(static_cast<size_t>(length));
   DeviceTurns::Turn turn(turns_, device_);
   size_t got = 0;
   std::string message;
@@ -66,8 +68,8 @@ bool PieceReader::LoadPiece(uint64_t offset) {
 // Asks for the bytes up to a piece beyond end, once less than half a piece
 // is asked for there.
 void PieceReader::KeepReadingAhead(uint64_t end) {
-  const uint64_t wanted = end + piece_.size();
-  if (readAheadTo_ >= end + piece_.size() / 2) return;
+  const uint64_t wanted = end + longest_;
+  if (readAheadTo_ >= end + longest_ / 2) return;
   const uint64_t from = std::max(end, readAheadTo_);
   file_->ReadAhead(from, wanted - from);
   readAheadTo_ = wanted;

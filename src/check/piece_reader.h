@@ -56,7 +56,9 @@ class PieceReader : public ReadableFile {
   DeviceTurns& turns_;
   const void* reader_;
   uint64_t device_;
-  std::vector<unsigned char> piece_;  // as long as a piece, or the whole file when shorter
+  // The longest piece: as given, or the whole file when shorter.
+  uint64_t longest_;
+  std::vector<unsigned char> piece_;  // grown to the longest piece read so far
   uint64_t pieceStart_ = 0;
   size_t pieceLength_ = 0;  // 0: no piece held
   uint64_t position_ = 0;
