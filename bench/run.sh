@@ -35,7 +35,7 @@ decodeOnly="$build/bench/decode_only"
 finder="$build/bench/finder_only"
 
 work="$(mktemp -d)"
-trap 'fusermount3 -u "$work/spinning-mount" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'if mountpoint -q "$work/spinning-mount"; then fusermount3 -u "$work/spinning-mount"; fi; rm -rf "$work"' EXIT
 # Every benchmarked run gets a scratch home and no display: each start
 # registers the folder-menu entries (Dolphin's, Caja's, Thunar's, ...) in
 # the home, which must not be rewritten to point at this build nor timed,
@@ -230,6 +230,9 @@ runJobs="$(SONAUDIT_JOBS=$jobs PeakKiB "$sonaudit" "$work/eight")"
 declare -A piecesPeak
 for setting in 1 2 8 64; do piecesPeak[$setting]="$(SONAUDIT_JOBS=$setting PeakKiB "$sonaudit" "$work/spinning")"; done
 
+# A piece of the one-minute files of the memory rows: the whole file.
+pieceKiB="$(($(stat -c %s "$work/stereo-16bit-1min.wv") / 1024))"
+
 # ---- The table --------------------------------------------------------------
 Median() {  # one number a line
   sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -340,24 +343,24 @@ fi
 # take five times what one minute takes.
 Row "peak memory of a check, 5-min / 1-min file" "$checkLong" "$checkShort" KiB \
   "$(awk -v a="$checkLong" -v b="$checkShort" 'BEGIN { print a / b }')" "" "<= 1.10"
-# Each job holds one piece (the whole file when shorter, as here) beyond
-# what a check holds, and the pieces of all jobs never take more than 256 MiB.
-pieceKiB="$(($(stat -c %s "$work/stereo-16bit-1min.wv") / 1024))"
+# Each job holds what one check holds (its buffers: under 1 MiB) and one
+# piece (the whole file when shorter, as here), and the pieces of all jobs
+# never take more than 256 MiB. One job alone on the disk reads short pieces.
 for setting in 2 8 64; do
   awk -v many="${piecesPeak[$setting]}" -v one="${piecesPeak[1]}" -v jobs="$setting" -v piece="$pieceKiB" 'BEGIN {
     readers = jobs < 12 ? jobs : 12
-    limit = one + readers * piece
-    if (limit > one + 256 * 1024) limit = one + 256 * 1024
-    printf "| peak memory of a run on 12 files, %d jobs / 1 job | %s KiB | %s KiB | %.3f | | <= 1 job + %d pieces (%d KiB) | %s |\n",
-           jobs, many, one, many / one, readers, limit, (many <= limit ? "ok" : "MISSED")
+    pieces = readers * piece < 256 * 1024 ? readers * piece : 256 * 1024
+    limit = readers * one + 1024 + pieces
+    printf "| peak memory of a run on 12 files, %d jobs / 1 job | %s KiB | %s KiB | %.3f | | <= %d x 1 job + 1 MiB + %d pieces (%d KiB) | %s |\n",
+           jobs, many, one, many / one, readers, readers, limit, (many <= limit ? "ok" : "MISSED")
   }'
 done
-# Each job holds what one check holds, and nothing else grows: N jobs at
-# most N times a run of one job, plus 1 MiB.
-awk -v many="$runJobs" -v one="$runOneJob" -v jobs="$jobs" 'BEGIN {
-  limit = jobs * one + 1024
-  printf "| peak memory of a run on 8 files, %d jobs / 1 job | %s KiB | %s KiB | %.3f | | <= %d x 1 job + 1 MiB (%d KiB) | %s |\n",
-         jobs, many, one, many / one, jobs, limit, (many <= limit ? "ok" : "MISSED")
+# Each job holds what one check holds and its piece, and nothing else
+# grows: N jobs at most N times a run of one job, plus 1 MiB and N pieces.
+awk -v many="$runJobs" -v one="$runOneJob" -v jobs="$jobs" -v piece="$pieceKiB" 'BEGIN {
+  limit = jobs * one + 1024 + jobs * piece
+  printf "| peak memory of a run on 8 files, %d jobs / 1 job | %s KiB | %s KiB | %.3f | | <= %d x 1 job + 1 MiB + %d pieces (%d KiB) | %s |\n",
+         jobs, many, one, many / one, jobs, jobs, limit, (many <= limit ? "ok" : "MISSED")
 }'
 # The search keeps every path it finds, and nothing else grows: the run's
 # growth from a tenth of the tree to all of it, shared out over the extra
