@@ -4,8 +4,8 @@
 #include <cstring>
 
 PieceReader::PieceReader(std::unique_ptr<ReadableFile> file, DeviceTurns& turns, const void* reader,
-                         size_t pieceSize)
-    : file_(std::move(file)), turns_(turns), reader_(reader), device_(file_->Device()) {
+                         size_t pieceSize, std::vector<unsigned char>* piece)
+    : file_(std::move(file)), turns_(turns), reader_(reader), device_(file_->Device()), piece_(*piece) {
   longest_ = std::min<uint64_t>(pieceSize, std::max<uint64_t>(file_->Size(), 1));
   turns_.Enter(device_, reader_);
 }

@@ -27,7 +27,11 @@
 class PieceReader : public ReadableFile {
  public:
   // reader: the check reading, one for its file and its correction file.
-  PieceReader(std::unique_ptr<ReadableFile> file, DeviceTurns& turns, const void* reader, size_t pieceSize);
+  // piece: the memory for the pieces, kept from file to file by the
+  // check (taking it anew for each file cost a tenth of the time a file in
+  // the page cache takes to check); it outlives the reader.
+  PieceReader(std::unique_ptr<ReadableFile> file, DeviceTurns& turns, const void* reader, size_t pieceSize,
+              std::vector<unsigned char>* piece);
   ~PieceReader() override;
   PieceReader(const PieceReader&) = delete;
   PieceReader& operator=(const PieceReader&) = delete;
@@ -58,7 +62,7 @@ class PieceReader : public ReadableFile {
   uint64_t device_;
   // The longest piece: as given, or the whole file when shorter.
   uint64_t longest_;
-  std::vector<unsigned char> piece_;  // grown to the longest piece read so far
+  std::vector<unsigned char>& piece_;  // grown to the longest piece read so far
   uint64_t pieceStart_ = 0;
   size_t pieceLength_ = 0;  // 0: no piece held
   uint64_t position_ = 0;

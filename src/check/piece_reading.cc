@@ -8,6 +8,7 @@ size_t PieceReading::PieceSize() const {
   return share > kLongestPiece ? kLongestPiece : share < kShortestPiece ? kShortestPiece : share;
 }
 
-std::unique_ptr<ReadableFile> PieceReading::Member::InPieces(std::unique_ptr<ReadableFile> file) {
-  return std::unique_ptr<ReadableFile>(new PieceReader(std::move(file), reading_.turns_, this, reading_.PieceSize()));
+std::unique_ptr<ReadableFile> PieceReading::Member::InPieces(std::unique_ptr<ReadableFile> file, bool correctionFile) {
+  return std::unique_ptr<ReadableFile>(new PieceReader(std::move(file), reading_.turns_, this, reading_.PieceSize(),
+                                                       &pieces_[correctionFile ? 1 : 0]));
 }

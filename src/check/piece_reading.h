@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "check/device_turns.h"
 #include "platform/file_system.h"
@@ -16,6 +17,7 @@ class PieceReading {
   static constexpr size_t kLongestPiece = 8u << 20;
   static constexpr size_t kShortestPiece = 64u << 10;
   static constexpr size_t kMemory = 256u << 20;
+  static constexpr int kFilesOfACheck = 2;  // the audio and its correction file
 
   // Joins for as long as the object lives.
   class Member {
@@ -25,11 +27,13 @@ class PieceReading {
     Member(const Member&) = delete;
     Member& operator=(const Member&) = delete;
 
-    // The file, read in pieces from now on.
-    std::unique_ptr<ReadableFile> InPieces(std::unique_ptr<ReadableFile> file);
+    // The file, read in pieces from now on; until it is closed, no other
+    // audio file (or correction file) of the member is.
+    std::unique_ptr<ReadableFile> InPieces(std::unique_ptr<ReadableFile> file, bool correctionFile);
 
    private:
     PieceReading& reading_;
+    std::vector<unsigned char> pieces_[kFilesOfACheck];  // an audio file's, a correction file's
   };
 
   // memory: what the pieces of all members may take together.
@@ -38,8 +42,6 @@ class PieceReading {
   size_t PieceSize() const;
 
  private:
-  static constexpr int kFilesOfACheck = 2;  // the audio and its correction file
-
   size_t memory_;
   DeviceTurns turns_;
   std::atomic<int> members_{0};

@@ -47,7 +47,7 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
     CopyMessage(message, errorText);
     return false;
   }
-  file_.reset(new WavpackStream(pieces_.InPieces(std::move(file)), /*correctionFile=*/false, &fault_));
+  file_.reset(new WavpackStream(pieces_.InPieces(std::move(file), false), /*correctionFile=*/false, &fault_));
   const CorrectionTrouble trouble = OpenCorrectionFile(path);
   return OpenAudio(errorText) && NeedsNoMissingCorrectionFile(trouble);
 }
@@ -107,7 +107,7 @@ WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char*
   if (lookup.path.empty()) return trouble;
   std::unique_ptr<ReadableFile> file = fileSystem_.OpenForReading(lookup.path.c_str(), &trouble.refusal);
   if (file != nullptr) {
-    correction_.reset(new WavpackStream(pieces_.InPieces(std::move(file)), /*correctionFile=*/true, &fault_));
+    correction_.reset(new WavpackStream(pieces_.InPieces(std::move(file), true), /*correctionFile=*/true, &fault_));
   }
   return trouble;
 }

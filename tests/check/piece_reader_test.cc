@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,15 +74,17 @@ class PieceReaderTest : public testing::Test {
   std::unique_ptr<ReadableFile> Reader(const std::string& name, const FakeReadableFile::Fault& fault = {},
                                        const void* owner = nullptr, size_t piece = kPiece) {
     return std::unique_ptr<ReadableFile>(
-        new PieceReader(device.Open(name, bytes, fault), turns, owner != nullptr ? owner : this, piece));
+        new PieceReader(device.Open(name, bytes, fault), turns, owner != nullptr ? owner : this, piece, Memory()));
   }
   // Another check with a file open on the device: a reader is no longer alone.
   std::unique_ptr<ReadableFile> Company() { return Reader("company", {}, &company); }
+  std::vector<unsigned char>* Memory() { return &pieces.emplace_back(); }
 
   std::string bytes = Bytes(kFileSize, 7);
   FakeDevice device{1};
   DeviceTurns turns;
   int company = 0;
+  std::list<std::vector<unsigned char>> pieces;  // each reader's
 };
 
 // Whatever the requests, a reader in pieces answers as the file itself:
@@ -215,7 +218,7 @@ TEST_F(PieceReaderTest, ChecksOnTwoDevicesReadSideBySide) {
   FakeDevice otherDevice(2);
   int second = 0;
   std::unique_ptr<ReadableFile> a = Reader("a.wv");
-  std::unique_ptr<ReadableFile> b(new PieceReader(otherDevice.Open("b.wv", bytes), turns, &second, kPiece));
+  std::unique_ptr<ReadableFile> b(new PieceReader(otherDevice.Open("b.wv", bytes), turns, &second, kPiece, Memory()));
   device.HoldReads();
   std::thread first([&] { Answers(*a, HeadersAndBlocks(0, kFileSize)); });
   ASSERT_TRUE(device.WaitUntilHeld());
