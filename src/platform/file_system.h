@@ -37,6 +37,16 @@ class ReadableFile {
   virtual bool Read(void* bytes, size_t length, size_t* count, std::string* message) = 0;
   virtual bool Seek(uint64_t offset) = 0;
   virtual uint64_t Size() = 0;
+  // The device that holds the file (st_dev; the volume serial number on
+  // Windows): reads of one device take turns, those of two go side by side.
+  virtual uint64_t Device() { return 0; }
+  // Asks the system to read these bytes into its cache meanwhile, without
+  // waiting for them, so that the disk works while the processor decodes.
+  // A hint: where the system takes none, nothing happens.
+  virtual void ReadAhead(uint64_t offset, uint64_t length) {
+    (void)offset;
+    (void)length;
+  }
 };
 
 // The message for a path that names a pipe, a device or a folder where a
