@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "support/shared_string.h"
@@ -8,21 +10,30 @@ class ConsoleStyle;
 class Shell;
 
 // BadFiles.txt: every failing file of the run with its reasons, one entry per
-// file, CR LF line ends. Each reason is committed to the disk as it is written
-// so that an interrupted run keeps what it found.
+// file, in the platform's text form (CR LF line ends on Windows, LF on
+// Linux). Each reason is committed to the disk as it is written so that an
+// interrupted run keeps what it found.
 class BadFilesReport {
  public:
+  // A place the report could not be created, with the system's reason.
+  struct Refusal {
+    std::string path;
+    std::string reason;
+  };
+
   explicit BadFilesReport(FileSystem& fileSystem) : fileSystem_(fileSystem) {}
   BadFilesReport(const BadFilesReport&) = delete;
   BadFilesReport& operator=(const BadFilesReport&) = delete;
 
-  // Creates the report beside the target, or under a free name in the
-  // temporary folder when that is not possible. On failure Path() names the
-  // last path tried.
-  bool Open(const char* target);
+  // Creates the report in a folder (the target's), or under a free name in
+  // the temporary folder when that is not possible or there is no folder
+  // (nullptr: a single file's report). On failure Refusals() names each
+  // place tried.
+  bool Open(const char* folder);
+  const std::vector<Refusal>& Refusals() const { return refusals_; }
 
-  // Formatted text, each "\n" written as CR LF. False when the write failed;
-  // after a failure nothing more is written.
+  // Formatted text, each "\n" written as the platform's line end. False when
+  // the write failed; after a failure nothing more is written.
   bool Write(const char* format, ...)
 #if defined(__GNUC__)
       __attribute__((format(printf, 2, 3)))
@@ -36,6 +47,12 @@ class BadFilesReport {
   // Forces what was written to the disk. A failed commit is a failed write:
   // a buffered stream shows a full disk first here.
   bool Flush();
+
+  // The system's reason for the failed write or commit.
+  std::string WriteFailure() const;
+  // Whether an entry has reached the disk whole: a run that aborts before
+  // one did leaves no empty report behind.
+  bool HoldsEntry() const { return committedEntry_; }
 
   void Close();
   // Prints the report's path and, at an interactive run, hands the report
@@ -57,4 +74,7 @@ class BadFilesReport {
   SharedString path_;
   std::unique_ptr<WritableFile> file_;
   bool failed_ = false;
+  bool written_ = false;         // text has been written since the last commit
+  bool committedEntry_ = false;  // a commit has taken written text to the disk
+  std::vector<Refusal> refusals_;
 };

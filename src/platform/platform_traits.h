@@ -1,6 +1,7 @@
 #pragma once
 
-// What the command line and the banner say differently on each platform.
+// What the command line, the banner and the report say differently on each
+// platform.
 #ifdef _WIN32
 // The edition label of the banner.
 constexpr char kEditionLabel[] = "Win98";
@@ -12,6 +13,10 @@ constexpr char kTemporaryFolderHelp[] = "%TEMP%";
 constexpr char kEnvironmentHelp[] =
     "  TEMP             the temporary folder, for the report of a single file\n";
 constexpr char kManualHelp[] = "The manual: README.txt beside sonaudit.exe.\n";
+// How a line of a text file ends: the report is read with the platform's
+// own tools (Notepad here, `while read` on Linux, where a CR would end up in
+// every name).
+constexpr char kTextLineEnd[] = "\r\n";
 #else
 constexpr char kEditionLabel[] = "Linux";
 constexpr bool kSlashQuestionMarkAsksForHelp = false;
@@ -22,4 +27,5 @@ constexpr char kEnvironmentHelp[] =
     "  DISPLAY, WAYLAND_DISPLAY  a desktop to open the report on\n"
     "  XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CONFIG_DIRS  where the folder-menu entries go\n";
 constexpr char kManualHelp[] = "The manual: man sonaudit.\n";
+constexpr char kTextLineEnd[] = "\n";
 #endif

@@ -57,6 +57,7 @@ class RunDriver {
   // Lists the files to check; false when there is nothing to check or report.
   bool ListFolder();
   bool ReportUnreadableFolders(BadFilesReport& report);
+  void PrintReportRefusals(const BadFilesReport& report);
   // How many files are checked at once: SONAUDIT_JOBS when it holds a
   // positive number, else the processors; a value that is none is named.
   int WantedJobs();

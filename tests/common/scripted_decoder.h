@@ -24,6 +24,9 @@ class ScriptedDecoder : public AudioDecoder {
   std::vector<int32_t> sampleSource = {0};
   std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
   int crcErrors = 0;
+  // Opened again without its correction file (format.correctionFile names
+  // one): the same chunks, lossy, with this many CRC errors.
+  int crcErrorsAlone = 0;
   // A disk fault: at Open when faultAtChunk is 0, else from that Unpack call
   // on (1: the first), which then gives no frames.
   DiskFault fault;
@@ -32,6 +35,7 @@ class ScriptedDecoder : public AudioDecoder {
   unsigned char storedMd5[16] = {};
 
   int openCalls = 0;
+  int aloneOpenCalls = 0;
   int closeCalls = 0;
   std::vector<uint32_t> requestedFrames;
 
@@ -40,6 +44,7 @@ class ScriptedDecoder : public AudioDecoder {
     nextChunk_ = 0;
     sourceIndex_ = 0;
     ended_ = false;
+    alone_ = false;
     faulted_ = fault.kind != DiskFault::Kind::None && faultAtChunk == 0;
     if (faulted_) return false;
     if (!opens) snprintf(errorText, kErrorTextSize, "%s", openError.c_str());
@@ -47,10 +52,20 @@ class ScriptedDecoder : public AudioDecoder {
   }
   // Opening again counts as an open, never by name.
   bool OpenAgain(char* errorText) override { return Open(nullptr, errorText); }
+  bool OpenAgainWithoutCorrectionFile(char* errorText) override {
+    ++aloneOpenCalls;
+    const bool opened = Open(nullptr, errorText);
+    alone_ = true;
+    return opened;
+  }
   const DiskFault& Fault() override { return faulted_ ? fault : noFault_; }
   AudioFormat Format() override {
     AudioFormat reported = format;
     if (ended_ && storesSumAtEnd) reported.storesSum = true;
+    if (alone_) {
+      reported.lossless = false;
+      reported.correctionFile.clear();
+    }
     return reported;
   }
   uint32_t Unpack(int32_t* samples, uint32_t frames) override {
@@ -68,7 +83,7 @@ class ScriptedDecoder : public AudioDecoder {
       samples[i] = sampleSource[sourceIndex_++ % sampleSource.size()];
     return delivered;
   }
-  int CrcErrors() override { return crcErrors; }
+  int CrcErrors() override { return alone_ ? crcErrorsAlone : crcErrors; }
   bool StoredMd5(unsigned char digest[16]) override {
     if (hasStoredMd5) memcpy(digest, storedMd5, 16);
     return hasStoredMd5;
@@ -80,6 +95,7 @@ class ScriptedDecoder : public AudioDecoder {
   size_t nextChunk_ = 0;
   size_t sourceIndex_ = 0;
   bool ended_ = false;
+  bool alone_ = false;
   bool faulted_ = false;
   DiskFault noFault_;
 };
