@@ -57,9 +57,17 @@ void FileCheck::Check(FileFindings* findings, CheckProgress& progress) {
   // still proves what the file holds.
   if (!findings->DiskFaulted() && !checkMd5 && CarriesComparableSum(decoder_.Format()))
     DigestAgain(format, *findings, progress);
-  // A disk fault is named with the file it struck already.
-  if (findings->Bad() && !findings->DiskFaulted() && !findings->correctionFile.empty())
-    CheckAlone(*findings, progress);
+  if (MayLieInTheCorrectionFile(*findings)) CheckAlone(*findings, progress);
+}
+
+// What a damaged correction file shows in its pair: bad blocks (each of its
+// blocks carries the CRC of the lossless audio) or a wrong length. A pair
+// whose every block is right but whose sum differs, or is unreadable, has
+// its damage in the sum, which the .wv holds; a disk fault is named with
+// the file it struck already.
+bool FileCheck::MayLieInTheCorrectionFile(const FileFindings& findings) {
+  if (findings.correctionFile.empty() || findings.DiskFaulted() || !findings.ChannelsUsable()) return false;
+  return findings.crcErrors != 0 || (findings.countKnown && findings.decodedFrames != findings.totalFrames);
 }
 
 // The file alone decodes to its lossy audio, so no stored sum can be

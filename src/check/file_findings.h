@@ -22,8 +22,9 @@ struct FileFindings {
   // one: its lossy part is proven, its lossless audio is not.
   bool withoutItsCorrectionFile = false;
   // A hybrid file checked with its correction file (named here) that
-  // failed is checked once more without it, so that the verdict can say
-  // which of the two is damaged. Only a failing pair pays for that pass.
+  // failed in a way the correction file can cause is checked once more
+  // without it, so that the verdict can say which of the two is damaged.
+  // Only a failing pair pays for that pass.
   enum class Alone { NotChecked, Passed, Failed };
   std::string correctionFile;
   Alone alone = Alone::NotChecked;

@@ -25,8 +25,10 @@ class ScriptedDecoder : public AudioDecoder {
   std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
   int crcErrors = 0;
   // Opened again without its correction file (format.correctionFile names
-  // one): the same chunks, lossy, with this many CRC errors.
+  // one): lossy, with this many CRC errors, and these chunks (empty: the
+  // same ones).
   int crcErrorsAlone = 0;
+  std::vector<uint32_t> chunkFramesAlone;
   // A disk fault: at Open when faultAtChunk is 0, else from that Unpack call
   // on (1: the first), which then gives no frames.
   DiskFault fault;
@@ -73,11 +75,12 @@ class ScriptedDecoder : public AudioDecoder {
     if (onUnpack) onUnpack();
     if (fault.kind != DiskFault::Kind::None && nextChunk_ + 1 >= faultAtChunk) faulted_ = true;
     if (faulted_) return 0;
-    if (nextChunk_ >= chunkFrames.size()) {
+    const std::vector<uint32_t>& chunks = alone_ && !chunkFramesAlone.empty() ? chunkFramesAlone : chunkFrames;
+    if (nextChunk_ >= chunks.size()) {
       ended_ = true;
       return 0;
     }
-    const uint32_t delivered = chunkFrames[nextChunk_++];
+    const uint32_t delivered = chunks[nextChunk_++];
     const size_t count = static_cast<size_t>(delivered) * static_cast<size_t>(format.channels);
     for (size_t i = 0; !sampleSource.empty() && i < count && i < static_cast<size_t>(frames) * format.channels; ++i)
       samples[i] = sampleSource[sourceIndex_++ % sampleSource.size()];

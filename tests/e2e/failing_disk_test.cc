@@ -74,7 +74,7 @@ TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
-  EXPECT_EQ(t + "/a-middle.wv\r\n# " + middleReason + "\r\n" + t + "/b-head.wv\r\n# " + headReason + "\r\n",
+  EXPECT_EQ(t + "/a-middle.wv" + ReportLineEnd() + "# " + middleReason + ReportLineEnd() + t + "/b-head.wv" + ReportLineEnd() + "# " + headReason + ReportLineEnd(),
             ReadWholeFile(sandbox.ReportPath()));
 }
 
@@ -102,7 +102,7 @@ TEST(FailingDisk, AReadOfTheCorrectionFileIsNamedAsOne) {
                 "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath()),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(file + "\r\n# " + reason + "\r\n", ReadWholeFile(sandbox.ReportPath()));
+  EXPECT_EQ(file + ReportLineEnd() + "# " + reason + ReportLineEnd(), ReadWholeFile(sandbox.ReportPath()));
 }
 
 // A folder whose listing the disk fails, or which the disk cannot even look
@@ -136,7 +136,7 @@ TEST(FailingDisk, AFolderTheDiskCannotListOrExamineIsNamed) {
               ComparableLog(result.out))
         << result.err;
     EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
-    EXPECT_EQ(t + "/album\r\n# couldn't read folder (\"" + kIoError + "\").\r\n",
+    EXPECT_EQ(t + "/album" + ReportLineEnd() + "# couldn't read folder (\"" + kIoError + "\")." + ReportLineEnd(),
               ReadWholeFile(sandbox.ReportPath()));
   }
 }
@@ -211,7 +211,7 @@ TEST(FailingDisk, FoldersSharingOneInodeNumberAreAllSearched) {
   EXPECT_EQ(std::string::npos, log.find("already searched")) << log;
   EXPECT_NE(std::string::npos, log.find("\n> " + t + "/two/disc:\n")) << log;
   EXPECT_NE(std::string::npos, log.find("* 1 file is bad.\n")) << log;
-  EXPECT_EQ(0u, ReadWholeFile(sandbox.ReportPath()).find(t + "/two/disc/b.wv\r\n#   md5: " + bad.storedMd5));
+  EXPECT_EQ(0u, ReadWholeFile(sandbox.ReportPath()).find(t + "/two/disc/b.wv" + ReportLineEnd() + "#   md5: " + bad.storedMd5));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ namespace {
 
 // The report's entry for a fixture whose stored sum is wrong.
 std::string Md5MismatchEntry(const std::string& shownPath, const WavpackFixture& fixture) {
-  return shownPath + "\r\n#   md5: " + fixture.storedMd5 + "\r\n#  data: " + fixture.dataMd5 +
-         "\r\n# Data didn't match stored MD5 hash.\r\n";
+  return shownPath + ReportLineEnd() + "#   md5: " + fixture.storedMd5 + ReportLineEnd() + "#  data: " + fixture.dataMd5 +
+         ReportLineEnd() + "# Data didn't match stored MD5 hash." + ReportLineEnd();
 }
 
 // `sonaudit *.wv` checks one file: the others are named as not checked,

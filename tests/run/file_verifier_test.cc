@@ -249,8 +249,10 @@ TEST_F(FileVerifierTest, FailedReportWriteStillShowsEveryReasonWithTheFileOpen) 
 
 // A hybrid pair that fails is checked again without its correction file:
 // the file alone passing puts the damage in the correction file, named as
-// found; failing too, in the .wv. A pair that passes, a file read alone and
-// a disk fault (named with its file already) get no second pass.
+// found; failing too, in the .wv. A pair that passes, a file read alone, a
+// disk fault (named with its file already) and a pair whose blocks are all
+// right but whose stored sum differs (the sum is in the .wv) get no second
+// pass.
 TEST_F(FileVerifierTest, AFailedPairSaysWhichFileIsDamaged) {
   const std::string kCorrectionDamaged =
       "the damage is in the correction file 'track.WVC': the .wv alone checks out.\n";
@@ -263,9 +265,11 @@ TEST_F(FileVerifierTest, AFailedPairSaysWhichFileIsDamaged) {
     bool diskFault;
     int aloneOpens;
     std::string lastReason;  // after "file has N bad blocks." or the disk's reason
+    int64_t totalFrames = 1000;
   } cases[] = {
       {"correction file damaged", "/music/track.WVC", 2, 0, false, 1, kCorrectionDamaged},
       {".wv damaged", "/music/track.WVC", 2, 1, false, 1, kWvDamaged},
+      {"correction file cut short", "/music/track.WVC", 0, 0, false, 1, kCorrectionDamaged, 1200},
       {"pair passes", "/music/track.WVC", 0, 1, false, 0, ""},
       {"no correction file", "", 2, 0, false, 0, ""},
       {"disk fault", "/music/track.WVC", 0, 0, true, 0, ""},
@@ -275,12 +279,14 @@ TEST_F(FileVerifierTest, AFailedPairSaysWhichFileIsDamaged) {
     CaseReport fresh;
     ScriptedDecoder pair;
     pair.format = decoder.format;
-    pair.format.totalFrames = 1000;
+    pair.format.totalFrames = c.totalFrames;
     pair.format.storesSum = false;
     pair.format.correctionFile = c.correctionFile;
     pair.chunkFrames = {600, 400};
     pair.crcErrors = c.crcErrors;
     pair.crcErrorsAlone = c.crcErrorsAlone;
+    // The .wv alone is whole where a correction file cut short is not.
+    if (c.totalFrames != 1000) pair.chunkFramesAlone = {600, 400, 200};
     if (c.diskFault) {
       pair.fault = {DiskFault::Kind::ReadFailed, true, 512, "Input/output error"};
       pair.faultAtChunk = 2;
@@ -292,18 +298,33 @@ TEST_F(FileVerifierTest, AFailedPairSaysWhichFileIsDamaged) {
     const FileOutcome outcome = pairVerifier.Verify(kPath, fresh.report);
     EXPECT_EQ(pair.aloneOpenCalls, c.aloneOpens);
     const std::string report = fresh.disk.CommittedContents(kReport);
-    if (c.crcErrors == 0 && !c.diskFault) {
+    if (c.crcErrors == 0 && !c.diskFault && c.totalFrames == 1000) {
       EXPECT_EQ(outcome, FileOutcome::Passed);
       EXPECT_EQ(report, "");
       continue;
     }
     EXPECT_EQ(outcome, FileOutcome::Failed);
-    const std::string blocks = c.diskFault ? "disk read error at byte 512 of the correction file (\"Input/output error\").\n"
-                                           : "file has 2 bad blocks.\n";
-    const std::string reasons = "\t\t{12}" + blocks + (c.lastReason.empty() ? "" : "\t\t{12}" + c.lastReason);
-    EXPECT_EQ(shown.StyledWithoutSpinner(), "   \n" + reasons + "{7}");
-    EXPECT_EQ(report, std::string(kPath) + "\n# " + blocks + (c.lastReason.empty() ? "" : "# " + c.lastReason));
+    std::string first = "file has 2 bad blocks.\n";
+    std::string firstShown = "\t\t{12}" + first;
+    if (c.diskFault) {
+      first = "disk read error at byte 512 of the correction file (\"Input/output error\").\n";
+      firstShown = "\t\t{12}" + first;
+    } else if (c.totalFrames != 1000) {
+      first = "file smaller than expected  (1,000 < 1,200 frames).\n";
+      firstShown = "\t\t{12}file smaller than expected  {4}(1,000 < 1,200 frames).\n";
+    }
+    const std::string last = c.lastReason.empty() ? "" : "\t\t{12}" + c.lastReason;
+    EXPECT_EQ(shown.StyledWithoutSpinner(), "   \n" + firstShown + last + "{7}");
+    EXPECT_EQ(report, std::string(kPath) + "\n# " + first + (c.lastReason.empty() ? "" : "# " + c.lastReason));
   }
+
+  SCOPED_TRACE("only the stored sum differs");
+  ScriptGoodFile({1000});
+  decoder.storedMd5[0] ^= 1;
+  decoder.format.correctionFile = "/music/track.WVC";
+  EXPECT_EQ(Check(), FileOutcome::Failed);
+  EXPECT_EQ(decoder.aloneOpenCalls, 0);
+  EXPECT_EQ(console.TextWithoutSpinner().find("correction file"), std::string::npos);
 }
 
 // A log written to a file or a pipe holds the lines and the verdict only:
