@@ -5,10 +5,9 @@
 #include <string>
 
 #include "log/console_style.h"
+#include "log/shown_text.h"
 #include "platform/path_style.h"
-#include "platform/platform_traits.h"
 #include "platform/shell.h"
-#include "platform/text.h"
 #include "support/formatted_text.h"
 
 namespace {
@@ -91,7 +90,7 @@ bool BadFilesReport::Write(const char* format, ...) {
   lines.reserve(text.size() + 8);
   for (char c : text) {
     if (c == '\n')
-      lines += kTextLineEnd;
+      lines += kLineEnd;
     else
       lines += c;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/printf_like.h"
 #include "support/shared_string.h"
 
 class ConsoleStyle;
@@ -34,11 +35,7 @@ class BadFilesReport {
 
   // Formatted text, each "\n" written as the platform's line end. False when
   // the write failed; after a failure nothing more is written.
-  bool Write(const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 2, 3)))
-#endif
-      ;
+  bool Write(const char* format, ...) PRINTF_LIKE(2, 3);
 
   // The first line of an entry: the path, escaped as the console shows it,
   // so that no name can forge a line or make the report invalid UTF-8.
@@ -65,6 +62,11 @@ class BadFilesReport {
   static void RemoveEarlier(FileSystem& fileSystem, const char* folder);
 
   const char* Path() const { return path_.Text(); }
+
+  // How a line of the report ends: the platform's text form (CR LF on
+  // Windows, where Notepad reads it; LF on Linux, where `while read` would
+  // otherwise get a CR at the end of every name).
+  static const char kLineEnd[];
 
  private:
   bool OpenInTemporaryFolder();

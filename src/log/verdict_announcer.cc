@@ -4,7 +4,7 @@
 
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
-#include "platform/text.h"
+#include "log/shown_text.h"
 #include "support/formatted_text.h"
 #include "support/number_text.h"
 
