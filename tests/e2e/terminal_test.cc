@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ram_disk.h"
 #include "common/shared_corpus.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/failing_disk.h"
@@ -589,6 +590,30 @@ TEST_F(TerminalTest, KeysTypedWhileFilesAreCheckedAreNotEchoed) {
   EXPECT_EQ(session_.Shown().find("TYPED"), std::string::npos) << session_.Shown();
   ExpectSettingsRestored();
   EXPECT_EQ(session_.UnreadInput(), "");
+}
+
+// A failed report write ends the run with its message where the user can
+// read it: a window opened from the folder menu waits for the closing key
+// as after any other end.
+TEST_F(TerminalTest, AFailedReportWriteWaitsForTheClosingKey) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
+  const std::string volume = sandbox_.Root() + "/volume";
+  ASSERT_EQ(0, mkdir(volume.c_str(), 0755));
+  TmpfsMount full(volume, 1 << 20);
+  if (!full.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << full.Error() << ")";
+  LeaveFreePages(volume, 0);
+  if (HasFatalFailure()) return;
+  ProgramRun run = sandbox_.RunSettings({WriteFixture("wrong.wv", StoredMd5::Wrong).path});
+  for (std::string& setting : run.environment)
+    if (setting.compare(0, 7, "TMPDIR=") == 0) setting = "TMPDIR=" + volume;
+  ASSERT_TRUE(session_.Start(run, TerminalSetup(), sandbox_.Root() + "/stderr.txt"));
+  ASSERT_NO_FATAL_FAILURE(ExpectWaitingForKey());
+  const std::string abort = "Error writing to '" + volume + "/TEMP_BadFiles.txt' (\"No space left on device\")\n";
+  EXPECT_NE(session_.Shown().find(abort), std::string::npos) << session_.Shown();
+  ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(kAbortStatus)) << session_.HowItEnded();
+  ExpectSettingsRestored();
 }
 
 // A run in the background (`sonaudit DIR &`) leaves the terminal to the
