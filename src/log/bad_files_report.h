@@ -28,7 +28,7 @@ class BadFilesReport {
 
   // Creates the report in a folder (the target's), or under a free name in
   // the temporary folder when that is not possible or there is no folder
-  // (nullptr: a single file's report). On failure Refusals() names each
+  // (nullptr: a single file's report, or that of several paths). On failure Refusals() names each
   // place tried.
   bool Open(const char* folder);
   const std::vector<Refusal>& Refusals() const { return refusals_; }

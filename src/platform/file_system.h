@@ -67,6 +67,17 @@ class FileSystem {
   // as text (GetFullPathNameA), whole whatever its length.
   virtual bool FullPath(const char* path, std::string* absolute) = 0;
 
+  // The target as the log and the report name it, taken before its cleanup
+  // (NormalizePath): on Linux made absolute against the current folder,
+  // "." and doubled separators dropped, a ".." folded only where that cannot
+  // change what it names, no link resolved; on Windows as given.
+  virtual bool AbsoluteTarget(const char* path, std::string* absolute) = 0;
+
+  // Which file or folder a path names however it is reached (links
+  // followed): the device and inode on Linux, the volume's serial and the
+  // file's index on Windows; unknown when the path cannot be looked up.
+  virtual FolderIdentity IdentityOf(const char* path) = 0;
+
   // The path in the form given, each short (8.3) name in it replaced by the
   // long name it stands for (GetLongPathNameW), so that no rule reads a name
   // the file does not bear: "01_L~LE3.WV" has its correction file beside

@@ -23,6 +23,7 @@ class ScriptedDecoder : public AudioDecoder {
   std::vector<uint32_t> chunkFrames;
   std::vector<int32_t> sampleSource = {0};
   std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
+  std::function<void(const char* path)> onOpen;  // runs at every Open by name (to script each file)
   int crcErrors = 0;
   // Opened again without its correction file (format.correctionFile names
   // one): lossy, with this many CRC errors, and these chunks (empty: the
@@ -41,7 +42,8 @@ class ScriptedDecoder : public AudioDecoder {
   int closeCalls = 0;
   std::vector<uint32_t> requestedFrames;
 
-  bool Open(const char*, char* errorText) override {
+  bool Open(const char* path, char* errorText) override {
+    if (path != nullptr && onOpen) onOpen(path);
     ++openCalls;
     nextChunk_ = 0;
     sourceIndex_ = 0;

@@ -125,7 +125,7 @@ char Separator() { return ProgramUnderTest().windows ? '\\' : '/'; }
 
 std::string ReportLineEnd() { return ProgramUnderTest().windows ? "\r\n" : "\n"; }
 
-const int kAbortStatus = 911 & 0xFF;
+const int kAbortStatus = ProgramUnderTest().windows ? 911 & 0xFF : 3;
 
 const char* const kRule = "____________________________________________\n\n";
 

@@ -48,8 +48,8 @@ char Separator();
 // and LF on Linux.
 std::string ReportLineEnd();
 
-// The exit status of a run that aborts: 911, of which the platform keeps the
-// low 8 bits.
+// The exit status of a run that aborts: 3 on Linux; 911 on Windows, of which
+// Wine hands on the low 8 bits.
 extern const int kAbortStatus;
 // The exit status of a run that found bad files or folders it could not read.
 constexpr int kProblemsFoundStatus = 1;
