@@ -22,6 +22,8 @@ struct AudioFormat {
   // A hybrid file whose encoder wrote a correction file, checked without
   // one: its lossy part is proven, its lossless audio is not.
   bool withoutItsCorrectionFile = false;
+  // The correction file decoded with the file, as found; empty when none is.
+  std::string correctionFile;
 };
 
 // What the disk did to a check, beyond what the file holds: a read it
@@ -55,6 +57,10 @@ class AudioDecoder {
   // already open: never by name, so that a file replaced since is not mixed
   // into the verdict. On failure as Open.
   virtual bool OpenAgain(char* errorText) = 0;
+  // Opens the open file again from its start as OpenAgain does, its
+  // correction file left out: a hybrid file's lossy part alone, judged by
+  // its own blocks.
+  virtual bool OpenAgainWithoutCorrectionFile(char* errorText) = 0;
 
   // Decodes up to frames frames of interleaved signed 32-bit samples into
   // samples; 0 at the end of the audio.

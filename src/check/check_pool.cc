@@ -30,14 +30,22 @@ class CheckPool::SlotProgress : public CheckProgress {
   const std::atomic<bool>& stopping_;
 };
 
+std::atomic<int> CheckPool::threadsRunning_{0};
+
 CheckPool::CheckPool(const FileFinder& files, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling)
     : files_(files), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
   for (int job = 0; job < jobs; ++job) decoders_.push_back(makeDecoder());
   for (std::unique_ptr<AudioDecoder>& decoder : decoders_) {
     AudioDecoder* own = decoder.get();
+    // Counted before it starts, so that no thread runs uncounted.
+    ++threadsRunning_;
     try {
-      threads_.emplace_back(new WorkerThread([this, own] { Work(*own); }));
+      threads_.emplace_back(new WorkerThread([this, own] {
+        Work(*own);
+        --threadsRunning_;
+      }));
     } catch (const std::system_error&) {
+      --threadsRunning_;
       break;  // the threads started so far do the work
     }
   }
@@ -45,22 +53,37 @@ CheckPool::CheckPool(const FileFinder& files, int jobs, const DecoderMaker& make
 
 CheckPool::~CheckPool() { Stop(); }
 
-void CheckPool::Stop() {
+void CheckPool::SignalStop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_.store(true);
   }
   changed_.notify_all();
+}
+
+void CheckPool::Stop() {
+  SignalStop();
   for (std::unique_ptr<WorkerThread>& thread : threads_) thread->Join();
 }
 
-int CheckPool::TakeNextFile() {
+void CheckPool::Abandon(std::unique_ptr<CheckPool> pool) {
+  pool->SignalStop();
+  for (std::unique_ptr<WorkerThread>& thread : pool->threads_) thread->Detach();
+  static_cast<void>(pool.release());  // still used by the threads that were blocked
+}
+
+// The files' list is read only here, under the lock, and a stopped pool
+// reads nothing of it: after an abandon the list may be gone by the time a
+// thread that was blocked comes back.
+int CheckPool::TakeNextFile(std::string* path) {
   std::unique_lock<std::mutex> lock(mutex_);
-  const int count = files_.Count();
   const int window = static_cast<int>(slots_.size());
-  changed_.wait(lock, [&] { return stopping_.load() || nextFile_ >= count || nextFile_ < released_ + window; });
-  if (stopping_.load() || nextFile_ >= count) return -1;
+  changed_.wait(lock, [&] {
+    return stopping_.load() || nextFile_ >= files_.Count() || nextFile_ < released_ + window;
+  });
+  if (stopping_.load() || nextFile_ >= files_.Count()) return -1;
   const int index = nextFile_++;
+  *path = files_.PathAt(index);
   Slot& slot = SlotOf(index);
   slot.file = index;
   slot.state = State::Opening;
@@ -82,9 +105,9 @@ void CheckPool::Work(AudioDecoder& decoder) {
   scheduling_.LowerWorkerPriority();
   FileCheck check(decoder);
   FileFindings findings;
-  for (int index = TakeNextFile(); index >= 0; index = TakeNextFile()) {
-    const char* path = files_.PathAt(index);
-    if (!check.Open(path, &findings)) {
+  std::string path;
+  for (int index = TakeNextFile(&path); index >= 0; index = TakeNextFile(&path)) {
+    if (!check.Open(path.c_str(), &findings)) {
       Publish(index, State::Checked, findings);
       continue;
     }

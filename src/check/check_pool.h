@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "check/audio_decoder.h"
@@ -48,6 +49,14 @@ class CheckPool {
   // Ends the run's checking: each check stops before its next decode call,
   // and every thread has ended when this returns.
   void Stop();
+  // Ends the run's checking without waiting for any thread: a check blocked
+  // in a read that hangs is never waited for when the run aborts. Each
+  // check stops before its next decode call; the pool is left to the
+  // process's end, since a blocked thread still uses it.
+  static void Abandon(std::unique_ptr<CheckPool> pool);
+  // The threads of every pool that have not ended yet: what a test waits
+  // for before the things an abandoned pool's threads use go away.
+  static int ThreadsRunning() { return threadsRunning_.load(); }
 
  private:
   enum class State { Waiting, Opening, Checking, Checked };
@@ -62,11 +71,13 @@ class CheckPool {
   class SlotProgress;
 
   void Work(AudioDecoder& decoder);
-  // Takes the next file once the window has room; -1 when the run ends.
-  int TakeNextFile();
+  // Takes the next file once the window has room, its path in *path; -1
+  // when the run ends.
+  int TakeNextFile(std::string* path);
   Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   const Slot& SlotOf(int index) const { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   void Publish(int index, State state, const FileFindings& findings);
+  void SignalStop();
 
   const FileFinder& files_;
   Scheduling& scheduling_;
@@ -78,4 +89,5 @@ class CheckPool {
   int nextFile_ = 0;
   int released_ = 0;
   std::atomic<bool> stopping_{false};
+  static std::atomic<int> threadsRunning_;
 };

@@ -40,6 +40,7 @@ void FileCheck::Check(FileFindings* findings, CheckProgress& progress) {
   const AudioFormat format = decoder_.Format();
   findings->channels = format.channels;
   findings->withoutItsCorrectionFile = format.withoutItsCorrectionFile;
+  findings->correctionFile = format.correctionFile;
   const bool checkMd5 = CarriesComparableSum(format);
   findings->countKnown = format.totalFrames >= 0;
   findings->totalFrames = findings->countKnown ? static_cast<uint64_t>(format.totalFrames) : 0;
@@ -56,6 +57,36 @@ void FileCheck::Check(FileFindings* findings, CheckProgress& progress) {
   // still proves what the file holds.
   if (!findings->DiskFaulted() && !checkMd5 && CarriesComparableSum(decoder_.Format()))
     DigestAgain(format, *findings, progress);
+  if (MayLieInTheCorrectionFile(*findings)) CheckAlone(*findings, progress);
+}
+
+// What a damaged correction file shows in its pair: bad blocks (each of its
+// blocks carries the CRC of the lossless audio) or a wrong length. A pair
+// whose every block is right but whose sum differs, or is unreadable, has
+// its damage in the sum, which the .wv holds; a disk fault is named with
+// the file it struck already.
+bool FileCheck::MayLieInTheCorrectionFile(const FileFindings& findings) {
+  if (findings.correctionFile.empty() || findings.DiskFaulted() || !findings.ChannelsUsable()) return false;
+  return findings.crcErrors != 0 || (findings.countKnown && findings.decodedFrames != findings.totalFrames);
+}
+
+// The file alone decodes to its lossy audio, so no stored sum can be
+// compared: its frame count and its blocks' CRCs judge it. A disk that fails
+// this second reading leaves the question open rather than blaming either.
+void FileCheck::CheckAlone(FileFindings& findings, CheckProgress& progress) {
+  if (!decoder_.OpenAgainWithoutCorrectionFile(errorText_)) {
+    if (decoder_.Fault().kind == DiskFault::Kind::None) findings.alone = FileFindings::Alone::Failed;
+    return;
+  }
+  const AudioFormat format = decoder_.Format();
+  FileFindings alone;
+  alone.channels = format.channels;
+  alone.countKnown = format.totalFrames >= 0;
+  alone.totalFrames = alone.countKnown ? static_cast<uint64_t>(format.totalFrames) : 0;
+  if (!alone.ChannelsUsable() || !Decode(format, /*checkMd5=*/false, alone, progress)) return;
+  if (decoder_.Fault().kind != DiskFault::Kind::None) return;
+  alone.crcErrors = decoder_.CrcErrors();
+  findings.alone = alone.Bad() ? FileFindings::Alone::Failed : FileFindings::Alone::Passed;
 }
 
 void FileCheck::DigestAgain(const AudioFormat& format, FileFindings& findings, CheckProgress& progress) {

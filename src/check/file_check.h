@@ -30,6 +30,9 @@ class FileCheck {
   // False when progress stopped the decoding.
   bool Decode(const AudioFormat& format, bool checkMd5, FileFindings& findings, CheckProgress& progress);
   void DigestAgain(const AudioFormat& format, FileFindings& findings, CheckProgress& progress);
+  static bool MayLieInTheCorrectionFile(const FileFindings& findings);
+  // Checks a failed pair's file without its correction file.
+  void CheckAlone(FileFindings& findings, CheckProgress& progress);
 
   AudioDecoder& decoder_;
   std::unique_ptr<int32_t[]> samples_;  // made once, reused for every file

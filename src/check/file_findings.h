@@ -21,6 +21,13 @@ struct FileFindings {
   // A hybrid file whose encoder wrote a correction file, checked without
   // one: its lossy part is proven, its lossless audio is not.
   bool withoutItsCorrectionFile = false;
+  // A hybrid file checked with its correction file (named here) that
+  // failed in a way the correction file can cause is checked once more
+  // without it, so that the verdict can say which of the two is damaged.
+  // Only a failing pair pays for that pass.
+  enum class Alone { NotChecked, Passed, Failed };
+  std::string correctionFile;
+  Alone alone = Alone::NotChecked;
   int channels = 0;
   bool countKnown = false;
   uint64_t totalFrames = 0;

@@ -24,19 +24,18 @@ SharedString ReportPathIn(const char* folder) {
 
 }  // namespace
 
-bool BadFilesReport::Open(const char* target) {
-  path_ = ReportPathIn(target);
-  file_ = fileSystem_.OpenForWriting(path_.Text(), /*exclusive=*/false);
-  // Beside a single file, in a read-only folder or through a planted link
-  // the report cannot be created: the temporary folder takes it.
+bool BadFilesReport::Open(const char* folder) {
+  refusals_.clear();
+  if (folder != nullptr) {
+    path_ = ReportPathIn(folder);
+    std::string reason;
+    file_ = fileSystem_.OpenForWriting(path_.Text(), /*exclusive=*/false, &reason);
+    if (!file_) refusals_.push_back({path_.Text(), reason});
+  }
+  // In a read-only folder or through a planted link the report cannot be
+  // created: the temporary folder takes it, as it takes a single file's.
   if (!file_ && !OpenInTemporaryFolder()) return false;
   // A run interrupted before its first entry leaves no empty report behind.
-  file_->RemoveOnInterruption(true);
-  return true;
-}
-
-bool BadFilesReport::OpenApart() {
-  if (!OpenInTemporaryFolder()) return false;
   file_->RemoveOnInterruption(true);
   return true;
 }
@@ -45,7 +44,10 @@ bool BadFilesReport::OpenInTemporaryFolder() {
   // Without a temporary folder there is nowhere else to go; the message
   // then names the path beside the target.
   std::string base;
-  if (!fileSystem_.TempFolder(&base)) return false;
+  if (!fileSystem_.TempFolder(&base)) {
+    refusals_.push_back({"", "no temporary folder"});
+    return false;
+  }
   base += kPathSeparator;
   base += "TEMP_BadFiles";
 
@@ -61,11 +63,18 @@ bool BadFilesReport::OpenInTemporaryFolder() {
     path_.AssignText(candidate.c_str());
     const EntryKind kind = fileSystem_.LookupEntry(candidate.c_str());
     if (kind == EntryKind::Missing && !fileSystem_.IsLink(candidate.c_str())) {
-      file_ = fileSystem_.OpenForWriting(candidate.c_str(), /*exclusive=*/true);
+      std::string reason;
+      file_ = fileSystem_.OpenForWriting(candidate.c_str(), /*exclusive=*/true, &reason);
       if (file_) return true;
-      if (!fileSystem_.NameInUse(candidate.c_str())) return false;  // not a name clash: the folder refuses
+      if (!fileSystem_.NameInUse(candidate.c_str())) {  // not a name clash: the folder refuses
+        refusals_.push_back({candidate, reason});
+        return false;
+      }
     }
-    if (number == UINT32_MAX) return false;  // every name taken
+    if (number == UINT32_MAX) {
+      refusals_.push_back({base + "*.txt", "every name is taken"});
+      return false;
+    }
     candidate = base + "-" + std::to_string(number) + ".txt";
   }
 }
@@ -80,8 +89,10 @@ bool BadFilesReport::Write(const char* format, ...) {
   std::string lines;
   lines.reserve(text.size() + 8);
   for (char c : text) {
-    if (c == '\n') lines += '\r';
-    lines += c;
+    if (c == '\n')
+      lines += kLineEnd;
+    else
+      lines += c;
   }
   return WriteBytes(lines.data(), lines.size());
 }
@@ -92,12 +103,19 @@ bool BadFilesReport::WriteBytes(const char* bytes, size_t length) {
   // From its first entry on the report is a record, kept whatever happens.
   if (file_) file_->RemoveOnInterruption(false);
   if (failed_ || !file_ || bytes == nullptr || !file_->Write(bytes, length)) failed_ = true;
+  written_ = written_ || !failed_;
   return !failed_;
 }
 
 bool BadFilesReport::Flush() {
   if (failed_ || !file_ || !file_->Commit()) failed_ = true;
+  if (!failed_ && written_) committedEntry_ = true;
   return !failed_;
+}
+
+std::string BadFilesReport::WriteFailure() const {
+  const std::string reason = file_ ? file_->LastFailure() : std::string();
+  return reason.empty() ? "unknown error" : reason;
 }
 
 // The file stays known after closing, so that Remove deletes this very

@@ -47,6 +47,9 @@ class ConsoleStyle {
   // Whether a person sits at the run: a key can answer its prompt. Only
   // then is the report opened on the desktop.
   bool Interactive() { return console_.KeyCanCome(); }
+  // Whether the log is seen as it comes, at the interactive console or
+  // terminal: only there is drawing in place (the spinner) of any use.
+  bool OutputInteractive() { return console_.OutputIsInteractive(); }
 
   // The end of every run's log: where a key can come, the closing prompt
   // and the wait for a new key; then the window's own title back. The log's

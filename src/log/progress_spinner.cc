@@ -35,7 +35,10 @@ int ProgressSpinner::TenthsDigit(uint64_t decodedFrames, uint64_t totalFrames) {
   return static_cast<int>(10 * decodedFrames / totalFrames);
 }
 
+// A log written to a file or a pipe holds the listing lines and reasons
+// only: no frames, no backspaces.
 void ProgressSpinner::Draw(uint64_t decodedFrames) {
+  if (!console_.OutputInteractive()) return;
   const int digit = TenthsDigit(decodedFrames, totalFrames_);
   // The clock is read only until the digit shows; after that never again.
   if (!digitShown_ && fileClock_.ElapsedMs() >= kDigitAfterMs && digit <= kHighestDigitToStart)
@@ -55,4 +58,6 @@ void ProgressSpinner::Draw(uint64_t decodedFrames) {
   }
 }
 
-void ProgressSpinner::Erase() { console_.Print(" \b"); }
+void ProgressSpinner::Erase() {
+  if (console_.OutputInteractive()) console_.Print(" \b");
+}

@@ -9,7 +9,8 @@ class ConsoleStyle;
 // Shows on a file's line that decoding goes on: a turning character, one
 // step before every decode call, 20 draws bright and 20 dim; once a file has
 // decoded for 2 seconds with at most 5 tenths done, the decoded share in
-// tenths stands in front of it for the rest of the file.
+// tenths stands in front of it for the rest of the file. Drawn only at the
+// interactive console or terminal.
 class ProgressSpinner {
  public:
   ProgressSpinner(ConsoleStyle& console, ClockSource& clockSource);

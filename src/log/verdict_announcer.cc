@@ -4,6 +4,7 @@
 
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
+#include "log/shown_text.h"
 #include "support/formatted_text.h"
 #include "support/number_text.h"
 
@@ -26,6 +27,10 @@ const char kCorrectionReadFailed[] = "disk read error at byte %s of the correcti
 const char kCorrectionUnopenable[] = "couldn't open the correction file (\"%s\").\n";
 const char kCorrectionUnusable[] = "correction file can't be used (\"%s\").\n";
 const char kCorrectionUnsearchable[] = "couldn't look for the correction file (\"%s\").\n";
+// After the reasons of a hybrid pair that failed: which of its two files
+// the damage is in, as the file checked without its correction file shows.
+const char kCorrectionDamaged[] = "the damage is in the correction file '%s': the .wv alone checks out.\n";
+const char kWvDamaged[] = "the .wv file itself is damaged: it fails without its correction file too.\n";
 // A note, not a reason: the file passes, and the report does not list it.
 const char kCorrectionMissing[] = "\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
 // A file the library cannot open: on the console after its name, in the
@@ -61,8 +66,8 @@ FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFi
                                                   BadFilesReport& report) {
   if (findings.DiskFaulted()) {
     console_.Print("   \n");
-    const bool written =
-        report.WritePath(path) && Announce({Line(FaultReason(findings.fault))}, report);
+    const bool pathWritten = report.WritePath(path);
+    const bool written = Announce({Line(FaultReason(findings.fault))}, report) && pathWritten;
     console_.SetColour(ConsoleStyle::kGrey);
     return written ? FileOutcome::Failed : FileOutcome::ReportWriteFailed;
   }
@@ -99,32 +104,39 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
 }
 
 // Every reason goes to the console and the report, each piece committed as
-// soon as it is written; the first failed write ends the file's check. The
-// alarm sounds once a whole reason is written.
+// soon as it is written. After a failed write the reasons still reach the
+// console, where they are the only record left. The alarm sounds once a
+// whole reason is shown.
 bool VerdictAnnouncer::Announce(const std::vector<ReasonPiece>& pieces, BadFilesReport& report) {
+  bool written = true;
   for (const ReasonPiece& piece : pieces) {
     const bool indented = piece.indent[0] != '\0';
     if (indented && !piece.indentInColour) console_.Print("%s", piece.indent);
     if (piece.colour != kSameColour) console_.SetColour(piece.colour);
     if (indented && piece.indentInColour) console_.Print("%s", piece.indent);
     console_.Print("%s", piece.words.c_str());
-    if (!report.Write("%s%s", piece.reportMark, piece.words.c_str()) || !report.Flush()) return false;
+    if (!report.Write("%s%s", piece.reportMark, piece.words.c_str()) || !report.Flush()) written = false;
   }
   console_.SoundAlarm();
-  return true;
+  return written;
+}
+
+bool VerdictAnnouncer::ReportReasons(const char* path, const FileFindings& findings, BadFilesReport& report) {
+  if (findings.countKnown) console_.Print("   \n");
+  const bool pathWritten = report.WritePath(path);
+  const bool reasonsWritten = ReportCheckReasons(findings, report);
+  return ReportPairVerdict(findings, report) && reasonsWritten && pathWritten;
 }
 
 // The reasons in the order the report gives them: channels (which end the
 // list), frame count, bad blocks, then the stored sum.
-bool VerdictAnnouncer::ReportReasons(const char* path, const FileFindings& findings, BadFilesReport& report) {
-  if (findings.countKnown) console_.Print("   \n");
-  if (!report.WritePath(path)) return false;
-
+bool VerdictAnnouncer::ReportCheckReasons(const FileFindings& findings, BadFilesReport& report) {
   if (findings.DiskFaulted()) return Announce({Line(FaultReason(findings.fault))}, report);
 
   if (!findings.ChannelsUsable())
     return Announce({Line(FormatText(kNoChannels, findings.channels))}, report);
 
+  bool written = true;
   if (findings.countKnown && findings.decodedFrames != findings.totalFrames) {
     const bool smaller = findings.decodedFrames < findings.totalFrames;
     const SharedString decoded = GroupedNumberText(static_cast<int64_t>(findings.decodedFrames));
@@ -132,19 +144,36 @@ bool VerdictAnnouncer::ReportReasons(const char* path, const FileFindings& findi
     ReasonPiece counts = {"", false, ConsoleStyle::kRed,
                           FormatText(smaller ? kSmallerCounts : kLargerCounts, decoded.Text(), declared.Text()),
                           ""};
-    if (!Announce({Line(smaller ? kSmaller : kLarger), counts}, report)) return false;
+    written = Announce({Line(smaller ? kSmaller : kLarger), counts}, report) && written;
   }
 
-  if (findings.crcErrors != 0 &&
-      !Announce({Line(FormatText(kBadBlocks, findings.crcErrors, findings.crcErrors == 1 ? "" : "s"))}, report))
-    return false;
+  if (findings.crcErrors != 0)
+    written = Announce({Line(FormatText(kBadBlocks, findings.crcErrors, findings.crcErrors == 1 ? "" : "s"))},
+                       report) &&
+              written;
 
-  if (findings.md5Unreadable) return Announce({Line(kSumUnreadable)}, report);
+  if (findings.md5Unreadable) return Announce({Line(kSumUnreadable)}, report) && written;
   if (findings.md5Mismatch) {
     return Announce({{"\t\t ", true, ConsoleStyle::kCyan, std::string(findings.md5Line) + "\n", "#  "},
                      {"\t\t ", true, kSameColour, std::string(findings.dataLine) + "\n", "#  "},
                      {"\t\t", true, ConsoleStyle::kLightRed, kSumMismatch, "# "}},
-                    report);
+                    report) &&
+           written;
   }
-  return true;
+  return written;
+}
+
+// Named by its own name: it lies beside the .wv that the entry names, and
+// its letter case may differ from the .wv's.
+bool VerdictAnnouncer::ReportPairVerdict(const FileFindings& findings, BadFilesReport& report) {
+  switch (findings.alone) {
+    case FileFindings::Alone::Passed: {
+      const SharedString name = SharedString::NamePart(SharedString(findings.correctionFile.c_str()));
+      return Announce({Line(FormatText(kCorrectionDamaged, ShownText(name.Text()).c_str()))}, report);
+    }
+    case FileFindings::Alone::Failed:
+      return Announce({Line(kWvDamaged)}, report);
+    default:
+      return true;
+  }
 }

@@ -33,9 +33,12 @@ class VerdictAnnouncer {
   };
 
  private:
+  // Shows and reports every reason; false when a report write failed.
   bool ReportReasons(const char* path, const FileFindings& findings, BadFilesReport& report);
+  bool ReportCheckReasons(const FileFindings& findings, BadFilesReport& report);
+  bool ReportPairVerdict(const FileFindings& findings, BadFilesReport& report);
   // Shows and reports one reason, piece by piece, then sounds the alarm.
-  // False after a failed report write.
+  // False when a report write failed; the console shows it all the same.
   bool Announce(const std::vector<ReasonPiece>& pieces, BadFilesReport& report);
 
   ConsoleStyle& console_;

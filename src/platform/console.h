@@ -23,11 +23,12 @@ class Console {
   virtual void Flush() = 0;
 
   // The window around the log: output code page, title and icon (Windows);
-  // the title of a terminal (Linux).
+  // the title of a terminal, and its echo off while the run lasts where a
+  // key can come (Linux).
   virtual void PrepareWindow(const char* title, int iconResource) = 0;
 
   // Gives the window back what PrepareWindow changed that outlives the run:
-  // the terminal's own title (Linux). Called at every end of a run.
+  // the terminal's own title and its echo (Linux). Called at every end of a run.
   virtual void RestoreWindow() = 0;
 
   // Chooses the alarm SoundAlarm sounds by the system it runs on (Windows
@@ -43,7 +44,8 @@ class Console {
   virtual bool OutputIsInteractive() = 0;
 
   // Whether a key can come and the prompt is seen: standard input and
-  // standard output are both the interactive console or terminal. Only then
+  // standard output are both the interactive console or terminal (on
+  // Linux, with the program in its terminal's foreground). Only then
   // does the run wait for a key at its end or open its report on the desktop.
   virtual bool KeyCanCome() = 0;
 

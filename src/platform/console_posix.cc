@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/interruption.h"
+#include "platform/posix/terminal_echo.h"
 #include "platform/posix/terminal_key_wait.h"
 #include "platform/posix/write_all.h"
 
@@ -35,11 +36,13 @@ void WriteFromHandler(const char* text, size_t length) {
 }
 
 // What an interruption (Ctrl+C, SIGTERM, a closed terminal) undoes of the
-// console: the key wait's raw input, the colour of the text and the title.
+// console: the key wait's raw input, the echo, the colour of the text and
+// the title.
 class TerminalRestore : public InterruptionStep {
  public:
   void UndoOnInterruption() override {
     RestoreTerminalAfterWait();
+    RestoreTerminalEcho();
     if (colourSent) WriteFromHandler("\x1b[0m", 4);
     if (titlePushed) WriteFromHandler(kPopTitle, sizeof kPopTitle - 1);
     titlePushed = 0;
@@ -97,8 +100,11 @@ class PosixConsole : public Console {
   void Flush() override { fflush(stdout); }
 
   // The title is a terminal sequence too: not sent where colours are not
-  // (a dumb terminal shows it as text).
+  // (a dumb terminal shows it as text). The echo is off while the run
+  // lasts where a person types at the terminal; a run in the background
+  // leaves the terminal's settings alone.
   void PrepareWindow(const char* title, int) override {
+    if (KeyCanCome()) TurnTerminalEchoOff();
     if (!colour_) return;
     fprintf(stdout, "%s\x1b]0;%s\x07", kPushTitle, title);
     fflush(stdout);
@@ -106,6 +112,7 @@ class PosixConsole : public Console {
   }
 
   void RestoreWindow() override {
+    RestoreTerminalEcho();
     if (!titlePushed) return;
     titlePushed = 0;
     fputs(kPopTitle, stdout);
@@ -127,8 +134,12 @@ class PosixConsole : public Console {
 
   // A key can come only from a terminal, and the prompt is seen only on
   // one: with output redirected (`sonaudit DIR > log.txt`) the prompt went
-  // into the file, and a wait would look like a hang.
-  bool KeyCanCome() override { return isTerminal_ && isatty(STDIN_FILENO) == 1; }
+  // into the file, and a wait would look like a hang. A run in the
+  // background (`sonaudit DIR &`) gets no key either: the shell reads the
+  // terminal, and a change of its settings would stop the job.
+  bool KeyCanCome() override {
+    return isTerminal_ && isatty(STDIN_FILENO) == 1 && tcgetpgrp(STDIN_FILENO) == getpgrp();
+  }
 
   void WaitForKey() override {
     if (KeyCanCome()) WaitForKeyOnTerminal();

@@ -24,6 +24,8 @@ class WritableFile {
   // While on, an interruption of the program (interruption.h) removes the
   // file as Remove does. Off until turned on.
   virtual void RemoveOnInterruption(bool remove) { (void)remove; }
+  // The system's message for the last Write or Commit that failed.
+  virtual std::string LastFailure() const = 0;
 };
 
 // A regular file open for reading (an archive), read from start to end with
@@ -129,7 +131,9 @@ class FileSystem {
   // of it keep their contents; a read-only or hidden one is made plain
   // first on Windows); anything else at the name makes it fail, as does
   // any entry at all with exclusive. Never follows a link at the final name.
-  virtual std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) = 0;
+  // On failure *failure (when given) holds the system's message.
+  virtual std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive,
+                                                       std::string* failure = nullptr) = 0;
 
   // Opens a regular file for reading, following links, and never waits on a
   // pipe or device at the name. nullptr when it cannot, with the system's

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/interruption.h"
@@ -63,11 +64,11 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
     do {
       descriptor = ::openat(place.Folder(), place.Name(), flags, 0666);
     } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return Failed(strerror(errno));
     // Only a regular file takes the text: never a FIFO, a terminal or a disk.
     if (::fstat(descriptor, &created) != 0 || !S_ISREG(created.st_mode)) {
       Close();
-      return false;
+      return Failed(kNotRegularFile);
     }
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     struct stat named;
@@ -80,10 +81,12 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
   }
 
   bool Write(const char* bytes, size_t length) override {
-    return descriptor >= 0 && WriteAll(descriptor, bytes, length);
+    return descriptor >= 0 && (WriteAll(descriptor, bytes, length) || Failed(strerror(errno)));
   }
 
-  bool Commit() override { return descriptor >= 0 && ::fsync(descriptor) == 0; }
+  bool Commit() override { return descriptor >= 0 && (::fsync(descriptor) == 0 || Failed(strerror(errno))); }
+
+  std::string LastFailure() const override { return lastFailure; }
 
   bool Close() override {
     if (descriptor < 0) return false;
@@ -111,6 +114,12 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
   // Runs in the signal handler: Remove makes only fstatat and unlinkat calls.
   void UndoOnInterruption() override { Remove(); }
 
+  // Keeps the system's message of a failed call; always false.
+  bool Failed(const char* message) {
+    lastFailure = message;
+    return false;
+  }
+
   static bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   }
@@ -119,6 +128,7 @@ class PosixWritableFile : public WritableFile, private InterruptionStep {
   int descriptor = -1;
   int pinned = -1;
   struct stat created = {};
+  std::string lastFailure;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -208,10 +218,14 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
-  std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override {
+  std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive,
+                                               std::string* failure = nullptr) override {
     if (path == nullptr) return nullptr;
     std::unique_ptr<PosixWritableFile> file(new PosixWritableFile(path));
-    if (!file->Create(exclusive)) return nullptr;
+    if (!file->Create(exclusive)) {
+      if (failure != nullptr) *failure = file->LastFailure();
+      return nullptr;
+    }
     return file;
   }
 

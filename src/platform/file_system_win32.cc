@@ -14,6 +14,7 @@
 #include "platform/win32/folder_listing.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/readable_file.h"
+#include "platform/win32/system_message.h"
 #include "platform/win32/wide_text.h"
 #include "platform/windows_path.h"
 
@@ -81,14 +82,20 @@ class Win32WritableFile : public WritableFile, private InterruptionStep {
       // WriteFile takes a DWORD count; larger texts go in slices.
       DWORD slice = length > 0x40000000 ? 0x40000000 : static_cast<DWORD>(length);
       DWORD written = 0;
-      if (!WriteFile(handle, bytes, slice, &written, nullptr) || written == 0) return false;
+      if (!WriteFile(handle, bytes, slice, &written, nullptr)) return Failed(SystemMessage(GetLastError()));
+      if (written == 0) return Failed(SystemMessage(ERROR_DISK_FULL));
       bytes += written;
       length -= written;
     }
     return true;
   }
 
-  bool Commit() override { return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0; }
+  bool Commit() override {
+    return handle != INVALID_HANDLE_VALUE &&
+           (FlushFileBuffers(handle) != 0 || Failed(SystemMessage(GetLastError())));
+  }
+
+  std::string LastFailure() const override { return lastFailure; }
 
   bool Close() override {
     if (handle == INVALID_HANDLE_VALUE) return false;
@@ -119,9 +126,16 @@ class Win32WritableFile : public WritableFile, private InterruptionStep {
     Remove();
   }
 
+  // Keeps the system's message of a failed call; always false.
+  bool Failed(const std::string& message) {
+    lastFailure = message;
+    return false;
+  }
+
   HANDLE handle;
   std::wstring path;
   FileIdentity identity;
+  std::string lastFailure;
 };
 
 class Win32FileSystem : public FileSystem {
@@ -218,24 +232,34 @@ class Win32FileSystem : public FileSystem {
     return true;
   }
 
-  std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override {
+  std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive,
+                                               std::string* failure = nullptr) override {
     if (path == nullptr) return nullptr;
+    std::string ignored;
+    if (failure == nullptr) failure = &ignored;
     // A link at the name is refused before the open, and the open itself
     // takes a link planted in the meantime as what it is (the link, not its
     // target), so the report never writes through one.
     const std::wstring wide = ExtendedWidePath(path);
     DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return nullptr;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      *failure = "a link stands at the name";
+      return nullptr;
+    }
     // An old report is removed, never emptied in place (CREATE_ALWAYS would
     // empty every name of a hard-linked one); the new file is made afresh.
     if (!exclusive && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
       DeleteFileMadePlain(wide, attributes);
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (handle == INVALID_HANDLE_VALUE) {
+      *failure = SystemMessage(GetLastError());
+      return nullptr;
+    }
     FileIdentity identity;
     if (!IsPlainDiskFile(handle, &identity)) {
       CloseHandle(handle);
+      *failure = kNotRegularFile;
       return nullptr;
     }
     return std::unique_ptr<WritableFile>(new Win32WritableFile(handle, wide, identity));

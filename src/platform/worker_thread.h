@@ -17,6 +17,11 @@ class WorkerThread {
   void Join() {
     if (thread_.joinable()) thread_.join();
   }
+  // Lets the thread run on unwaited: one blocked in the system (a read that
+  // never returns) cannot be joined, and the process's end ends it.
+  void Detach() {
+    if (thread_.joinable()) thread_.detach();
+  }
 
  private:
   std::thread thread_;

@@ -1,6 +1,8 @@
 #include "run/run_driver.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "check/check_pool.h"
 #include "desktop/explorer_menu_installer.h"
@@ -51,9 +53,12 @@ int RunDriver::Run(int argc, char** argv) {
     return End(kExitNothingChecked);
 
   BadFilesReport report(fileSystem_);
-  if (!(several_ ? report.OpenApart() : report.Open(target_.c_str()))) {
-    console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("Couldn't open '%s' - aborting\n", ShownText(report.Path()).c_str());
+  // A folder's report lies beside its files; a single file's, or that of
+  // several paths, in the temporary folder.
+  bool isFolder = false;
+  const bool inFolder = !several_ && fileSystem_.ReadAttributes(target_.c_str(), &isFolder) && isFolder;
+  if (!report.Open(inFolder ? target_.c_str() : nullptr)) {
+    PrintReportRefusals(report);
     return End(kExitAborted);
   }
   FileVerifier verifier(decoder_, console_, clockSource_);
@@ -63,17 +68,33 @@ int RunDriver::Run(int argc, char** argv) {
   const bool sideBySide = jobs > 1 && makeDecoder_;
   if (!ReportPathsNotRead(report) ||
       !(sideBySide ? CheckFilesSideBySide(jobs, report) : CheckFiles(verifier, report))) {
-    // The partial report stays on disk as written; no summary, no prompt.
-    console_.Print("\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
+    // The partial report stays on disk as written, unless it holds no
+    // entry; no summary. The file's reasons are on the console already.
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("\nError writing to '%s' (\"%s\")\n... aborting.\n", ShownText(report.Path()).c_str(),
+                   report.WriteFailure().c_str());
     verifier.Close();
     report.Close();
-    console_.Flush();
-    console_.RestoreWindow();
-    return kExitAborted;
+    if (!report.HoldsEntry()) report.Remove();
+    return End(kExitAborted);
   }
   report.Close();
   PrintSummary(report);
   return End(StatusOfCheckedRun());
+}
+
+// Each place the report could not be created, with the system's reason.
+void RunDriver::PrintReportRefusals(const BadFilesReport& report) {
+  console_.SetColour(ConsoleStyle::kLightRed);
+  const char* joint = "Couldn't open";
+  for (const BadFilesReport::Refusal& refusal : report.Refusals()) {
+    if (refusal.path.empty())
+      console_.Print("%s a report in the temporary folder (\"%s\")", joint, refusal.reason.c_str());
+    else
+      console_.Print("%s '%s' (\"%s\")", joint, ShownText(refusal.path.c_str()).c_str(), refusal.reason.c_str());
+    joint = "\n nor";
+  }
+  console_.Print(" - aborting\n");
 }
 
 // From the run's totals, not from what was printed: 0 only when every file
@@ -338,7 +359,8 @@ bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
 // check has ended, its entry committed then. Checks go on ahead of the file
 // shown; after a failed report write none goes on.
 bool RunDriver::CheckFilesSideBySide(int jobs, BadFilesReport& report) {
-  CheckPool pool(finder_, jobs, makeDecoder_, scheduling_);
+  std::unique_ptr<CheckPool> owned(new CheckPool(finder_, jobs, makeDecoder_, scheduling_));
+  CheckPool& pool = *owned;
   if (pool.Threads() == 0) {
     FileVerifier verifier(decoder_, console_, clockSource_);
     pool.Stop();
@@ -356,7 +378,9 @@ bool RunDriver::CheckFilesSideBySide(int jobs, BadFilesReport& report) {
     const FileOutcome outcome = opened.opened ? announcer.Announce(path, pool.Findings(i), report)
                                               : announcer.AnnounceOpenFailure(path, opened, report);
     if (!TallyAndGoOn(outcome)) {
-      pool.Stop();
+      // The abort comes at once: a check stuck in a read that hangs is not
+      // waited for.
+      CheckPool::Abandon(std::move(owned));
       return false;
     }
     pool.Release(i);

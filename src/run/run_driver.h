@@ -78,6 +78,7 @@ class RunDriver {
   void BackToGrey();
   // Writes the entries of the invalid paths and the unread folders.
   bool ReportPathsNotRead(BadFilesReport& report);
+  void PrintReportRefusals(const BadFilesReport& report);
   // How many files are checked at once: SONAUDIT_JOBS when it holds a
   // positive number, else the processors; a value that is none is named.
   int WantedJobs();

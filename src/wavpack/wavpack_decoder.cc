@@ -62,11 +62,18 @@ bool WavpackDecoder::OpenAudio(char* errorText) {
   return true;
 }
 
-bool WavpackDecoder::OpenAgain(char* errorText) {
+bool WavpackDecoder::OpenAgain(char* errorText) { return Reopen(/*withCorrectionFile=*/true, errorText); }
+
+bool WavpackDecoder::OpenAgainWithoutCorrectionFile(char* errorText) {
+  return Reopen(/*withCorrectionFile=*/false, errorText);
+}
+
+bool WavpackDecoder::Reopen(bool withCorrectionFile, char* errorText) {
   if (file_ == nullptr) return false;
   if (context_ != nullptr) context_ = WavpackCloseFile(context_);
   fault_ = DiskFault();
   errorText[0] = '\0';
+  correctionLeftOut_ = !withCorrectionFile;
   if (!file_->SeekTo(0) || (correction_ != nullptr && !correction_->SeekTo(0))) return false;
   return OpenAudio(errorText);
 }
@@ -106,9 +113,9 @@ WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char*
   trouble.searchFailure = lookup.failure;
   if (lookup.path.empty()) return trouble;
   std::unique_ptr<ReadableFile> file = fileSystem_.OpenForReading(lookup.path.c_str(), &trouble.refusal);
-  if (file != nullptr) {
-    correction_.reset(new WavpackStream(pieces_.InPieces(std::move(file), true), /*correctionFile=*/true, &fault_));
-  }
+  if (file == nullptr) return trouble;
+  correction_.reset(new WavpackStream(pieces_.InPieces(std::move(file), true), /*correctionFile=*/true, &fault_));
+  correctionPath_ = lookup.path;
   return trouble;
 }
 
@@ -117,7 +124,8 @@ bool WavpackDecoder::OpenContext(char* errorText) {
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
   // with it each sample is one byte of the DSD bitstream.
   const int flags = OPEN_ALT_TYPES | OPEN_DSD_NATIVE;
-  context_ = WavpackOpenFileInputEx64(WavpackStream::Reader(), file_.get(), correction_.get(), errorText, flags, 0);
+  WavpackStream* correction = correctionLeftOut_ ? nullptr : correction_.get();
+  context_ = WavpackOpenFileInputEx64(WavpackStream::Reader(), file_.get(), correction, errorText, flags, 0);
   if (context_ != nullptr && fault_.kind == DiskFault::Kind::None) return true;
   // A read that failed while the library read the header is named as what
   // it is, not as the library's guess ("can't read all of WavPack file!").
@@ -144,6 +152,7 @@ AudioFormat WavpackDecoder::Format() {
   format.version = WavpackGetVersion(context_);
   format.totalFrames = declaredFrames_;
   format.withoutItsCorrectionFile = correctionFileWritten_ && (mode & MODE_HYBRID) != 0 && (mode & MODE_WVC) == 0;
+  if ((mode & MODE_WVC) != 0) format.correctionFile = correctionPath_;
   return format;
 }
 
@@ -164,6 +173,8 @@ void WavpackDecoder::Close() {
   correction_.reset();
   declaredFrames_ = -1;
   correctionFileWritten_ = false;
+  correctionPath_.clear();
+  correctionLeftOut_ = false;
 }
 
 const char* WavpackDecoder::LibraryVersion() { return WavpackGetLibraryVersionString(); }

@@ -23,6 +23,7 @@ class WavpackDecoder : public AudioDecoder {
 
   bool Open(const char* path, char* errorText) override;
   bool OpenAgain(char* errorText) override;
+  bool OpenAgainWithoutCorrectionFile(char* errorText) override;
   AudioFormat Format() override;
   uint32_t Unpack(int32_t* samples, uint32_t frames) override;
   const DiskFault& Fault() override { return fault_; }
@@ -40,6 +41,7 @@ class WavpackDecoder : public AudioDecoder {
 
   CorrectionTrouble OpenCorrectionFile(const char* path);
   bool OpenAudio(char* errorText);
+  bool Reopen(bool withCorrectionFile, char* errorText);
   bool OpenContext(char* errorText);
   bool NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble);
 
@@ -52,4 +54,6 @@ class WavpackDecoder : public AudioDecoder {
   WavpackContext* context_ = nullptr;
   int64_t declaredFrames_ = -1;
   bool correctionFileWritten_ = false;  // the encoder's configuration says it wrote one
+  std::string correctionPath_;          // of the correction file opened, as found
+  bool correctionLeftOut_ = false;      // opened again without it
 };

@@ -21,6 +21,7 @@ class FakeWritableFile : public WritableFile {
     if (length > room) {
       contents->append(bytes, room);
       failed = true;
+      lastFailure = "No space left on device";
       return false;
     }
     contents->append(bytes, length);
@@ -31,7 +32,10 @@ class FakeWritableFile : public WritableFile {
     if (!open) return false;
     auto found = fileSystem.entries.find(key);
     if (found == fileSystem.entries.end()) return true;
-    if (found->second.contents.size() > fileSystem.commitLimit) return false;
+    if (found->second.contents.size() > fileSystem.commitLimit) {
+      lastFailure = "Input/output error";
+      return false;
+    }
     found->second.committed = found->second.contents;
     return true;
   }
@@ -44,6 +48,7 @@ class FakeWritableFile : public WritableFile {
   }
 
   void RemoveOnInterruption(bool remove) override { fileSystem.removedOnInterruption[key] = remove; }
+  std::string LastFailure() const override { return lastFailure; }
 
   // Only the very file this object made: not one that took its name since.
   bool Remove() override {
@@ -68,6 +73,7 @@ class FakeWritableFile : public WritableFile {
   uint64_t sequence;
   bool open = true;
   bool failed = false;
+  std::string lastFailure;
 };
 
 FakeFileSystem::FakeFileSystem() {
@@ -193,14 +199,22 @@ bool FakeFileSystem::TempFolder(std::string* folder) {
   return true;
 }
 
-std::unique_ptr<WritableFile> FakeFileSystem::OpenForWriting(const char* path, bool exclusive) {
+std::unique_ptr<WritableFile> FakeFileSystem::OpenForWriting(const char* path, bool exclusive, std::string* failure) {
+  std::string ignored;
+  if (failure == nullptr) failure = &ignored;
+  *failure = "Is a directory";
   if (path == nullptr || path[0] == '\0') return nullptr;
   std::string key = Key(path);
   if (key.empty() || key == "/") return nullptr;
   const Entry* parent = Find(ParentOf(key));
+  *failure = parent == nullptr ? "No such file or directory"
+             : parent->kind != EntryKind::Folder ? "Not a directory"
+                                                  : "Permission denied";
   if (parent == nullptr || parent->kind != EntryKind::Folder || parent->readOnly) return nullptr;
   const Entry* existing = Find(key);
+  *failure = existing != nullptr && existing->kind == EntryKind::Folder ? "Is a directory" : "File exists";
   if (existing != nullptr && (exclusive || existing->kind == EntryKind::Folder)) return nullptr;
+  failure->clear();
   // Emptying a file keeps it the same file; a new name makes a new one.
   if (existing == nullptr) entries[key].sequence = nextSequence++;
   Entry& entry = entries[key];

@@ -78,7 +78,9 @@ class FakeFileSystem : public FileSystem {
   FolderIdentity IdentityOf(const char* path) override;
   bool IsDriveRoot(const char* path) override;
   bool TempFolder(std::string* folder) override;
-  std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
+  // Refusals give the Linux calls' messages.
+  std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive,
+                                               std::string* failure = nullptr) override;
   // A folder is no regular file; a missing name gives ENOENT's message.
   std::unique_ptr<ReadableFile> OpenForReading(const char* path, std::string* message) override;
   // A file directly in a read-only folder stays.

@@ -25,6 +25,11 @@ class ScriptedDecoder : public AudioDecoder {
   std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
   std::function<void(const char* path)> onOpen;  // runs at every Open by name (to script each file)
   int crcErrors = 0;
+  // Opened again without its correction file (format.correctionFile names
+  // one): lossy, with this many CRC errors, and these chunks (empty: the
+  // same ones).
+  int crcErrorsAlone = 0;
+  std::vector<uint32_t> chunkFramesAlone;
   // A disk fault: at Open when faultAtChunk is 0, else from that Unpack call
   // on (1: the first), which then gives no frames.
   DiskFault fault;
@@ -33,6 +38,7 @@ class ScriptedDecoder : public AudioDecoder {
   unsigned char storedMd5[16] = {};
 
   int openCalls = 0;
+  int aloneOpenCalls = 0;
   int closeCalls = 0;
   std::vector<uint32_t> requestedFrames;
 
@@ -42,6 +48,7 @@ class ScriptedDecoder : public AudioDecoder {
     nextChunk_ = 0;
     sourceIndex_ = 0;
     ended_ = false;
+    alone_ = false;
     faulted_ = fault.kind != DiskFault::Kind::None && faultAtChunk == 0;
     if (faulted_) return false;
     if (!opens) snprintf(errorText, kErrorTextSize, "%s", openError.c_str());
@@ -49,10 +56,20 @@ class ScriptedDecoder : public AudioDecoder {
   }
   // Opening again counts as an open, never by name.
   bool OpenAgain(char* errorText) override { return Open(nullptr, errorText); }
+  bool OpenAgainWithoutCorrectionFile(char* errorText) override {
+    ++aloneOpenCalls;
+    const bool opened = Open(nullptr, errorText);
+    alone_ = true;
+    return opened;
+  }
   const DiskFault& Fault() override { return faulted_ ? fault : noFault_; }
   AudioFormat Format() override {
     AudioFormat reported = format;
     if (ended_ && storesSumAtEnd) reported.storesSum = true;
+    if (alone_) {
+      reported.lossless = false;
+      reported.correctionFile.clear();
+    }
     return reported;
   }
   uint32_t Unpack(int32_t* samples, uint32_t frames) override {
@@ -60,17 +77,18 @@ class ScriptedDecoder : public AudioDecoder {
     if (onUnpack) onUnpack();
     if (fault.kind != DiskFault::Kind::None && nextChunk_ + 1 >= faultAtChunk) faulted_ = true;
     if (faulted_) return 0;
-    if (nextChunk_ >= chunkFrames.size()) {
+    const std::vector<uint32_t>& chunks = alone_ && !chunkFramesAlone.empty() ? chunkFramesAlone : chunkFrames;
+    if (nextChunk_ >= chunks.size()) {
       ended_ = true;
       return 0;
     }
-    const uint32_t delivered = chunkFrames[nextChunk_++];
+    const uint32_t delivered = chunks[nextChunk_++];
     const size_t count = static_cast<size_t>(delivered) * static_cast<size_t>(format.channels);
     for (size_t i = 0; !sampleSource.empty() && i < count && i < static_cast<size_t>(frames) * format.channels; ++i)
       samples[i] = sampleSource[sourceIndex_++ % sampleSource.size()];
     return delivered;
   }
-  int CrcErrors() override { return crcErrors; }
+  int CrcErrors() override { return alone_ ? crcErrorsAlone : crcErrors; }
   bool StoredMd5(unsigned char digest[16]) override {
     if (hasStoredMd5) memcpy(digest, storedMd5, 16);
     return hasStoredMd5;
@@ -82,6 +100,7 @@ class ScriptedDecoder : public AudioDecoder {
   size_t nextChunk_ = 0;
   size_t sourceIndex_ = 0;
   bool ended_ = false;
+  bool alone_ = false;
   bool faulted_ = false;
   DiskFault noFault_;
 };

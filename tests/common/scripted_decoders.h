@@ -82,6 +82,9 @@ class ScriptedDecoders {
     }
     AudioFormat Format() override { return current_.Format(); }
     bool OpenAgain(char* errorText) override { return current_.OpenAgain(errorText); }
+    bool OpenAgainWithoutCorrectionFile(char* errorText) override {
+      return current_.OpenAgainWithoutCorrectionFile(errorText);
+    }
     uint32_t Unpack(int32_t* samples, uint32_t frames) override {
       if (held_) all_.Hold(path_);
       held_ = false;

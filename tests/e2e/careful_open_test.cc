@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,7 @@ TEST(CarefulOpen, PipesAreNeverWaitedOn) {
     ASSERT_FALSE(result.timedOut) << "the run waited on a pipe";
     EXPECT_EQ(SingleFileLog(sandbox, c.target, c.verdict), ComparableLog(result.out)) << result.err;
     EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
-    EXPECT_EQ(c.target + "\r\n" + c.entry + "\r\n", ReadWholeFile(sandbox.ReportPath()));
+    EXPECT_EQ(c.target + ReportLineEnd() + c.entry + ReportLineEnd(), ReadWholeFile(sandbox.ReportPath()));
     std::remove(sandbox.ReportPath().c_str());
   }
 }
@@ -119,7 +120,7 @@ TEST(CarefulOpen, FilesTheUserMayNotReadGetTheSystemsReason) {
     ProgramResult result = RunCommand(Joined(before, ProgramUnderTest().command), run);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(SingleFileLog(sandbox, c.target, c.verdict), ComparableLog(result.out)) << result.err;
-    EXPECT_EQ(c.target + "\r\n" + c.entry + "\r\n", ReadWholeFile(sandbox.ReportPath()));
+    EXPECT_EQ(c.target + ReportLineEnd() + c.entry + ReportLineEnd(), ReadWholeFile(sandbox.ReportPath()));
     std::remove(sandbox.ReportPath().c_str());
   }
 }
@@ -140,10 +141,10 @@ TEST(CarefulOpen, UpperCaseCorrectionFileIsFound) {
   const std::vector<std::string> reasons = {"  md5: " + fixture.storedMd5, " data: " + fixture.dataMd5,
                                             "Data didn't match stored MD5 hash."};
   std::string verdict = "   \n";
-  std::string entry = target + "\r\n";
+  std::string entry = target + ReportLineEnd();
   for (const std::string& reason : reasons) {
     verdict += "\t\t" + reason + "\n";
-    entry += "# " + reason + "\r\n";
+    entry += "# " + reason + ReportLineEnd();
   }
   const size_t separator = target.find_last_of("/\\");
   EXPECT_EQ(" Checking file:\n\n> " + target.substr(0, separator) + ":\n" + ListingCounter(1, 1) +
@@ -159,7 +160,7 @@ std::string Mismatch(const WavpackFixture& fixture, std::string* entry) {
   for (const std::string& reason : {"  md5: " + fixture.storedMd5, " data: " + fixture.dataMd5,
                                     std::string("Data didn't match stored MD5 hash.")}) {
     verdict += "\t\t" + reason + "\n";
-    *entry += "# " + reason + "\r\n";
+    *entry += "# " + reason + ReportLineEnd();
   }
   return verdict;
 }
@@ -180,11 +181,72 @@ TEST(CorrectionFiles, AnEmptyOrCutOneMakesAHybridFileBad) {
                              "* 1 file is bad.\n" + ReportNotice(PathForProgram(sandbox.ReportPath()))),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(target + "\r\n# " + reason + "\r\n", ReadWholeFile(sandbox.ReportPath()));
+  EXPECT_EQ(target + ReportLineEnd() + "# " + reason + ReportLineEnd(), ReadWholeFile(sandbox.ReportPath()));
   std::remove(sandbox.ReportPath().c_str());
 
   result = RunBounded(sandbox, PathForProgram(cut.path));
   EXPECT_NE(std::string::npos, ComparableLog(result.out).find("* 1 file is bad.\n")) << result.out;
+}
+
+// A hybrid pair that fails is checked once more without its correction
+// file, and its reasons end by naming the damaged one: a correction file
+// with a damaged block, cut short or of another encode; or the .wv itself.
+TEST(CorrectionFiles, AFailedPairSaysWhichFileIsDamaged) {
+  RunSandbox sandbox;
+  const auto correctionDamaged = [](const std::string& name) {
+    return "the damage is in the correction file '" + name + "': the .wv alone checks out.";
+  };
+  const std::string wvDamaged = "the .wv file itself is damaged: it fails without its correction file too.";
+  struct Case {
+    std::string name;
+    std::function<void(const WavpackFixture&)> damage;
+    std::string verdict;
+  } cases[] = {
+      {"block-in-wvc",
+       [](const WavpackFixture& f) {
+         // Deep in the block, past its header and metadata: in its bitstream.
+         const BlockSpan block = FindBlocks(f.correctionPath).at(2);
+         std::string bytes = ReadWholeFile(f.correctionPath);
+         for (uint64_t i = block.offset + block.size * 3 / 4; i < block.offset + block.size * 3 / 4 + 4; ++i)
+           bytes[i] = static_cast<char>(~bytes[i]);
+         WriteWholeFile(f.correctionPath, bytes);
+       },
+       correctionDamaged("block-in-wvc.wvc")},
+      {"cut-wvc",
+       [](const WavpackFixture& f) { TruncateFile(f.correctionPath, ReadWholeFile(f.correctionPath).size() / 2); },
+       correctionDamaged("cut-wvc.wvc")},
+      {"foreign-wvc",
+       [&sandbox](const WavpackFixture& f) {
+         FixtureShape other;
+         other.hybridBitsPerSample = 3;
+         other.writeCorrection = true;
+         other.seed = 7;
+         const WavpackFixture encode = WriteWavpackFixture(sandbox.Root() + "/other.wv", other);
+         WriteWholeFile(f.correctionPath, ReadWholeFile(encode.correctionPath));
+       },
+       correctionDamaged("foreign-wvc.wvc")},
+      {"block-in-wv", [](const WavpackFixture& f) { DamageBlockAudio(f.path, 2); }, wvDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WavpackFixture pair = HybridWithCorrection(sandbox.FilePath(c.name + ".wv"));
+    c.damage(pair);
+    const std::string target = PathForProgram(pair.path);
+    const ProgramResult result = RunBounded(sandbox, target);
+    ASSERT_FALSE(result.timedOut);
+    const std::string log = ComparableLog(result.out);
+    const std::string lastReason = "\t\t" + c.verdict + "\n" + kRule + "* 1 file is bad.\n";
+    EXPECT_NE(log.find(lastReason), std::string::npos) << log << result.err;
+    EXPECT_EQ(log.find("\t\t", log.find(c.verdict) + 1), std::string::npos) << "the last reason: " << log;
+    const std::string report = ReadWholeFile(sandbox.ReportPath());
+    EXPECT_EQ(report.find(target + ReportLineEnd() + "# "), 0u) << report;
+    const std::string reportEnd = "# " + c.verdict + ReportLineEnd();
+    ASSERT_GE(report.size(), reportEnd.size()) << report;
+    EXPECT_EQ(report.substr(report.size() - reportEnd.size()), reportEnd) << report;
+    std::remove(sandbox.ReportPath().c_str());
+    std::remove(pair.path.c_str());
+    std::remove(pair.correctionPath.c_str());
+  }
 }
 
 // X.WV beside its own X.WVC and another encode's x.wvc (made last, so that a
@@ -258,7 +320,7 @@ TEST(CorrectionFiles, AFolderThatCannotBeListedIsNoHiddenPass) {
   ASSERT_EQ(0, chown(folder.c_str(), 1, 1));  // another user's, entered but not listed
   ASSERT_EQ(0, chmod(folder.c_str(), 0711));
 
-  std::string pairEntry = folder + "/X.WV\r\n";
+  std::string pairEntry = folder + "/X.WV" + ReportLineEnd();
   const std::string pairVerdict = Mismatch(pair, &pairEntry);
   const std::string unsearched = "couldn't look for the correction file (\"Permission denied\").";
   struct Case {
@@ -267,7 +329,7 @@ TEST(CorrectionFiles, AFolderThatCannotBeListedIsNoHiddenPass) {
     std::string entry;  // empty: the file passes
   } cases[] = {
       {folder + "/X.WV", pairVerdict, pairEntry},
-      {alone.path, "   \n\t\t" + unsearched + "\n", alone.path + "\r\n# " + unsearched + "\r\n"},
+      {alone.path, "   \n\t\t" + unsearched + "\n", alone.path + ReportLineEnd() + "# " + unsearched + ReportLineEnd()},
       {lossless.path, "OK \n", ""},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,6 @@
 // The exact bytes of a run whose output goes to a pipe and whose input is
-// /dev/null: the plain text, the spinner's steps with their backspaces, no
-// colour or title sequences, no alarm bell, and the closing prompt that
-// returns at once because no key can come.
+// /dev/null: the plain text without the spinner, no colour or title
+// sequences, no alarm bell, and no closing prompt, since no key can come.
 #include <string>
 
 #include "common/wavpack_fixture.h"
@@ -14,10 +13,6 @@ namespace {
 
 // Both builds write the same bytes; the Windows build's text-mode line ends
 // come back from the runner as "\n", and its paths are Windows paths.
-// A stereo fixture of 44,100 frames: one decode call of 87,381 frames takes
-// it all, so the spinner draws twice (before that call and before the empty
-// one that ends the file).
-constexpr int kDrawsOfSmallFile = 2;
 
 WavpackFixture WriteFixture(const std::string& path, StoredMd5 md5) {
   FixtureShape shape;
@@ -44,7 +39,7 @@ TEST_P(ConsoleBytesSingleFile, ArePlainText) {
 
   ExpectedConsole expected(false);
   expected.Title().Banner().Text(" Checking file:\n");
-  expected.FolderHeader(PathForProgram(sandbox.Files())).ListingLine(1, 1, name).Spinner(kDrawsOfSmallFile);
+  expected.FolderHeader(PathForProgram(sandbox.Files())).ListingLine(1, 1, name);
   if (bad)
     expected.Md5MismatchVerdict(fixture.storedMd5, fixture.dataMd5);
   else
@@ -66,8 +61,6 @@ TEST(ConsoleBytes, FolderOfGoodAndBadFile) {
   WavpackFixture wrong = WriteFixture(sandbox.FilePath("wrong.wv"), StoredMd5::Wrong);
 
   const std::string folder = PathForProgram(sandbox.Files());
-  // One job: the spinner steps before every decode call of the file shown.
-  // (With more, it turns while the file shown is checked on another thread.)
   ProgramRun run = sandbox.RunSettings({folder});
   run.environment.push_back("SONAUDIT_JOBS=1");
   ProgramResult result = RunProgram(run);
@@ -76,8 +69,8 @@ TEST(ConsoleBytes, FolderOfGoodAndBadFile) {
   expected.Title().Banner();
   expected.Text(" Locating all .wv files below '" + folder + "': \n .. 2 found.\n");
   expected.FolderHeader(folder);
-  expected.ListingLine(1, 2, "good.wv").Spinner(kDrawsOfSmallFile).PassedVerdict();
-  expected.ListingLine(2, 2, "wrong.wv").Spinner(kDrawsOfSmallFile);
+  expected.ListingLine(1, 2, "good.wv").PassedVerdict();
+  expected.ListingLine(2, 2, "wrong.wv");
   expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
   expected.Summary(2, 1, PathForProgram(sandbox.Files() + "/BadFiles.txt")).End();
   EXPECT_EQ(WithoutScanTime(result.out), expected.Bytes());
@@ -85,50 +78,25 @@ TEST(ConsoleBytes, FolderOfGoodAndBadFile) {
   EXPECT_FALSE(result.timedOut);
 }
 
-// The spinner steps once before every decode call, the last (empty) one
-// included: k + 1 draws for a file the library delivers in k chunks of
-// 174,762 / channels frames, then one erase.
-struct SpinnerCase {
-  const char* name;
-  int channels;
-  int64_t frames;
-  int draws;
-};
-
-void PrintTo(const SpinnerCase& file, std::ostream* out) { *out << file.name; }
-
-class ConsoleBytesSpinner : public testing::TestWithParam<SpinnerCase> {};
-
-TEST_P(ConsoleBytesSpinner, DrawsOncePerDecodeCall) {
+// The spinner is drawn only at an interactive console or terminal: a log to
+// a pipe holds the listing line and the verdict, however many decode calls
+// the file takes (87,381 + 87,381 + 25,238 frames here).
+TEST(ConsoleBytes, ARedirectedLogHoldsNoSpinner) {
   RunSandbox sandbox;
   FixtureShape shape;
-  shape.channels = GetParam().channels;
-  shape.frames = GetParam().frames;
-  shape.blockSamples = 0;  // the library's own block size: fewer blocks for the longer files
+  shape.frames = 200000;
+  shape.blockSamples = 0;
   WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath("spin.wv"), shape);
 
   ProgramResult result = sandbox.Run({PathForProgram(fixture.path)});
 
   ExpectedConsole expected(false);
   expected.Title().Banner().Text(" Checking file:\n");
-  expected.FolderHeader(PathForProgram(sandbox.Files())).ListingLine(1, 1, "spin.wv").Spinner(GetParam().draws);
+  expected.FolderHeader(PathForProgram(sandbox.Files())).ListingLine(1, 1, "spin.wv");
   expected.PassedVerdict().Summary(1, 0, "").End();
   EXPECT_EQ(WithoutScanTime(result.out), expected.Bytes());
+  EXPECT_EQ(result.out.find('\b'), std::string::npos);
   EXPECT_EQ(result.exitStatus, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Console, ConsoleBytesSpinner,
-    testing::Values(
-        // 87,381 + 87,381 + 25,238 frames.
-        SpinnerCase{"Stereo200000Frames", 2, 200000, 4},
-        // Exactly one full chunk, then the empty call.
-        SpinnerCase{"MonoOneFullChunk", 1, 174762, 2},
-        SpinnerCase{"MonoOneFrameMore", 1, 174763, 3},
-        // Chunks of 29,127 frames.
-        SpinnerCase{"SixChannels30000Frames", 6, 30000, 3},
-        // Six chunks: the frame string comes round to "*" again.
-        SpinnerCase{"StereoSixChunks", 2, 6 * 87381, 7}),
-    [](const testing::TestParamInfo<SpinnerCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -59,8 +59,10 @@ ExpectedConsole& ExpectedConsole::Banner() {
   return Text(" __\n\n");
 }
 
-// The first twenty draws of a file are bright.
+// The first twenty draws of a file are bright. A log to a file or a pipe
+// holds none of it.
 ExpectedConsole& ExpectedConsole::Spinner(int draws) {
+  if (!terminal_) return *this;
   static const char kFrames[] = "*\\|/-";
   for (int draw = 0; draw < draws; ++draw) {
     Colour(draw / 20 % 2 == 0 ? 11 : 3);

@@ -23,7 +23,7 @@ class ExpectedConsole {
   // The banner, naming the version of the WavPack library the tests link.
   ExpectedConsole& Banner();
   // `draws` steps of the spinner on a file that shows no tenths digit, then
-  // the erase of its column.
+  // the erase of its column; nothing where the output is no terminal.
   ExpectedConsole& Spinner(int draws);
   ExpectedConsole& FolderHeader(const std::string& folder);
   // The head of a file's line, up to the two spaces behind its name.

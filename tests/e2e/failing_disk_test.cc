@@ -7,9 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/ram_disk.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/failing_disk.h"
 #include "e2e/program_runner.h"
@@ -37,6 +42,89 @@ std::string Grouped(uint64_t number) {
 // One file's line and reason as a folder run prints them.
 std::string FaultLine(size_t number, size_t total, const std::string& name, const std::string& reason) {
   return ListingCounter(number, total) + name + "     \n\t\t" + reason + "\n";
+}
+
+// Whether the thread that started a process has ended, as /proc tells: a
+// process whose other threads are blocked in the system (a read the disk
+// holds) stays until they return, its first thread a zombie.
+bool FirstThreadEnded(int processId) {
+  const std::string id = std::to_string(processId);
+  const std::string stat = ReadWholeFile("/proc/" + id + "/task/" + id + "/stat");
+  const size_t state = stat.rfind(") ");
+  return state == std::string::npos || state + 2 >= stat.size() || stat[state + 2] == 'Z' || stat[state + 2] == 'X';
+}
+
+// A failed report write with several jobs aborts at once, even while other
+// checks are stuck in reads that never return (a dying disk): the program's
+// own thread prints the abort and ends, and the process's end ends the rest
+// once their reads return, which the disk lets them do only then. The
+// report, which holds no entry, is removed. The bad file and the report lie
+// on a full RAM disk; the hung files on the failing disk, through a link
+// (the disk serves one read at a time, so every read of it waits behind
+// the one it holds).
+TEST(FailingDisk, AFailedReportWriteDoesNotWaitForAHungRead) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
+  RunSandbox sandbox;
+  const std::string source = sandbox.Files();
+  std::vector<std::string> rules;
+  for (const char* name : {"b-hung.wv", "c-hung.wv", "d-hung.wv"}) {
+    const uint64_t size = ReadWholeFile(WriteWavpackFixture(source + "/" + name, LongShape()).path).size();
+    rules.push_back(FailingDisk::HeldBytes(name, 32768, size));
+  }
+  FailingDisk disk(source, rules);
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+  const std::string volume = sandbox.Root() + "/volume";
+  ASSERT_EQ(0, mkdir(volume.c_str(), 0755));
+  TmpfsMount full(volume, 1 << 20);
+  if (!full.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << full.Error() << ")";
+  const std::string target = volume + "/music";
+  ASSERT_EQ(0, mkdir(target.c_str(), 0755));
+  FixtureShape longBad = LongShape();
+  longBad.md5 = StoredMd5::Wrong;
+  // Made last, so that the RAM disk lists it first and its file is shown
+  // first.
+  ASSERT_EQ(0, symlink(disk.MountPoint().c_str(), (target + "/hung").c_str()));
+  ASSERT_EQ(0, mkdir((target + "/bad").c_str(), 0755));
+  WriteWavpackFixture(target + "/bad/a-bad.wv", longBad);
+  LeaveFreePages(volume, 0);
+  if (testing::Test::HasFatalFailure()) return;
+
+  ProgramRun run = sandbox.RunSettings({target});
+  run.environment.push_back("SONAUDIT_JOBS=4");
+  run.timeoutSeconds = 60;
+  std::atomic<bool> runEnded{false};
+  std::atomic<bool> releasedAtTheBound{false};
+  std::thread watcher;
+  run.started = [&](int processId) {
+    watcher = std::thread([&, processId] {
+      // Bounded, so that a run that waits for its checks still ends.
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+      while (!runEnded && !FirstThreadEnded(processId)) {
+        if (std::chrono::steady_clock::now() > bound) {
+          releasedAtTheBound = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      disk.ReleaseHeldReads();
+    });
+  };
+  const ProgramResult result = RunProgram(run);
+  runEnded = true;
+  if (watcher.joinable()) watcher.join();
+  EXPECT_FALSE(releasedAtTheBound) << "the abort waited for the checks held in their reads\n" << result.out;
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(kAbortStatus, result.exitStatus);
+  const std::string abort =
+      "\nError writing to '" + target + "/BadFiles.txt' (\"No space left on device\")\n... aborting.\n";
+  const std::string log = ComparableLog(result.out);
+  ASSERT_GE(log.size(), abort.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - abort.size()), abort) << log;
+  EXPECT_NE(log.find(ListingCounter(1, 4) + "a-bad.wv     \n\t\t  md5: "), std::string::npos)
+      << "the file's reasons come first: " << log;
+  struct stat status;
+  EXPECT_NE(0, lstat((target + "/BadFiles.txt").c_str(), &status)) << "a report without an entry is left";
 }
 
 TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
@@ -74,7 +162,7 @@ TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
-  EXPECT_EQ(t + "/a-middle.wv\r\n# " + middleReason + "\r\n" + t + "/b-head.wv\r\n# " + headReason + "\r\n",
+  EXPECT_EQ(t + "/a-middle.wv" + ReportLineEnd() + "# " + middleReason + ReportLineEnd() + t + "/b-head.wv" + ReportLineEnd() + "# " + headReason + ReportLineEnd(),
             ReadWholeFile(sandbox.ReportPath()));
 }
 
@@ -102,7 +190,7 @@ TEST(FailingDisk, AReadOfTheCorrectionFileIsNamedAsOne) {
                 "* 1 file is bad.\n" + ReportNotice(sandbox.ReportPath()),
             ComparableLog(result.out))
       << result.err;
-  EXPECT_EQ(file + "\r\n# " + reason + "\r\n", ReadWholeFile(sandbox.ReportPath()));
+  EXPECT_EQ(file + ReportLineEnd() + "# " + reason + ReportLineEnd(), ReadWholeFile(sandbox.ReportPath()));
 }
 
 // A folder whose listing the disk fails, or which the disk cannot even look
@@ -136,7 +224,7 @@ TEST(FailingDisk, AFolderTheDiskCannotListOrExamineIsNamed) {
               ComparableLog(result.out))
         << result.err;
     EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
-    EXPECT_EQ(t + "/album\r\n# couldn't read folder (\"" + kIoError + "\").\r\n",
+    EXPECT_EQ(t + "/album" + ReportLineEnd() + "# couldn't read folder (\"" + kIoError + "\")." + ReportLineEnd(),
               ReadWholeFile(sandbox.ReportPath()));
   }
 }
@@ -211,7 +299,7 @@ TEST(FailingDisk, FoldersSharingOneInodeNumberAreAllSearched) {
   EXPECT_EQ(std::string::npos, log.find("already searched")) << log;
   EXPECT_NE(std::string::npos, log.find("\n> " + t + "/two/disc:\n")) << log;
   EXPECT_NE(std::string::npos, log.find("* 1 file is bad.\n")) << log;
-  EXPECT_EQ(0u, ReadWholeFile(sandbox.ReportPath()).find(t + "/two/disc/b.wv\r\n#   md5: " + bad.storedMd5));
+  EXPECT_EQ(0u, ReadWholeFile(sandbox.ReportPath()).find(t + "/two/disc/b.wv" + ReportLineEnd() + "#   md5: " + bad.storedMd5));
 }
 
 }  // namespace

@@ -194,7 +194,12 @@ std::string ForProgram(const std::string& hostPath) {
   return folders[folder] + "\\" + hostPath.substr(slash + 1);
 }
 
-const char* const kWriteFailure = "\nError writing to BadFiles.txt - disk full?\n... aborting.\n";
+// The abort of a failed report write, naming the report and the system's
+// reason for a full disk.
+std::string WriteFailure(const std::string& reportPath) {
+  const char* full = ProgramUnderTest().windows ? "Disk full" : "No space left on device";
+  return "\nError writing to '" + ForProgram(reportPath) + "' (\"" + full + "\")\n... aborting.\n";
+}
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -279,8 +284,8 @@ std::string ExpectedLog(const std::string& target, const std::vector<Listed>& fi
 
 std::string ReportEntry(const Listed& file) {
   if (file.kind->reasons.empty()) return "";
-  std::string entry = ForProgram(file.path) + "\r\n";
-  for (const std::string& reason : file.kind->reasons) entry += "# " + reason + "\r\n";
+  std::string entry = ForProgram(file.path) + ReportLineEnd();
+  for (const std::string& reason : file.kind->reasons) entry += "# " + reason + ReportLineEnd();
   return entry;
 }
 
@@ -288,7 +293,7 @@ std::string ReportEntry(const Listed& file) {
 std::string ExpectedReport(const std::vector<Listed>& files, const std::vector<UnreadFolder>& unread = {}) {
   std::string report;
   for (const UnreadFolder& folder : unread)
-    report += ForProgram(folder.path) + "\r\n# couldn't read folder (\"" + folder.message + "\").\r\n";
+    report += ForProgram(folder.path) + ReportLineEnd() + "# couldn't read folder (\"" + folder.message + "\")." + ReportLineEnd();
   for (const Listed& file : files) report += ReportEntry(file);
   return report;
 }
@@ -874,11 +879,11 @@ TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
   ProgramRun run = sandbox.RunSettings({ForProgram(t)});
   run.environment.push_back("SONAUDIT_JOBS=4");
   ProgramResult result = RunProgram(run);
-  EXPECT_EQ(LocatingLines(t, files.size()) + ListingLines(listed, files.size()) + kWriteFailure,
-            ComparableLog(result.out))
+  const std::string failure = WriteFailure(t + "/BadFiles.txt");
+  EXPECT_EQ(LocatingLines(t, files.size()) + ListingLines(listed, files.size()) + failure, ComparableLog(result.out))
       << result.err;
-  EXPECT_GE(result.out.size(), strlen(kWriteFailure));
-  EXPECT_EQ(kWriteFailure, result.out.substr(result.out.size() - strlen(kWriteFailure))) << "nothing after it";
+  EXPECT_GE(result.out.size(), failure.size());
+  EXPECT_EQ(failure, result.out.substr(result.out.size() - failure.size())) << "nothing after it";
   EXPECT_EQ(kAbortStatus, result.exitStatus);
   EXPECT_EQ(wholeReport.substr(0, kPageBytes), ReadWholeFile(t + "/BadFiles.txt"));
 }
@@ -1148,7 +1153,7 @@ TEST_F(FolderScan, EachFolderOnceAndNoLinkIntoProc) {
     ++skips;
   EXPECT_EQ(16u, skips) << log;
   const std::string report = ReadWholeFile(t + "/l0/BadFiles.txt");
-  const std::string entryEnd = std::string(1, Separator()) + "bottom.wv\r\n# " + kinds.notAudio.reasons[0] + "\r\n";
+  const std::string entryEnd = std::string(1, Separator()) + "bottom.wv" + ReportLineEnd() + "# " + kinds.notAudio.reasons[0] + ReportLineEnd();
   ASSERT_GE(report.size(), entryEnd.size());
   EXPECT_EQ(entryEnd, report.substr(report.size() - entryEnd.size()));
   EXPECT_EQ(1u, static_cast<size_t>(std::count(report.begin(), report.end(), '#')));

@@ -49,8 +49,8 @@ std::string PlaceDamaged(const RunSandbox& sandbox, const ForgedName& forged) {
   shape.frames = 4410;
   shape.md5 = StoredMd5::Wrong;
   const WavpackFixture fixture = WriteWavpackFixture(sandbox.FilePath(forged.name), shape);
-  return PathForProgram(sandbox.Files()) + Separator() + forged.shown + "\r\n#   md5: " + fixture.storedMd5 +
-         "\r\n#  data: " + fixture.dataMd5 + "\r\n# Data didn't match stored MD5 hash.\r\n";
+  return PathForProgram(sandbox.Files()) + Separator() + forged.shown + ReportLineEnd() + "#   md5: " + fixture.storedMd5 +
+         ReportLineEnd() + "#  data: " + fixture.dataMd5 + ReportLineEnd() + "# Data didn't match stored MD5 hash." + ReportLineEnd();
 }
 
 // Linux names may hold any byte but '/' and NUL. (Under Wine such a Unix
@@ -91,7 +91,7 @@ TEST(ForgedNames, FolderNamesAreEscapedToo) {
   const std::string shown = sandbox.Files() + "/disc\\n1";
   EXPECT_EQ(log.find(" Locating all .wv files below '" + shown + "': \n"), 0u) << log;
   EXPECT_NE(log.find("\n> " + shown + ":\n"), std::string::npos) << log;
-  EXPECT_EQ(ReadWholeFile(folder + "/BadFiles.txt").find(shown + "/a.wv\r\n# "), 0u);
+  EXPECT_EQ(ReadWholeFile(folder + "/BadFiles.txt").find(shown + "/a.wv" + ReportLineEnd() + "# "), 0u);
 }
 
 // A path given on the command line is shown escaped as well, on both
@@ -180,14 +180,14 @@ TEST(ForgedNames, EveryKindOfEntryIsEscaped) {
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
   std::multiset<std::string> pathLines;
   for (size_t start = 0; start < report.size();) {
-    const size_t end = report.find("\r\n", start);
+    const size_t end = report.find(ReportLineEnd(), start);
     ASSERT_NE(end, std::string::npos) << "a line without its end";
     const std::string line = report.substr(start, end - start);
     if (line.compare(0, 1, "#") != 0) {
       ASSERT_EQ(line.compare(0, disk.MountPoint().size(), disk.MountPoint()), 0) << line;
       pathLines.insert(line.substr(disk.MountPoint().size()));
     }
-    start = end + 2;
+    start = end + ReportLineEnd().size();
   }
   EXPECT_EQ(std::multiset<std::string>(expectedPaths.begin(), expectedPaths.end()), pathLines) << report;
 }

@@ -28,7 +28,7 @@ const char* const kNotAudio = "not compatible with this version of WavPack file!
 // and the entry the report then holds.
 std::string OpenFailure(const std::string& message) { return " couldn't open! (\"" + message + "\")\n"; }
 std::string OpenFailureEntry(const std::string& reportedPath, const std::string& message) {
-  return reportedPath + "\r\n# couldn't open (\"" + message + "\").\r\n";
+  return reportedPath + ReportLineEnd() + "# couldn't open (\"" + message + "\")." + ReportLineEnd();
 }
 
 // One mono block of 100 frames: small enough that twenty thousand of them
@@ -263,8 +263,13 @@ TEST_F(HostileTree, MissingTemporaryFolderAbortsASingleFileRun) {
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
   const std::string report = PathForProgram(absent) + Separator() + "TEMP_BadFiles.txt";
-  EXPECT_EQ(" Checking file:\nCouldn't open '" + report + "' - aborting\n", ComparableLog(result.out))
-      << result.err;
+  // The one place tried, with the system's reason.
+  const std::string log = ComparableLog(result.out);
+  const std::string head = " Checking file:\nCouldn't open '" + report + "' (\"";
+  const std::string tail = "\") - aborting\n";
+  EXPECT_EQ(log.substr(0, head.size()), head) << log << result.err;
+  EXPECT_GT(log.size(), head.size() + tail.size()) << "no reason given";
+  EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << log;
   EXPECT_EQ(kAbortStatus, result.exitStatus);
   struct stat status;
   EXPECT_NE(0, stat(absent.c_str(), &status));

@@ -76,10 +76,10 @@ TEST(LongPath, FilesBeyondPathMaxAreCheckedLikeAnyOther) {
       continue;
     }
     log += "   \n";
-    report += deep.Path() + "/" + files[i].name + "\r\n";
+    report += deep.Path() + "/" + files[i].name + ReportLineEnd();
     for (const std::string& reason : files[i].reasons) {
       log += "\t\t" + reason + "\n";
-      report += "# " + reason + "\r\n";
+      report += "# " + reason + ReportLineEnd();
     }
   }
   log += std::string(kRule) + "* 2 files are bad.\n" + ReportNotice(reportPath);

@@ -108,8 +108,8 @@ std::string Listing(size_t number, size_t total, const std::string& name, bool g
 }
 
 std::string ReportEntry(const std::string& path) {
-  std::string entry = path + "\r\n";
-  for (const std::string& reason : WrongSumReasons()) entry += "# " + reason + "\r\n";
+  std::string entry = path + ReportLineEnd();
+  for (const std::string& reason : WrongSumReasons()) entry += "# " + reason + ReportLineEnd();
   return entry;
 }
 

@@ -123,6 +123,8 @@ std::string ReportNotice(const std::string& reportPath) {
 
 char Separator() { return ProgramUnderTest().windows ? '\\' : '/'; }
 
+std::string ReportLineEnd() { return ProgramUnderTest().windows ? "\r\n" : "\n"; }
+
 const int kAbortStatus = ProgramUnderTest().windows ? 911 & 0xFF : 3;
 
 const char* const kRule = "____________________________________________\n\n";

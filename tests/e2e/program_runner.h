@@ -44,6 +44,10 @@ extern const char* const kRule;
 // What joins a folder and a name in the paths the program prints.
 char Separator();
 
+// How the report's lines end: the platform's text form, CR LF on Windows
+// and LF on Linux.
+std::string ReportLineEnd();
+
 // The exit status of a run that aborts: 3 on Linux; 911 on Windows, of which
 // Wine hands on the low 8 bits.
 extern const int kAbortStatus;

@@ -55,8 +55,8 @@ TEST(SideBySideRuns, LogAndReportAreThoseOfOneJob) {
   const ProgramResult oneJob = RunWithJobs(sandbox, "1");
   ASSERT_EQ(1, oneJob.exitStatus) << oneJob.out << oneJob.err;  // bad files found
   const std::string oneJobReport = ReadWholeFile(report);
-  ASSERT_NE(oneJobReport.find("02 wrong sum.wv\r\n#   md5: "), std::string::npos) << oneJobReport;
-  ASSERT_NE(oneJobReport.find("04b not wavpack.wv\r\n# couldn't open"), std::string::npos) << oneJobReport;
+  ASSERT_NE(oneJobReport.find("02 wrong sum.wv" + ReportLineEnd() + "#   md5: "), std::string::npos) << oneJobReport;
+  ASSERT_NE(oneJobReport.find("04b not wavpack.wv" + ReportLineEnd() + "# couldn't open"), std::string::npos) << oneJobReport;
 
   // Two jobs under Wine, where each is slow to start; four on Linux, more
   // than the machine may have.

@@ -59,9 +59,9 @@ std::string ExpectedLog(const std::string& target, const Verdict& verdict, const
 }
 
 std::string ExpectedReport(const std::string& target, const Verdict& verdict) {
-  std::string report = target + "\r\n";
-  if (!verdict.openError.empty()) return report + "# couldn't open (\"" + verdict.openError + "\").\r\n";
-  for (const std::string& reason : verdict.reasons) report += "# " + reason + "\r\n";
+  std::string report = target + ReportLineEnd();
+  if (!verdict.openError.empty()) return report + "# couldn't open (\"" + verdict.openError + "\")." + ReportLineEnd();
+  for (const std::string& reason : verdict.reasons) report += "# " + reason + ReportLineEnd();
   return report;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ram_disk.h"
 #include "common/shared_corpus.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/failing_disk.h"
@@ -77,6 +78,9 @@ struct TerminalSetup {
   bool inputFromTerminal = true;
   std::string outputFile;  // not empty: standard output goes to this file instead
   std::string typedAhead;  // keys typed before the program starts
+  // In a process group of its own that is not the terminal's foreground
+  // one, as `sonaudit DIR &` from a shell with job control.
+  bool background = false;
 };
 
 // The program started on a fresh pseudo-terminal as its controlling
@@ -134,6 +138,7 @@ class TerminalSession {
       if (input >= 0) dup2(input, STDIN_FILENO);
       if (output >= 0) dup2(output, STDOUT_FILENO);
       dup2(errorOut, STDERR_FILENO);
+      if (setup.background) RunInTheBackground();
       execvpe(argv[0], argv.data(), envp.data());  // "wine" is found on PATH
       _exit(127);
     }
@@ -298,6 +303,29 @@ class TerminalSession {
       ReadAvailable(10);
     }
     return true;
+  }
+
+  // In the forked child, the session's leader and so its terminal's
+  // foreground: the program runs in a grandchild in a group of its own,
+  // while the child stays in the foreground and ends as the program does.
+  // A program that stops for the terminal (SIGTTOU) is never waited for to
+  // its end: the child then ends with status 125.
+  static void RunInTheBackground() {
+    const pid_t program = fork();
+    if (program < 0) _exit(126);
+    if (program == 0) {
+      setpgid(0, 0);
+      return;
+    }
+    setpgid(program, program);
+    int status = 0;
+    while (waitpid(program, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    if (WIFSTOPPED(status)) {
+      kill(program, SIGKILL);
+      _exit(125);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 124);
   }
 
   // Reads what is there, waiting at most waitMs for the first byte.
@@ -492,6 +520,125 @@ TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
 }
 
+// The spinner steps once before every decode call, the last (empty) one
+// included: k + 1 draws for a file the library delivers in k chunks of
+// 174,762 / channels frames, then one erase.
+struct SpinnerCase {
+  const char* name;
+  int channels;
+  int64_t frames;
+  int draws;
+};
+
+void PrintTo(const SpinnerCase& file, std::ostream* out) { *out << file.name; }
+
+class TerminalSpinnerTest : public TerminalTest, public testing::WithParamInterface<SpinnerCase> {};
+
+TEST_P(TerminalSpinnerTest, DrawsOncePerDecodeCall) {
+  FixtureShape shape;
+  shape.channels = GetParam().channels;
+  shape.frames = GetParam().frames;
+  shape.blockSamples = 0;  // the library's own block size: fewer blocks for the longer files
+  WavpackFixture fixture = WriteWavpackFixture(sandbox_.FilePath("spin.wv"), shape);
+  TerminalSetup setup;
+  setup.inputFromTerminal = false;
+  ASSERT_TRUE(Start(fixture.path, setup));
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << session_.HowItEnded();
+
+  ExpectedConsole expected(true);
+  expected.Title().Banner().Text(" Checking file:\n");
+  expected.FolderHeader(sandbox_.Files()).ListingLine(1, 1, "spin.wv").Spinner(GetParam().draws);
+  expected.PassedVerdict().Summary(1, 0, "").End();
+  EXPECT_EQ(WithoutScanTime(session_.Shown()), ComparableTerminalText(expected.Bytes() + kTitleRestore));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TerminalSpinnerTest,
+    testing::Values(
+        // 87,381 + 87,381 + 25,238 frames.
+        SpinnerCase{"Stereo200000Frames", 2, 200000, 4},
+        // Exactly one full chunk, then the empty call.
+        SpinnerCase{"MonoOneFullChunk", 1, 174762, 2},
+        SpinnerCase{"MonoOneFrameMore", 1, 174763, 3},
+        // Chunks of 29,127 frames.
+        SpinnerCase{"SixChannels30000Frames", 6, 30000, 3},
+        // Six chunks: the frame string comes round to "*" again.
+        SpinnerCase{"StereoSixChunks", 2, 6 * 87381, 7}),
+    [](const testing::TestParamInfo<SpinnerCase>& info) { return info.param.name; });
+
+// Keys typed while files are checked are not echoed into the log's lines:
+// the echo is off while the run lasts (line editing stays), the prompt's
+// wait discards what was typed, and the terminal has its settings back.
+TEST_F(TerminalTest, KeysTypedWhileFilesAreCheckedAreNotEchoed) {
+  ScratchFolder slow;
+  FixtureShape shape;
+  shape.frames = 200000;
+  const std::string bytes = ReadWholeFile(WriteWavpackFixture(slow.Path() + "/held.wv", shape).path);
+  FailingDisk disk(slow.Path(), {FailingDisk::HeldBytes("held.wv", 32768, bytes.size())});
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+  ASSERT_TRUE(Start(disk.MountPoint() + "/held.wv"));
+  ASSERT_TRUE(session_.AwaitOutput("/1:  held.wv  ", kRunSeconds)) << session_.HowItEnded() << "\n"
+                                                                     << session_.Shown();
+  const termios checking = session_.Settings();
+  EXPECT_FALSE(checking.c_lflag & ECHO) << Describe(checking);
+  EXPECT_TRUE(checking.c_lflag & ICANON) << Describe(checking);
+  session_.Type("TYPED");
+  disk.ReleaseHeldReads();
+  ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
+  ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(0)) << session_.HowItEnded();
+  EXPECT_EQ(session_.Shown().find("TYPED"), std::string::npos) << session_.Shown();
+  ExpectSettingsRestored();
+  EXPECT_EQ(session_.UnreadInput(), "");
+}
+
+// A failed report write ends the run with its message where the user can
+// read it: a window opened from the folder menu waits for the closing key
+// as after any other end.
+TEST_F(TerminalTest, AFailedReportWriteWaitsForTheClosingKey) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
+  const std::string volume = sandbox_.Root() + "/volume";
+  ASSERT_EQ(0, mkdir(volume.c_str(), 0755));
+  TmpfsMount full(volume, 1 << 20);
+  if (!full.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << full.Error() << ")";
+  LeaveFreePages(volume, 0);
+  if (HasFatalFailure()) return;
+  ProgramRun run = sandbox_.RunSettings({WriteFixture("wrong.wv", StoredMd5::Wrong).path});
+  for (std::string& setting : run.environment)
+    if (setting.compare(0, 7, "TMPDIR=") == 0) setting = "TMPDIR=" + volume;
+  ASSERT_TRUE(session_.Start(run, TerminalSetup(), sandbox_.Root() + "/stderr.txt"));
+  ASSERT_NO_FATAL_FAILURE(ExpectWaitingForKey());
+  const std::string abort = "Error writing to '" + volume + "/TEMP_BadFiles.txt' (\"No space left on device\")\n";
+  EXPECT_NE(session_.Shown().find(abort), std::string::npos) << session_.Shown();
+  ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
+  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
+  EXPECT_TRUE(session_.ExitedWith(kAbortStatus)) << session_.HowItEnded();
+  ExpectSettingsRestored();
+}
+
+// A run in the background (`sonaudit DIR &`) leaves the terminal to the
+// shell: it changes none of its settings, waits for no key and ends by
+// itself, where a change of the settings would have stopped it (SIGTTOU).
+TEST_F(TerminalTest, ARunInTheBackgroundNeitherStopsNorWaits) {
+  for (StoredMd5 md5 : {StoredMd5::Correct, StoredMd5::Wrong}) {
+    const bool bad = md5 == StoredMd5::Wrong;
+    SCOPED_TRACE(bad ? "bad file" : "good file");
+    TerminalSetup setup;
+    setup.background = true;
+    TerminalSession session;
+    ASSERT_TRUE(session.Start(sandbox_.RunSettings({WriteFixture(bad ? "bad.wv" : "good.wv", md5).path}), setup,
+                              sandbox_.Root() + "/stderr.txt"));
+    ASSERT_TRUE(session.AwaitExit(kRunSeconds)) << session.HowItEnded();
+    EXPECT_TRUE(session.ExitedWith(bad ? kProblemsFoundStatus : 0)) << session.HowItEnded() << "\n"
+                                                                   << session.Shown();
+    EXPECT_EQ(session.Shown().find(kPrompt), std::string::npos) << session.Shown();
+    EXPECT_TRUE(SameSettings(session.Settings(), session.SettingsAtStart()))
+        << "now:    " << Describe(session.Settings()) << "\nbefore: " << Describe(session.SettingsAtStart());
+    std::remove(sandbox_.ReportPath().c_str());
+  }
+}
+
 // Any key ends the wait, and the whole of it is read: an arrow key sends
 // three bytes, none of which may be left for the shell.
 struct KeyCase {
@@ -564,7 +711,8 @@ TEST_P(TerminalInterruptTest, RestoresTheSettings) {
     session_.Type(GetParam().typed);
   else
     session_.Signal(GetParam().signalNumber);
-  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the interrupt did not end the program";
+  // As long as a run may take: a loaded machine may be slow to end it.
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the interrupt did not end the program";
   EXPECT_TRUE(session_.KilledBy(GetParam().signalNumber)) << session_.HowItEnded();
   ExpectSettingsRestored();
 }
@@ -637,19 +785,19 @@ class TerminalInterruptedCheckTest : public TerminalTest,
   // last, and no other.
   void ExpectEntriesOfShownFilesOnly(const std::string& report) {
     const std::string shown = session_.Shown();
-    std::vector<std::string> shownBad = {sandbox_.FilePath("a_bad.wv") + "\r\n"};
+    std::vector<std::string> shownBad = {sandbox_.FilePath("a_bad.wv") + ReportLineEnd()};
     for (int i = 1; i < 3000; i += kBadEvery) {
       char name[32];
       snprintf(name, sizeof name, "b%04d.wv  ", i);
       if (shown.find(name) == std::string::npos) break;
-      shownBad.push_back(sandbox_.FilePath(std::string(name, 8)) + "\r\n");
+      shownBad.push_back(sandbox_.FilePath(std::string(name, 8)) + ReportLineEnd());
     }
     std::string entries;
     for (size_t at = 0; at < report.size();) {
-      const size_t end = report.find("\r\n", at);
-      const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+      const size_t end = report.find('\n', at);
+      const std::string line = report.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
       if (line[0] != '#') entries += line;
-      at = end == std::string::npos ? report.size() : end + 2;
+      at = end == std::string::npos ? report.size() : end + 1;
     }
     // The interruption may come between the last name shown and its entry.
     std::string all;
@@ -678,7 +826,7 @@ TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEnt
   std::vector<std::string> environment;
   if (interrupt.jobs != nullptr) environment.push_back(std::string("SONAUDIT_JOBS=") + interrupt.jobs);
   ASSERT_TRUE(Start(sandbox_.Files(), TerminalSetup(), environment));
-  const std::string checked = interrupt.badFileFirst ? "a_bad.wv\r\n# " : "";
+  const std::string checked = interrupt.badFileFirst ? "a_bad.wv" + ReportLineEnd() + "# " : "";
   // Past the first file: its entry, if it has one, is in the report.
   ASSERT_TRUE(session_.AwaitOutput("b0001.wv  ", kRunSeconds))
       << session_.HowItEnded() << "\n" << session_.Shown();
@@ -689,7 +837,9 @@ TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEnt
     session_.Type(interrupt.typed);
   else
     session_.Signal(interrupt.signalNumber);
-  ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the interrupt did not end the program";
+  // As long as a run may take: a loaded machine (ThreadSanitizer on two busy
+  // cores) may be slow to end it.
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the interrupt did not end the program";
   EXPECT_TRUE(session_.KilledBy(interrupt.signalNumber)) << session_.HowItEnded();
   EXPECT_EQ(session_.Shown().find(kPrompt), std::string::npos) << "the run did end before the interruption";
 
@@ -700,7 +850,7 @@ TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEnt
   EXPECT_EQ(raw.substr(raw.size() - restore.size()), restore) << "the terminal is left in a colour or the title";
   ExpectSettingsRestored();
   if (interrupt.badFileFirst) {
-    EXPECT_EQ(ReadWholeFile(report).find(sandbox_.FilePath("a_bad.wv") + "\r\n#   md5: "), 0u);
+    EXPECT_EQ(ReadWholeFile(report).find(sandbox_.FilePath("a_bad.wv") + ReportLineEnd() + "#   md5: "), 0u);
     if (interrupt.jobs != nullptr) ExpectEntriesOfShownFilesOnly(ReadWholeFile(report));
   } else {
     struct stat status;
@@ -730,12 +880,14 @@ TEST_F(TerminalTest, OutputToAFileKeepsColoursAndBellsOutOfIt) {
   ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the program waited for a key behind a redirected prompt";
   EXPECT_TRUE(session_.ExitedWith(kProblemsFoundStatus)) << session_.HowItEnded();
 
+  // The listing line and the reasons only: no spinner, no backspace.
   ExpectedConsole expected(false);
   expected.Title().Banner().Text(" Checking file:\n");
-  expected.FolderHeader(sandbox_.Files()).ListingLine(1, 1, "wrong.wv").Spinner(2);
+  expected.FolderHeader(sandbox_.Files()).ListingLine(1, 1, "wrong.wv");
   expected.Md5MismatchVerdict(wrong.storedMd5, wrong.dataMd5);
   expected.Summary(1, 1, sandbox_.ReportPath()).End();
   EXPECT_EQ(WithoutScanTime(ReadWholeFile(setup.outputFile)), expected.Bytes());
+  EXPECT_EQ(ReadWholeFile(setup.outputFile).find('\b'), std::string::npos);
   EXPECT_EQ(session_.Received(), "") << "the terminal gets nothing: no one hears a redirected run's alarm";
   ExpectSettingsRestored();
 }

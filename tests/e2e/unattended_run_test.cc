@@ -23,12 +23,12 @@ namespace {
 
 // The report's entry for a fixture whose stored sum is wrong.
 std::string Md5MismatchEntry(const std::string& shownPath, const WavpackFixture& fixture) {
-  return shownPath + "\r\n#   md5: " + fixture.storedMd5 + "\r\n#  data: " + fixture.dataMd5 +
-         "\r\n# Data didn't match stored MD5 hash.\r\n";
+  return shownPath + ReportLineEnd() + "#   md5: " + fixture.storedMd5 + ReportLineEnd() + "#  data: " + fixture.dataMd5 +
+         ReportLineEnd() + "# Data didn't match stored MD5 hash." + ReportLineEnd();
 }
 
 std::string InvalidPathEntry(const std::string& typed) {
-  return typed + "\r\n# invalid path: nothing by that name.\r\n";
+  return typed + ReportLineEnd() + "# invalid path: nothing by that name." + ReportLineEnd();
 }
 
 // The listing line of a file after its folder's header.

@@ -72,10 +72,10 @@ ExpectedRun Expect(const std::vector<NamedFile>& files, const std::string& shown
     }
     ++bad;
     expected.log += "   \n";
-    expected.report += folder + Separator() + files[i].name + "\r\n";
+    expected.report += folder + Separator() + files[i].name + ReportLineEnd();
     for (const std::string& reason : files[i].reasons) {
       expected.log += "\t\t" + reason + "\n";
-      expected.report += "# " + reason + "\r\n";
+      expected.report += "# " + reason + ReportLineEnd();
     }
   }
   expected.log += kRule;

@@ -45,8 +45,8 @@ std::string WrongSumLines(const WavpackFixture& fixture) {
 }
 
 std::string WrongSumEntry(const std::string& path, const WavpackFixture& fixture) {
-  return path + "\r\n#   md5: " + fixture.storedMd5 + "\r\n#  data: " + fixture.dataMd5 +
-         "\r\n# Data didn't match stored MD5 hash.\r\n";
+  return path + ReportLineEnd() + "#   md5: " + fixture.storedMd5 + ReportLineEnd() + "#  data: " + fixture.dataMd5 +
+         ReportLineEnd() + "# Data didn't match stored MD5 hash." + ReportLineEnd();
 }
 
 // The host folder as the program under test names it: on a drive of the
@@ -231,7 +231,7 @@ TEST_F(WindowsPaths, FileSystemsMountedSideBySideAreAllSearched) {
   EXPECT_EQ(std::string::npos, log.find("already searched")) << log;
   EXPECT_NE(std::string::npos, log.find("* 2 files are bad.\n")) << log;
   const std::string report = ReadWholeFile(sandbox.FilePath("arch/BadFiles.txt"));
-  for (const std::string& path : damaged) EXPECT_NE(std::string::npos, report.find(path + "\r\n#   md5: ")) << report;
+  for (const std::string& path : damaged) EXPECT_NE(std::string::npos, report.find(path + ReportLineEnd() + "#   md5: ")) << report;
 }
 
 // "\" (or "/") is the top of the current drive, as "cd \" means in cmd.
@@ -337,7 +337,7 @@ TEST_F(WindowsPaths, FilesDeeperThanAWindowsPathAreCheckedWhole) {
   const ProgramResult result = sandbox.Run({drive.Path("deep")});
   EXPECT_NE(std::string::npos, ComparableLog(result.out).find("* 5 files are bad.\n")) << result.out;
   const std::string report = ReadWholeFile(sandbox.FilePath("deep/BadFiles.txt"));
-  for (const std::string& path : shownPaths) EXPECT_NE(std::string::npos, report.find(path + "\r\n#   md5: ")) << path;
+  for (const std::string& path : shownPaths) EXPECT_NE(std::string::npos, report.find(path + ReportLineEnd() + "#   md5: ")) << path;
   EXPECT_EQ(std::string::npos, report.find("couldn't open")) << report;
 }
 
@@ -393,7 +393,7 @@ TEST_F(WindowsPaths, AFileHeldOpenWithoutSharingIsCountedBad) {
   const std::string log = ComparableLog(result.out);
   EXPECT_NE(std::string::npos, log.find(ListingCounter(1, 1) + "held.wv   couldn't open! (\"")) << log;
   EXPECT_NE(std::string::npos, log.find("* 1 file is bad.\n")) << log;
-  EXPECT_EQ(0u, ReadWholeFile(sandbox.FilePath("BadFiles.txt")).find(shownFile + "\r\n# couldn't open (\""));
+  EXPECT_EQ(0u, ReadWholeFile(sandbox.FilePath("BadFiles.txt")).find(shownFile + ReportLineEnd() + "# couldn't open (\""));
 }
 
 // The system's own reason, as for every file that cannot be opened (on
@@ -406,7 +406,7 @@ TEST_F(WindowsPaths, AFileHeldOpenWithoutSharingNamesTheSystemsReason) {
   EXPECT_NE(std::string::npos,
             ComparableLog(result.out).find(ListingCounter(1, 1) + "held.wv   couldn't open! (\"Sharing violation\")\n"))
       << result.out;
-  EXPECT_EQ(shownFile + "\r\n# couldn't open (\"Sharing violation\").\r\n",
+  EXPECT_EQ(shownFile + ReportLineEnd() + "# couldn't open (\"Sharing violation\")." + ReportLineEnd(),
             ReadWholeFile(sandbox.FilePath("BadFiles.txt")));
 }
 

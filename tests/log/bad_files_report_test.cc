@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "common/fake_file_system.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
@@ -50,12 +55,13 @@ TEST(BadFilesReport, FallsBackToAFreeNameInTheTemporaryFolder) {
   }
 }
 
-TEST(BadFilesReport, SingleFileTargetAlwaysReportsInTheTemporaryFolder) {
+TEST(BadFilesReport, WithoutAFolderReportsInTheTemporaryFolder) {
   FakeFileSystem disk;
   disk.AddFile("/music/a.wv");
   BadFilesReport report(disk);
-  ASSERT_TRUE(report.Open("/music/a.wv"));
+  ASSERT_TRUE(report.Open(nullptr));
   EXPECT_STREQ(report.Path(), "/tmp/TEMP_BadFiles.txt");
+  EXPECT_TRUE(report.Refusals().empty());
 }
 
 // In a shared temporary folder anyone can make a folder of the report's
@@ -72,14 +78,38 @@ TEST(BadFilesReport, AFolderInTheWayIsPassedBy) {
   EXPECT_EQ(disk.LookupEntry("/tmp/TEMP_BadFiles.txt"), EntryKind::Folder);
 }
 
-TEST(BadFilesReport, AReadOnlyTemporaryFolderEndsWithTheLastPathTried) {
-  FakeFileSystem disk;
-  disk.AddFolder("/music");
-  disk.MakeReadOnly("/music");
-  disk.MakeReadOnly("/tmp");
-  BadFilesReport report(disk);
-  EXPECT_FALSE(report.Open("/music"));
-  EXPECT_STREQ(report.Path(), "/tmp/TEMP_BadFiles.txt");
+// Each place tried is named with the system's reason: the folder's, then
+// the temporary folder's (whose name taken by a file is no refusal).
+TEST(BadFilesReport, AFailedOpenNamesEachPlaceTriedWithItsReason) {
+  using Refusals = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* name;
+    const char* folder;
+    bool noTemporaryFolder;
+    Refusals expected;
+  } cases[] = {
+      {"both read-only", "/music", false,
+       {{"/music/BadFiles.txt", "Permission denied"}, {"/tmp/TEMP_BadFiles-0.txt", "Permission denied"}}},
+      {"folder gone", "/gone", false,
+       {{"/gone/BadFiles.txt", "No such file or directory"}, {"/tmp/TEMP_BadFiles-0.txt", "Permission denied"}}},
+      {"a single file's", nullptr, false, {{"/tmp/TEMP_BadFiles-0.txt", "Permission denied"}}},
+      {"no temporary folder", "/music", true,
+       {{"/music/BadFiles.txt", "Permission denied"}, {"", "no temporary folder"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem disk;
+    disk.AddFolder("/music");
+    disk.MakeReadOnly("/music");
+    disk.AddFile("/tmp/TEMP_BadFiles.txt", "kept");
+    disk.MakeReadOnly("/tmp");
+    if (c.noTemporaryFolder) disk.SetTempFolder(nullptr);
+    BadFilesReport report(disk);
+    EXPECT_FALSE(report.Open(c.folder));
+    Refusals refusals;
+    for (const BadFilesReport::Refusal& refusal : report.Refusals()) refusals.push_back({refusal.path, refusal.reason});
+    EXPECT_EQ(refusals, c.expected);
+  }
 }
 
 // An interruption removes the report while it is empty, in either place,
@@ -98,17 +128,19 @@ TEST(BadFilesReport, IsRemovedOnInterruptionOnlyWhileEmpty) {
   }
 }
 
-TEST(BadFilesReport, LinesEndInCarriageReturnAndLineFeed) {
+// The Linux build's text form: a line feed alone, so that `while read`
+// gets the names without a carriage return.
+TEST(BadFilesReport, LinesEndInTheLinuxTextForm) {
   FakeFileSystem disk;
   disk.AddFolder("/music");
   BadFilesReport report(disk);
   ASSERT_TRUE(report.Open("/music"));
   ASSERT_TRUE(report.Write("%s\n# file has %i bad block%s.\n", "/music/a.wv", 1, ""));
   ASSERT_TRUE(report.Flush());
-  EXPECT_EQ(disk.CommittedContents("/music/BadFiles.txt"), "/music/a.wv\r\n# file has 1 bad block.\r\n");
+  EXPECT_EQ(disk.CommittedContents("/music/BadFiles.txt"), "/music/a.wv\n# file has 1 bad block.\n");
 }
 
-TEST(BadFilesReport, NothingMoreIsWrittenAfterAFailure) {
+TEST(BadFilesReport, NothingMoreIsWrittenAfterAFailureWhoseReasonIsKept) {
   FakeFileSystem disk;
   disk.AddFolder("/music");
   BadFilesReport report(disk);
@@ -118,6 +150,37 @@ TEST(BadFilesReport, NothingMoreIsWrittenAfterAFailure) {
   EXPECT_FALSE(report.Write("x"));
   EXPECT_FALSE(report.Flush());
   EXPECT_EQ(disk.Contents("/music/BadFiles.txt"), "firs");
+  EXPECT_EQ(report.WriteFailure(), "No space left on device");
+}
+
+// An entry counts once a commit has taken it to the disk: a report whose
+// first write or first commit failed holds none.
+TEST(BadFilesReport, HoldsAnEntryOnlyOnceOneIsCommitted) {
+  struct Case {
+    const char* name;
+    size_t writeLimit;
+    size_t commitLimit;
+    bool holdsEntry;
+  } cases[] = {
+      {"committed", SIZE_MAX, SIZE_MAX, true},
+      {"first write failed", 4, SIZE_MAX, false},
+      {"first commit failed", SIZE_MAX, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem disk;
+    disk.AddFolder("/music");
+    BadFilesReport report(disk);
+    ASSERT_TRUE(report.Open("/music"));
+    EXPECT_FALSE(report.HoldsEntry());
+    ASSERT_TRUE(report.Flush());
+    EXPECT_FALSE(report.HoldsEntry()) << "a commit of nothing";
+    disk.FailWritesAfter(c.writeLimit);
+    disk.FailCommitsAfter(c.commitLimit);
+    report.Write("/music/a.wv\n");
+    report.Flush();
+    EXPECT_EQ(report.HoldsEntry(), c.holdsEntry);
+  }
 }
 
 TEST(BadFilesReport, RemoveDeletesAndShowNamesTheReport) {

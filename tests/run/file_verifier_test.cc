@@ -125,12 +125,12 @@ TEST_F(FileVerifierTest, EveryReasonInOrderOnConsoleAndReport) {
                         "{3}\t\t  md5: ") + storedHex + "\n"
                 "\t\t data: " + computedHex + "\n"
                 "{12}\t\tData didn't match stored MD5 hash.\n{7}");
-  EXPECT_EQ(Report(), std::string("/music/track.wv\r\n"
-                                  "# file smaller than expected  (1,234 < 1,234,567 frames).\r\n"
-                                  "# file has 2 bad blocks.\r\n"
-                                  "#   md5: ") + storedHex + "\r\n"
-                "#  data: " + computedHex + "\r\n"
-                "# Data didn't match stored MD5 hash.\r\n");
+  EXPECT_EQ(Report(), std::string("/music/track.wv\n"
+                                  "# file smaller than expected  (1,234 < 1,234,567 frames).\n"
+                                  "# file has 2 bad blocks.\n"
+                                  "#   md5: ") + storedHex + "\n"
+                "#  data: " + computedHex + "\n"
+                "# Data didn't match stored MD5 hash.\n");
   EXPECT_EQ(decoder.closeCalls, 1);
 }
 
@@ -144,14 +144,14 @@ TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
     const char* report;
   } cases[] = {
       {"larger", 100, 0, true, "   \n\t\t{12}file larger than expected  {4}(1,000 > 100 frames).\n{7}",
-       "/music/track.wv\r\n# file larger than expected  (1,000 > 100 frames).\r\n"},
+       "/music/track.wv\n# file larger than expected  (1,000 > 100 frames).\n"},
       {"one bad block", 1000, 1, true, "   \n\t\t{12}file has 1 bad block.\n{7}",
-       "/music/track.wv\r\n# file has 1 bad block.\r\n"},
+       "/music/track.wv\n# file has 1 bad block.\n"},
       {"sum unreadable", 1000, 0, false, "   \n\t\t{12}Couldn't read MD5 hash.\n{7}",
-       "/music/track.wv\r\n# Couldn't read MD5 hash.\r\n"},
+       "/music/track.wv\n# Couldn't read MD5 hash.\n"},
       {"unknown length, bad", -1, 3, true,
        "{6}\t\tsample count unknown (-1)\n\t\t{12}file has 3 bad blocks.\n{7}",
-       "/music/track.wv\r\n# file has 3 bad blocks.\r\n"},
+       "/music/track.wv\n# file has 3 bad blocks.\n"},
       {"unknown length, good", -1, 0, true, "{10}OK \n{6}\t\tsample count unknown (-1)\n{7}", ""},
   };
   for (const Case& c : cases) {
@@ -201,7 +201,7 @@ TEST_F(FileVerifierTest, FileWithoutChannelsFailsWithoutDecoding) {
   EXPECT_EQ(Check(), FileOutcome::Failed);
   EXPECT_TRUE(decoder.requestedFrames.empty());
   EXPECT_EQ(console.StyledWithoutSpinner(), "   \n\t\t{12}file reports 0 audio channels.\n{7}");
-  EXPECT_EQ(Report(), "/music/track.wv\r\n# file reports 0 audio channels.\r\n");
+  EXPECT_EQ(Report(), "/music/track.wv\n# file reports 0 audio channels.\n");
 }
 
 TEST_F(FileVerifierTest, FrameCountsBeyondThirtyTwoBits) {
@@ -223,14 +223,117 @@ TEST_F(FileVerifierTest, FrameCountsBeyondThirtyTwoBits) {
       << console.TextWithoutSpinner();
 }
 
-TEST_F(FileVerifierTest, FailedReportWriteEndsTheCheckWithTheFileOpen) {
+// After a failed write the console, the one record left, still shows every
+// reason of the file, whether the path line or a reason did not fit.
+TEST_F(FileVerifierTest, FailedReportWriteStillShowsEveryReasonWithTheFileOpen) {
+  for (size_t fits : {0, 20}) {
+    SCOPED_TRACE(fits);
+    FakeFileSystem disk;
+    disk.AddFolder("/music");
+    BadFilesReport failing(disk);
+    ASSERT_TRUE(failing.Open("/music"));
+    disk.FailWritesAfter(fits);
+    ScriptGoodFile({1000});
+    decoder.crcErrors = 1;
+    decoder.format.totalFrames = 2000;
+    decoder.closeCalls = 0;
+    console.Clear();
+    ASSERT_TRUE(verifier.Open(kPath));
+    EXPECT_EQ(verifier.Verify(kPath, failing), FileOutcome::ReportWriteFailed);
+    EXPECT_EQ(decoder.closeCalls, 0);
+    EXPECT_EQ(console.StyledWithoutSpinner(),
+              "   \n\t\t{12}file smaller than expected  {4}(1,000 < 2,000 frames).\n"
+              "\t\t{12}file has 1 bad block.\n");
+  }
+}
+
+// A hybrid pair that fails is checked again without its correction file:
+// the file alone passing puts the damage in the correction file, named as
+// found; failing too, in the .wv. A pair that passes, a file read alone, a
+// disk fault (named with its file already) and a pair whose blocks are all
+// right but whose stored sum differs (the sum is in the .wv) get no second
+// pass.
+TEST_F(FileVerifierTest, AFailedPairSaysWhichFileIsDamaged) {
+  const std::string kCorrectionDamaged =
+      "the damage is in the correction file 'track.WVC': the .wv alone checks out.\n";
+  const std::string kWvDamaged = "the .wv file itself is damaged: it fails without its correction file too.\n";
+  struct Case {
+    const char* name;
+    const char* correctionFile;
+    int crcErrors;
+    int crcErrorsAlone;
+    bool diskFault;
+    int aloneOpens;
+    std::string lastReason;  // after "file has N bad blocks." or the disk's reason
+    int64_t totalFrames = 1000;
+  } cases[] = {
+      {"correction file damaged", "/music/track.WVC", 2, 0, false, 1, kCorrectionDamaged},
+      {".wv damaged", "/music/track.WVC", 2, 1, false, 1, kWvDamaged},
+      {"correction file cut short", "/music/track.WVC", 0, 0, false, 1, kCorrectionDamaged, 1200},
+      {"pair passes", "/music/track.WVC", 0, 1, false, 0, ""},
+      {"no correction file", "", 2, 0, false, 0, ""},
+      {"disk fault", "/music/track.WVC", 0, 0, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseReport fresh;
+    ScriptedDecoder pair;
+    pair.format = decoder.format;
+    pair.format.totalFrames = c.totalFrames;
+    pair.format.storesSum = false;
+    pair.format.correctionFile = c.correctionFile;
+    pair.chunkFrames = {600, 400};
+    pair.crcErrors = c.crcErrors;
+    pair.crcErrorsAlone = c.crcErrorsAlone;
+    // The .wv alone is whole where a correction file cut short is not.
+    if (c.totalFrames != 1000) pair.chunkFramesAlone = {600, 400, 200};
+    if (c.diskFault) {
+      pair.fault = {DiskFault::Kind::ReadFailed, true, 512, "Input/output error"};
+      pair.faultAtChunk = 2;
+    }
+    RecordingConsole shown;
+    ConsoleStyle shownStyle(shown);
+    FileVerifier pairVerifier(pair, shownStyle, clock);
+    ASSERT_TRUE(pairVerifier.Open(kPath));
+    const FileOutcome outcome = pairVerifier.Verify(kPath, fresh.report);
+    EXPECT_EQ(pair.aloneOpenCalls, c.aloneOpens);
+    const std::string report = fresh.disk.CommittedContents(kReport);
+    if (c.crcErrors == 0 && !c.diskFault && c.totalFrames == 1000) {
+      EXPECT_EQ(outcome, FileOutcome::Passed);
+      EXPECT_EQ(report, "");
+      continue;
+    }
+    EXPECT_EQ(outcome, FileOutcome::Failed);
+    std::string first = "file has 2 bad blocks.\n";
+    std::string firstShown = "\t\t{12}" + first;
+    if (c.diskFault) {
+      first = "disk read error at byte 512 of the correction file (\"Input/output error\").\n";
+      firstShown = "\t\t{12}" + first;
+    } else if (c.totalFrames != 1000) {
+      first = "file smaller than expected  (1,000 < 1,200 frames).\n";
+      firstShown = "\t\t{12}file smaller than expected  {4}(1,000 < 1,200 frames).\n";
+    }
+    const std::string last = c.lastReason.empty() ? "" : "\t\t{12}" + c.lastReason;
+    EXPECT_EQ(shown.StyledWithoutSpinner(), "   \n" + firstShown + last + "{7}");
+    EXPECT_EQ(report, std::string(kPath) + "\n# " + first + (c.lastReason.empty() ? "" : "# " + c.lastReason));
+  }
+
+  SCOPED_TRACE("only the stored sum differs");
   ScriptGoodFile({1000});
-  decoder.crcErrors = 1;
-  decoder.format.totalFrames = 2000;
-  fileSystem.FailWritesAfter(20);  // the path line fits, the first reason does not
-  EXPECT_EQ(Check(), FileOutcome::ReportWriteFailed);
-  EXPECT_EQ(decoder.closeCalls, 0);
-  EXPECT_EQ(console.StyledWithoutSpinner(), "   \n\t\t{12}file smaller than expected  ");
+  decoder.storedMd5[0] ^= 1;
+  decoder.format.correctionFile = "/music/track.WVC";
+  EXPECT_EQ(Check(), FileOutcome::Failed);
+  EXPECT_EQ(decoder.aloneOpenCalls, 0);
+  EXPECT_EQ(console.TextWithoutSpinner().find("correction file"), std::string::npos);
+}
+
+// A log written to a file or a pipe holds the lines and the verdict only:
+// the spinner draws nothing there, not even its erase.
+TEST_F(FileVerifierTest, TheSpinnerDrawsOnlyAtAnInteractiveConsole) {
+  ScriptGoodFile({87381, 87381, 1000});
+  console.outputInteractive = false;
+  EXPECT_EQ(Check(), FileOutcome::Passed);
+  EXPECT_EQ(console.Styled(), "{10}OK \n{7}");
 }
 
 TEST_F(FileVerifierTest, FailedCommitCountsAsAFailedWrite) {
@@ -248,7 +351,7 @@ TEST_F(FileVerifierTest, OpenFailureIsReportedWithTheLibraryMessage) {
   EXPECT_EQ(console.StyledWithoutSpinner(),
             "{12} couldn't open! {4}(\"not compatible with this version of WavPack file!\")\n{7}");
   EXPECT_EQ(Report(),
-            "/music/track.wv\r\n# couldn't open (\"not compatible with this version of WavPack file!\").\r\n");
+            "/music/track.wv\n# couldn't open (\"not compatible with this version of WavPack file!\").\n");
 }
 
 // A disk fault is the file's one reason, in light red, on the console and in
@@ -296,7 +399,7 @@ TEST_F(FileVerifierTest, DiskFaultIsTheOneReason) {
         opened ? verifier.Verify(kPath, fresh.report) : verifier.ReportOpenFailure(kPath, fresh.report);
     EXPECT_EQ(outcome, FileOutcome::Failed);
     EXPECT_EQ(console.StyledWithoutSpinner(), std::string("   \n\t\t{12}") + c.reason + "\n{7}");
-    EXPECT_EQ(fresh.disk.CommittedContents(kReport), std::string("/music/track.wv\r\n# ") + c.reason + "\r\n");
+    EXPECT_EQ(fresh.disk.CommittedContents(kReport), std::string("/music/track.wv\n# ") + c.reason + "\n");
     // Nothing is decoded after the failed read.
     EXPECT_EQ(decoder.requestedFrames.size(), c.atChunk);
   }
@@ -315,7 +418,7 @@ TEST_F(FileVerifierTest, DiskFaultInTheSecondPassIsTheReason) {
   decoder.fault.message = "Input/output error";
   decoder.faultAtChunk = 0;  // the second Open meets it
   EXPECT_EQ(verifier.Verify(kPath, report), FileOutcome::Failed);
-  EXPECT_EQ(Report(), "/music/track.wv\r\n# disk read error at byte 0 (\"Input/output error\").\r\n");
+  EXPECT_EQ(Report(), "/music/track.wv\n# disk read error at byte 0 (\"Input/output error\").\n");
 }
 
 }  // namespace

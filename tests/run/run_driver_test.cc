@@ -17,6 +17,7 @@
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
+#include "check/check_pool.h"
 #include "common/scripted_decoders.h"
 #include "log/console_style.h"
 
@@ -145,7 +146,7 @@ TEST_F(RunDriverTest, BadSingleFileIsReportedAndExitsOne) {
             "____________________________________________\n\n"
             "* 1 file is bad.\n"
             " Report: /tmp/TEMP_BadFiles.txt\n");
-  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/a.wv\r\n# file has 1 bad block.\r\n");
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/a.wv\n# file has 1 bad block.\n");
 }
 
 TEST_F(RunDriverTest, ReportIsOpenedOnADesktopAndNamed) {
@@ -177,7 +178,7 @@ TEST_F(RunDriverTest, SeveralPathsAreCheckedInOneRun) {
             "{7}____________________________________________\n\n"
             "{12}* 1 file is bad.\n"
             "{7} Report: /tmp/TEMP_BadFiles.txt\n{7}");
-  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/cd2/y.wv\r\n# file has 1 bad block.\r\n");
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/cd2/y.wv\n# file has 1 bad block.\n");
   EXPECT_EQ(disk.LookupEntry("/cd1/BadFiles.txt"), EntryKind::Missing);
 }
 
@@ -228,8 +229,8 @@ TEST_F(RunDriverTest, PathsThatNameNothingAreNamedAndCounted) {
             "{12}* 2 paths are invalid.\n"
             "{7} Report: /tmp/TEMP_BadFiles.txt\n{7}");
   EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"),
-            "/nowhere//x\r\n# invalid path: nothing by that name.\r\n"
-            "\r\n# invalid path: nothing by that name.\r\n");
+            "/nowhere//x\n# invalid path: nothing by that name.\n"
+            "\n# invalid path: nothing by that name.\n");
 
   console = RecordingConsole();
   EXPECT_EQ(Run({"/nowhere", "/gone.wv"}), RunDriver::kExitAborted);
@@ -246,7 +247,7 @@ TEST_F(RunDriverTest, ForgedNamesAreEscapedInTheLogAndTheReport) {
   EXPECT_EQ(Run({name}), 1);
   const std::string shown = "x\\n# file checks out OK\\n\\x1b[2Jgood\\xE9.wv";
   EXPECT_NE(PlainLog().find("   1/1:  " + shown + "     \n"), std::string::npos) << PlainLog();
-  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/" + shown + "\r\n# file has 1 bad block.\r\n");
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/music/" + shown + "\n# file has 1 bad block.\n");
 }
 
 // Hybrid files checked without the correction file their encoder wrote pass,
@@ -341,7 +342,7 @@ TEST_F(RunDriverTest, ARelativeTargetIsNamedAbsolute) {
   decoder.crcErrors = 1;
   EXPECT_EQ(Run({"./sub//"}), 1);
   EXPECT_EQ(PlainLog().find(" Locating all .wv files below '/music/sub': \n"), 0u) << PlainLog();
-  EXPECT_EQ(disk.Contents("/music/sub/BadFiles.txt"), "/music/sub/b.wv\r\n# file has 1 bad block.\r\n");
+  EXPECT_EQ(disk.Contents("/music/sub/BadFiles.txt"), "/music/sub/b.wv\n# file has 1 bad block.\n");
   console = RecordingConsole();
   Run({"link/.."});
   EXPECT_EQ(PlainLog().find(" Locating all .wv files below '/music/link/..': \n"), 0u) << PlainLog();
@@ -367,7 +368,7 @@ TEST_F(RunDriverTest, LongTargetIsTakenWholeAndSoIsItsReport) {
   decoder.crcErrors = 1;
   EXPECT_EQ(Run({target}), 1);
   EXPECT_NE(PlainLog().find(" Locating all .wv files below '" + target + "': \n"), std::string::npos);
-  EXPECT_EQ(disk.Contents((target + "/BadFiles.txt").c_str()), target + "/bad.wv\r\n# file has 1 bad block.\r\n");
+  EXPECT_EQ(disk.Contents((target + "/BadFiles.txt").c_str()), target + "/bad.wv\n# file has 1 bad block.\n");
 }
 
 TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
@@ -394,24 +395,91 @@ TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
   EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
 }
 
+// The file's reasons, then the report's real path with the system's reason;
+// no summary. A report that holds no entry is removed; one with entries
+// stays as written. Where a person sits at the run, the abort waits for the
+// closing key as every other abort does.
 TEST_F(RunDriverTest, FailedReportWriteAbortsAtOnce) {
-  decoder.crcErrors = 1;
-  disk.FailWritesAfter(0);
-  EXPECT_EQ(Run({"/music/a.wv"}), RunDriver::kExitAborted);
-  EXPECT_EQ(PlainLog(),
-            " Checking file:\n"
-            "\n> /music:\n"
-            "   1/1:  a.wv     \n"
-            "\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
-  EXPECT_EQ(decoder.closeCalls, 1);  // the file left open by the check is closed
-  EXPECT_EQ(console.Text().find("Press any key"), std::string::npos);  // no prompt after an abort
+  struct Case {
+    const char* name;
+    std::vector<std::string> targets;
+    size_t fits;
+    bool inputInteractive;
+    const char* reportPath;
+    const char* log;
+    const char* kept;  // nullptr: the report is removed
+  } cases[] = {
+      {"first write of a single file's", {"/music/a.wv"}, 0, true, "/tmp/TEMP_BadFiles.txt",
+       " Checking file:\n"
+       "\n> /music:\n"
+       "   1/1:  a.wv     \n\t\tfile has 1 bad block.\n"
+       "\nError writing to '/tmp/TEMP_BadFiles.txt' (\"No space left on device\")\n... aborting.\n",
+       nullptr},
+      {"second entry, unattended", {"/music"}, 40, false, "/music/BadFiles.txt",
+       " Locating all .wv files below '/music': \n .. 2 found.\n"
+       "\n> /music:\n"
+       "   1/2:  a.wv     \n\t\tfile has 1 bad block.\n"
+       "   2/2:  b.wv     \n\t\tfile has 1 bad block.\n"
+       "\nError writing to '/music/BadFiles.txt' (\"No space left on device\")\n... aborting.\n",
+       "/music/a.wv\n# file has 1 bad block.\n/mus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem fresh;
+    fresh.AddFile("/music/a.wv");
+    fresh.AddFile("/music/b.wv");
+    disk.~FakeFileSystem();
+    new (&disk) FakeFileSystem(std::move(fresh));
+    console.Clear();
+    console.keyWaits = 0;
+    console.inputInteractive = c.inputInteractive;
+    decoder.crcErrors = 1;
+    decoder.closeCalls = 0;
+    disk.FailWritesAfter(c.fits);
+    std::vector<std::string> arguments = c.targets;
+    EXPECT_EQ(Run(arguments), RunDriver::kExitAborted);
+    EXPECT_EQ(PlainLog(), c.log);
+    EXPECT_EQ(decoder.closeCalls, static_cast<int>(c.targets[0] == "/music" ? 2 : 1));  // the last left open by the check too
+    EXPECT_EQ(console.keyWaits, c.inputInteractive ? 1 : 0);
+    EXPECT_EQ(console.Text().find("Press any key") != std::string::npos, c.inputInteractive);
+    if (c.kept != nullptr)
+      EXPECT_EQ(disk.Contents(c.reportPath), c.kept);
+    else
+      EXPECT_EQ(disk.LookupEntry(c.reportPath), EntryKind::Missing);
+  }
 }
 
+// Every place the report was tried is named with the system's reason: a
+// folder's report beside it, then in the temporary folder; a single file's
+// only there.
 TEST_F(RunDriverTest, ReportThatCannotBeCreatedAborts) {
-  disk.SetTempFolder(nullptr);
-  EXPECT_EQ(Run({"/music/a.wv"}), RunDriver::kExitAborted);
-  EXPECT_EQ(Log(),
-            " Checking file:\n{12}Couldn't open '/music/a.wv/BadFiles.txt' - aborting\n{7}");
+  struct Case {
+    const char* target;
+    bool noTemporaryFolder;
+    const char* log;
+  } cases[] = {
+      {"/music/a.wv", true,
+       " Checking file:\n{12}Couldn't open a report in the temporary folder (\"no temporary folder\") - aborting\n{7}"},
+      {"/music/a.wv", false,
+       " Checking file:\n{12}Couldn't open '/tmp/TEMP_BadFiles.txt' (\"Permission denied\") - aborting\n{7}"},
+      {"/music", false,
+       " Locating all .wv files below '/music': \n .. 1 found.\n"
+       "{12}Couldn't open '/music/BadFiles.txt' (\"Permission denied\")\n"
+       " nor '/tmp/TEMP_BadFiles.txt' (\"Permission denied\") - aborting\n{7}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log);
+    FakeFileSystem fresh;
+    fresh.AddFile("/music/a.wv");
+    fresh.MakeReadOnly("/music");
+    fresh.MakeReadOnly("/tmp");
+    if (c.noTemporaryFolder) fresh.SetTempFolder(nullptr);
+    disk.~FakeFileSystem();
+    new (&disk) FakeFileSystem(std::move(fresh));
+    console.Clear();
+    EXPECT_EQ(Run({c.target}), RunDriver::kExitAborted);
+    EXPECT_EQ(Log(), c.log);
+  }
 }
 
 
@@ -444,10 +512,10 @@ TEST_F(RunDriverTest, UnreadableFoldersAreNamedReportedAndSummedUp) {
             "{12}* 2 folders couldn't be read.\n"
             "{7} Report: /music/BadFiles.txt\n{7}");
   EXPECT_EQ(disk.Contents("/music/BadFiles.txt"),
-            "/music/locked\r\n# couldn't read folder (\"Permission denied\").\r\n"
-            "/music/dying\r\n# couldn't read folder (\"Input/output error\").\r\n"
-            "/music/dying/sub/kept.wv\r\n# file has 1 bad block.\r\n"
-            "/music/a.wv\r\n# file has 1 bad block.\r\n");
+            "/music/locked\n# couldn't read folder (\"Permission denied\").\n"
+            "/music/dying\n# couldn't read folder (\"Input/output error\").\n"
+            "/music/dying/sub/kept.wv\n# file has 1 bad block.\n"
+            "/music/a.wv\n# file has 1 bad block.\n");
 }
 
 // A folder passed over as already searched is named once, in dark yellow,
@@ -505,7 +573,7 @@ TEST_F(RunDriverTest, UnreadFolderWithoutBadFilesIsNoCleanRun) {
     EXPECT_EQ(Run({c.target}), 1);
     EXPECT_EQ(PlainLog(), c.log);
     EXPECT_EQ(disk.Contents((std::string(c.target) + "/BadFiles.txt").c_str()),
-              std::string(c.target) + "/locked\r\n# couldn't read folder (\"" + c.message + "\").\r\n");
+              std::string(c.target) + "/locked\n# couldn't read folder (\"" + c.message + "\").\n");
   }
 }
 
@@ -529,8 +597,9 @@ TEST_F(RunDriverTest, FailedFolderEntryWriteAbortsAtOnce) {
   EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/music': \n .. 1 found.\n"
             " .. couldn't read folder '/music/locked' (\"Permission denied\").\n"
-            "\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
+            "\nError writing to '/music/BadFiles.txt' (\"No space left on device\")\n... aborting.\n");
   EXPECT_EQ(decoder.openCalls, 0);
+  EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
 }
 
 
@@ -574,6 +643,16 @@ class SideBySideTest : public RunDriverTest {
     for (int other : until) decoders.heldUntilClosed[File(file)].insert(File(other));
   }
   std::string Report() { return disk.Contents("/album/BadFiles.txt"); }
+  // The threads an aborted run left behind use the test's decoders: they
+  // must have ended before the test does.
+  static bool AwaitPoolThreadsEnded() {
+    const auto deadline = std::chrono::steady_clock::now() + ScriptedDecoders::kLongestHold * 2;
+    while (CheckPool::ThreadsRunning() != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
 };
 
 // Checks that end in another order than the files', among them files that
@@ -610,7 +689,7 @@ TEST_F(SideBySideTest, ChecksEndingOutOfOrderGiveTheOneJobLogAndReport) {
   const std::string oneJobReport = Report();
   ASSERT_NE(oneJobLog.find("{7}/11:  {6}07.wv  "), std::string::npos) << oneJobLog;
   ASSERT_NE(oneJobLog.find("{6}* 1 hybrid file checked without its correction file.\n"), std::string::npos) << oneJobLog;
-  ASSERT_NE(oneJobReport.find("# disk read error at byte 123,456 (\"Input/output error\").\r\n"), std::string::npos);
+  ASSERT_NE(oneJobReport.find("# disk read error at byte 123,456 (\"Input/output error\").\n"), std::string::npos);
   EXPECT_EQ(decoders.Made(), 1);  // the run's own: no other was made
 
   // Files end after those that follow them: the first of the folder shown
@@ -647,13 +726,30 @@ TEST_F(SideBySideTest, FailedReportWriteEndsEveryCheck) {
   EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/album': \n .. 10 found.\n"
             "\n> /album:\n"
-            "   1/10:  01.wv     \n"
-            "\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
-  const int unpacks = decoders.Unpacks();
-  EXPECT_LT(unpacks, 9 * 2000);
+            "   1/10:  01.wv     \n\t\tfile has 1 bad block.\n"
+            "\nError writing to '/album/BadFiles.txt' (\"No space left on device\")\n... aborting.\n");
+  ASSERT_TRUE(AwaitPoolThreadsEnded());
+  EXPECT_LT(decoders.Unpacks(), 9 * 2000);
   EXPECT_LE(decoders.Opened(), 4 + 2);  // never more begun than the jobs and the results that may wait
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(decoders.Unpacks(), unpacks);  // nothing checks on after the run
+}
+
+// A check blocked in a read that never returns (a hung disk) does not hold
+// up the abort of a failed report write: the run ends without it, and the
+// check, once its read returns, stops before its next decode call.
+TEST_F(SideBySideTest, FailedReportWriteDoesNotWaitForAHungCheck) {
+  Script(1).crcErrors = 1;
+  std::atomic<bool> readReturns{false};
+  decoders.heldUntil[File(2)] = [&readReturns] { return readReturns.load(); };
+  decoders.heldUntilOpened[File(1)] = {File(2)};  // 02's check has begun when 01 is shown
+  disk.FailWritesAfter(0);
+  jobsSetting = "4";
+  EXPECT_EQ(Run({"/album"}), RunDriver::kExitAborted);
+  EXPECT_NE(PlainLog().find("\nError writing to '/album/BadFiles.txt'"), std::string::npos) << PlainLog();
+  EXPECT_FALSE(readReturns.load());
+  readReturns = true;
+  decoders.Nudge();
+  ASSERT_TRUE(AwaitPoolThreadsEnded());
+  EXPECT_EQ(decoders.HoldsRunOut(), 0);
 }
 
 // A check that hangs (a dead share) holds up only itself: the other job
@@ -670,7 +766,7 @@ TEST_F(SideBySideTest, HungCheckHoldsUpOnlyItself) {
   EXPECT_NE(log.find("   1/10:  01.wv  OK \n   2/10:  02.wv  OK \n   3/10:  03.wv     \n\t\tfile has 1 bad block.\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(Report(), "/album/03.wv\r\n# file has 1 bad block.\r\n");
+  EXPECT_EQ(Report(), "/album/03.wv\n# file has 1 bad block.\n");
 }
 
 // The spinner turns on the file shown while it is checked; a file whose
@@ -862,7 +958,7 @@ TEST_F(RunDriverTest, EveryEndGivesTheWindowBack) {
 // nothing: the report of an earlier run there goes, as after a clean run.
 // Only the folder's own report, and only a file: a folder at the name stays.
 TEST_F(RunDriverTest, NothingFoundRemovesTheFoldersEarlierReport) {
-  disk.AddFile("/empty/BadFiles.txt", "/empty/a.wv\r\n# file has 1 bad block.\r\n");
+  disk.AddFile("/empty/BadFiles.txt", "/empty/a.wv\n# file has 1 bad block.\n");
   disk.AddFile("/empty/sub/BadFiles.txt");
   disk.AddFolder("/other/BadFiles.txt");
   EXPECT_EQ(Run({"/empty"}), 2);

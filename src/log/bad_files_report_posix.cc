@@ -1,0 +1,3 @@
+#include "log/bad_files_report.h"
+
+const char BadFilesReport::kLineEnd[] = "\n";
