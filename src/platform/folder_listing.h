@@ -54,9 +54,10 @@ class FolderListing {
   virtual FolderIdentity Identity() = 0;
   // Whether the folder is the top of a mounted file system (a bind mount, a
   // volume mounted in a folder), or may be as far as the platform can tell.
-  // Only such a folder can be one of the folders above it when it is reached
-  // without a link; elsewhere a repeated identity means the file system
-  // numbers its folders alike (some FUSE file systems), not a loop.
+  // Only such a folder, a link, or a folder below either can lead to a folder
+  // met before by another way; elsewhere a repeated identity means the file
+  // system numbers its folders alike (some FUSE file systems). Its lost+found
+  // and trash are the file system's own.
   virtual bool IsMountTop() = 0;
   // Whether the folder lies on a pseudo file system (proc, sysfs, ...), judged
   // by the folder itself, so that a link into /proc is known as such.
