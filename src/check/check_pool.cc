@@ -6,6 +6,7 @@
 #include "check/check_progress.h"
 #include "check/file_check.h"
 #include "discovery/file_finder.h"
+#include "platform/descriptors.h"
 #include "platform/scheduling.h"
 #include "platform/worker_thread.h"
 
@@ -50,7 +51,9 @@ void CheckPool::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_.store(true);
   }
-  changed_.notify_all();
+  roomMade_.notify_all();
+  published_.notify_all();
+  descriptorsFreed_.notify_all();
   for (std::unique_ptr<WorkerThread>& thread : threads_) thread->Join();
 }
 
@@ -58,9 +61,10 @@ int CheckPool::TakeNextFile() {
   std::unique_lock<std::mutex> lock(mutex_);
   const int count = files_.Count();
   const int window = static_cast<int>(slots_.size());
-  changed_.wait(lock, [&] { return stopping_.load() || nextFile_ >= count || nextFile_ < released_ + window; });
+  roomMade_.wait(lock, [&] { return stopping_.load() || nextFile_ >= count || nextFile_ < released_ + window; });
   if (stopping_.load() || nextFile_ >= count) return -1;
   const int index = nextFile_++;
+  ++holders_;  // from here until its files are closed
   Slot& slot = SlotOf(index);
   slot.file = index;
   slot.state = State::Opening;
@@ -75,7 +79,8 @@ void CheckPool::Publish(int index, State state, const FileFindings& findings) {
     slot.findings = findings;
     slot.state = state;
   }
-  changed_.notify_all();
+  // Only the driver waits for a file's state.
+  published_.notify_one();
 }
 
 void CheckPool::Work(AudioDecoder& decoder) {
@@ -84,7 +89,7 @@ void CheckPool::Work(AudioDecoder& decoder) {
   FileFindings findings;
   for (int index = TakeNextFile(); index >= 0; index = TakeNextFile()) {
     const char* path = files_.PathAt(index);
-    if (!check.Open(path, &findings)) {
+    if (!OpenWhenDescriptorsAllow(check, path, &findings)) {
       Publish(index, State::Checked, findings);
       continue;
     }
@@ -92,24 +97,52 @@ void CheckPool::Work(AudioDecoder& decoder) {
     SlotProgress progress(SlotOf(index), stopping_);
     check.Check(&findings, progress);
     check.Close();
+    Closed();
     // A check the run's end stopped is never shown: its findings are partial.
     if (stopping_.load()) return;
     Publish(index, State::Checked, findings);
   }
 }
 
-FileFindings CheckPool::WaitOpened(int index) {
+// A check that waits holds no descriptor (its failed open closed what it
+// had opened), so checks never wait on each other in a circle.
+bool CheckPool::OpenWhenDescriptorsAllow(FileCheck& check, const char* path, FileFindings* findings) {
+  for (;;) {
+    const uint64_t shortages = DescriptorShortagesOnThisThread();
+    if (check.Open(path, findings)) return true;
+    const bool shortage = DescriptorShortagesOnThisThread() != shortages;
+    std::unique_lock<std::mutex> lock(mutex_);
+    --holders_;
+    if (!shortage || holders_ == 0 || stopping_.load()) return false;
+    const uint64_t closes = closes_;
+    descriptorsFreed_.wait(lock, [&] { return closes_ != closes || holders_ == 0 || stopping_.load(); });
+    ++holders_;
+  }
+}
+
+void CheckPool::Closed() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --holders_;
+    ++closes_;
+  }
+  descriptorsFreed_.notify_all();
+}
+
+const char* CheckPool::PathAt(int index) const { return files_.PathAt(index); }
+
+FileFindings CheckPool::Opened(int index) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(index);
-  changed_.wait(lock, [&] { return slot.file == index && slot.state != State::Opening; });
+  published_.wait(lock, [&] { return slot.file == index && slot.state != State::Opening; });
   return slot.findings;
 }
 
 bool CheckPool::WaitChecked(int index, int ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(index);
-  return changed_.wait_for(lock, std::chrono::milliseconds(ms),
-                           [&] { return slot.file == index && slot.state == State::Checked; });
+  return published_.wait_for(lock, std::chrono::milliseconds(ms),
+                             [&] { return slot.file == index && slot.state == State::Checked; });
 }
 
 bool CheckPool::Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const {
@@ -120,7 +153,20 @@ bool CheckPool::Progress(int index, uint64_t* decodedFrames, uint64_t* totalFram
   return true;
 }
 
-FileFindings CheckPool::Findings(int index) {
+FileFindings CheckPool::Checked(int index, CheckProgress& progress) {
+  bool started = false;
+  while (!WaitChecked(index, started ? kProgressStepMs : 0)) {
+    uint64_t decoded = 0;
+    uint64_t total = 0;
+    if (!Progress(index, &decoded, &total)) {
+      WaitChecked(index, kProgressStepMs);  // still opening the correction file or the like
+      continue;
+    }
+    if (!started) progress.Started(total);
+    started = true;
+    progress.Reached(decoded);
+  }
+  if (started) progress.Ended();
   std::lock_guard<std::mutex> lock(mutex_);
   return SlotOf(index).findings;
 }
@@ -130,5 +176,6 @@ void CheckPool::Release(int index) {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = index + 1;
   }
-  changed_.notify_all();
+  // One file leaves the window: room for one more.
+  roomMade_.notify_one();
 }

@@ -1,10 +1,15 @@
 #pragma once
+#include <errno.h>
+
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "check/audio_decoder.h"
+#include "platform/descriptors.h"
 
 // An AudioDecoder that plays back a script: the format it reports, the chunks
 // of samples it decodes, its CRC-error count and its stored sum. It reaches
@@ -30,6 +35,10 @@ class ScriptedDecoder : public AudioDecoder {
   size_t faultAtChunk = 0;
   bool hasStoredMd5 = true;
   unsigned char storedMd5[16] = {};
+  // Opens refused for want of a descriptor before the file opens, counted
+  // down by every copy of the script (the system's EMFILE, as the
+  // platform's opens note it).
+  std::shared_ptr<std::atomic<int>> descriptorShortages;
 
   int openCalls = 0;
   int closeCalls = 0;
@@ -40,6 +49,12 @@ class ScriptedDecoder : public AudioDecoder {
     nextChunk_ = 0;
     sourceIndex_ = 0;
     ended_ = false;
+    if (descriptorShortages && descriptorShortages->load() > 0) {
+      --*descriptorShortages;
+      NoteOpenFailure(EMFILE);
+      snprintf(errorText, kErrorTextSize, "%s", strerror(EMFILE));
+      return false;
+    }
     faulted_ = fault.kind != DiskFault::Kind::None && faultAtChunk == 0;
     if (faulted_) return false;
     if (!opens) snprintf(errorText, kErrorTextSize, "%s", openError.c_str());

@@ -865,7 +865,7 @@ TEST_F(FolderScan, ADrivesOwnFoldersAreKnownThroughALink) {
     EXPECT_EQ(0, result.exitStatus) << log;
     EXPECT_NE(std::string::npos, log.find(" .. " + std::to_string(c.found) + " found.\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("hidden.wv")) << log;
-    EXPECT_NE(std::string::npos, log.find(" All files check out.\n")) << log;
+    EXPECT_NE(std::string::npos, log.find(c.found == 1 ? " File checks out.\n" : " All files check out.\n")) << log;
   }
 }
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "check/inline_checks.h"
 #include "common/fake_clock_source.h"
 #include "common/fake_file_system.h"
 #include "common/recording_console.h"
 #include "common/scripted_decoder.h"
+#include "discovery/file_finder.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 
@@ -29,7 +31,9 @@ struct CaseReport {
 
 class FileVerifierTest : public testing::Test {
  protected:
+
   void SetUp() override {
+    files.AddFile(kPath);
     fileSystem.AddFolder("/music");
     ASSERT_TRUE(report.Open("/music"));
     decoder.format.lossless = true;
@@ -61,8 +65,8 @@ class FileVerifierTest : public testing::Test {
   }
 
   FileOutcome Check() {
-    EXPECT_TRUE(verifier.Open(kPath));
-    return verifier.Verify(kPath, report);
+    EXPECT_TRUE(verifier.Open(0));
+    return verifier.Verify(0, report);
   }
 
   std::string Report() { return fileSystem.CommittedContents(kReport); }
@@ -73,7 +77,9 @@ class FileVerifierTest : public testing::Test {
   ConsoleStyle style{console};
   ScriptedDecoder decoder;
   FakeClockSource clock;
-  FileVerifier verifier{decoder, style, clock};
+  FileFinder files{fileSystem};  // the one file every case checks, on this thread
+  InlineChecks checks{files, decoder};
+  FileVerifier verifier{checks, style, clock};
 };
 
 TEST_F(FileVerifierTest, GoodFilePassesWithNothingReported) {
@@ -162,8 +168,8 @@ TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
     decoder.crcErrors = c.crcErrors;
     decoder.hasStoredMd5 = c.storedMd5;
     console.Clear();
-    ASSERT_TRUE(verifier.Open(kPath));
-    verifier.Verify(kPath, fresh.report);
+    ASSERT_TRUE(verifier.Open(0));
+    verifier.Verify(0, fresh.report);
     EXPECT_EQ(console.StyledWithoutSpinner(), c.console);
     EXPECT_EQ(fresh.disk.CommittedContents(kReport), c.report);
   }
@@ -243,8 +249,8 @@ TEST_F(FileVerifierTest, FailedCommitCountsAsAFailedWrite) {
 TEST_F(FileVerifierTest, OpenFailureIsReportedWithTheLibraryMessage) {
   decoder.opens = false;
   decoder.openError = "not compatible with this version of WavPack file!";
-  EXPECT_FALSE(verifier.Open(kPath));
-  EXPECT_EQ(verifier.ReportOpenFailure(kPath, report), FileOutcome::Failed);
+  EXPECT_FALSE(verifier.Open(0));
+  EXPECT_EQ(verifier.ReportOpenFailure(0, report), FileOutcome::Failed);
   EXPECT_EQ(console.StyledWithoutSpinner(),
             "{12} couldn't open! {4}(\"not compatible with this version of WavPack file!\")\n{7}");
   EXPECT_EQ(Report(),
@@ -290,10 +296,10 @@ TEST_F(FileVerifierTest, DiskFaultIsTheOneReason) {
     decoder.fault = c.fault;
     decoder.faultAtChunk = c.atChunk;
 
-    const bool opened = verifier.Open(kPath);
+    const bool opened = verifier.Open(0);
     EXPECT_EQ(opened, c.atChunk != 0);
     const FileOutcome outcome =
-        opened ? verifier.Verify(kPath, fresh.report) : verifier.ReportOpenFailure(kPath, fresh.report);
+        opened ? verifier.Verify(0, fresh.report) : verifier.ReportOpenFailure(0, fresh.report);
     EXPECT_EQ(outcome, FileOutcome::Failed);
     EXPECT_EQ(console.StyledWithoutSpinner(), std::string("   \n\t\t{12}") + c.reason + "\n{7}");
     EXPECT_EQ(fresh.disk.CommittedContents(kReport), std::string("/music/track.wv\r\n# ") + c.reason + "\r\n");
@@ -309,12 +315,12 @@ TEST_F(FileVerifierTest, DiskFaultInTheSecondPassIsTheReason) {
   ScriptGoodFile({1000});
   decoder.format.storesSum = false;
   decoder.storesSumAtEnd = true;
-  EXPECT_TRUE(verifier.Open(kPath));
+  EXPECT_TRUE(verifier.Open(0));
   decoder.fault.kind = DiskFault::Kind::ReadFailed;
   decoder.fault.offset = 0;
   decoder.fault.message = "Input/output error";
   decoder.faultAtChunk = 0;  // the second Open meets it
-  EXPECT_EQ(verifier.Verify(kPath, report), FileOutcome::Failed);
+  EXPECT_EQ(verifier.Verify(0, report), FileOutcome::Failed);
   EXPECT_EQ(Report(), "/music/track.wv\r\n# disk read error at byte 0 (\"Input/output error\").\r\n");
 }
 
