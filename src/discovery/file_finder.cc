@@ -67,8 +67,9 @@ struct FileFinder::PendingFolder {
   std::string path;
   bool isTop = false;        // the folder a search was given
   bool throughLink = false;  // reached through a link
-  bool belowJump = false;    // a folder above it, below the top, was reached through a link or is a mount's top
+  bool belowLink = false;    // a folder above it was
   bool mountTop = false;     // the top of a mounted file system (or may be)
+  bool belowMount = false;   // a folder above it, below the search's top, was
   FolderIdentity identity;
   std::vector<Subfolder> subfolders;  // in listing order
   size_t nextSubfolder = 0;
@@ -76,7 +77,8 @@ struct FileFinder::PendingFolder {
 
   // Whether the way here may lead to a folder met by another way: a link, a
   // mount inside the search (a bind mount), or a folder below either.
-  bool Indirect() const { return throughLink || belowJump || (mountTop && !isTop); }
+  bool ViaLink() const { return throughLink || belowLink; }
+  bool ViaMount() const { return (mountTop && !isTop) || belowMount; }
 };
 
 size_t FileFinder::IdentityHash::operator()(const FolderIdentity& identity) const {
@@ -107,7 +109,8 @@ bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, con
     PendingFolder next;
     next.path = subfolder;
     next.throughLink = met.throughLink;
-    next.belowJump = current.Indirect();
+    next.belowLink = current.ViaLink();
+    next.belowMount = current.ViaMount();
     if (ReadFolder(order, uppercase, mask, &next)) pending.push_back(std::move(next));
   }
   return true;
@@ -122,17 +125,20 @@ bool FileFinder::IsDriveFolder(const PendingFolder& parent, const char* name) co
 
 // A folder met again is passed over: through a link, as a search's top (a
 // folder given twice or inside one given before), or met first in an earlier
-// search. A folder met without one by plain descent is a repeat only when
-// one of the two ways was indirect (the link met first, a bind mount). Two
-// plain ways to one identity cannot lead to one folder, since a folder has
-// one parent: that file system numbers its folders alike (some FUSE file
-// systems; tmpfs tops under Wine), and both are searched.
+// search. A folder met by plain descent is a repeat only when one of the two
+// ways passed a link, or a mount inside the search (a bind mount) where the
+// identity tells file systems apart. Two plain ways to one identity cannot
+// lead to one folder, since a folder has one parent: that file system
+// numbers its folders alike (some FUSE file systems), and both are searched;
+// so are two file systems mounted side by side that look alike (tmpfs under
+// Wine).
 bool FileFinder::IsRepeat(const PendingFolder& folder) const {
   if (!folder.identity.known) return false;
   const auto first = met_.find(folder.identity);
   if (first == met_.end()) return false;
   if (folder.throughLink || folder.isTop || first->second.search != searches_) return true;
-  return folder.Indirect() || first->second.indirect;
+  if (folder.ViaLink() || first->second.viaLink) return true;
+  return folder.identity.fileSystemKnown && (folder.ViaMount() || first->second.viaMount);
 }
 
 bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, PendingFolder* pending) {
@@ -151,7 +157,8 @@ bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, P
     repeated_.push_back(pending->path);
     return false;
   }
-  if (pending->identity.known) met_.emplace(pending->identity, FirstMeeting{searches_, pending->Indirect()});
+  if (pending->identity.known)
+    met_.emplace(pending->identity, FirstMeeting{searches_, pending->ViaLink(), pending->ViaMount()});
 
   lastFolder_.AssignText(folder);
   lastMask_.AssignText(mask);

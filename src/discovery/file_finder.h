@@ -88,7 +88,8 @@ class FileFinder {
   // or below either).
   struct FirstMeeting {
     int search = 0;
-    bool indirect = false;
+    bool viaLink = false;
+    bool viaMount = false;
   };
   using Meetings = std::unordered_map<FolderIdentity, FirstMeeting, IdentityHash, SameIdentity>;
 

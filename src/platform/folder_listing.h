@@ -30,6 +30,10 @@ struct EntryDetails {
 // the file's ID (128 bits where the file system gives them).
 struct FolderIdentity {
   bool known = false;
+  // Whether device tells file systems apart: Wine gives the file systems it
+  // finds mounted below a drive no serial (0), so that two side by side
+  // look alike. Within a file system the folder's number still holds.
+  bool fileSystemKnown = true;
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t inodeHigh = 0;

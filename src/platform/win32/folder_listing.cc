@@ -98,6 +98,7 @@ class Win32FolderListing : public FolderListing {
       identity.device = information.dwVolumeSerialNumber;
       identity.inode = Combined(information.nFileIndexHigh, information.nFileIndexLow);
     }
+    identity.fileSystemKnown = identity.device != 0;
     CloseHandle(handle);
     return identity;
   }
