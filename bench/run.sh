@@ -76,10 +76,10 @@ for track in 1 2 3 4 5 6 7 8; do cp "$work/stereo-16bit-1min.wv" "$work/eight/0$
 cores="$(nproc)"
 jobs=$((cores < 8 ? cores : 8))
 
-# 3,000 small files (a second each) in 30 folders, for jobs beyond the cores:
-# each hand-over between the threads costs, and many more jobs than cores
-# must cost next to nothing.
-"$build/bench/bench_wav" "$work/small.wav" 1 2 16
+# 3,000 small files (a twentieth of a second each) in 30 folders, for jobs
+# beyond the cores: each hand-over between the threads costs, and many more
+# jobs than cores must cost next to nothing.
+"$build/bench/bench_wav" "$work/small.wav" 0.05 2 16
 wavpack -q -m -y "$work/small.wav" -o "$work/small.wv"
 rm "$work/small.wav"
 for folder in $(seq -w 1 30); do
@@ -276,13 +276,13 @@ for setting in "${manyJobs[@]}"; do
   target="(measured)"
   [ "$setting" = 64 ] && target="<= 1.1"
   if [ "$target" = "(measured)" ]; then
-    awk -v measure="3,000 one-second files: $setting jobs / the default ($cores)" -v ours="$(Wall small-files "jobs_$setting")" \
+    awk -v measure="3,000 small files: $setting jobs / the default ($cores)" -v ours="$(Wall small-files "jobs_$setting")" \
       -v theirs="$(Wall small-files every_core)" -v ratio="$(RoundRatio small-files "jobs_$setting" every_core wall)" \
       -v cpu="$(RoundRatio small-files "jobs_$setting" every_core cpu)" 'BEGIN {
       printf "| %s | %s s | %s s | %.3f | %.3f | (measured) | |\n", measure, ours, theirs, ratio, cpu
     }'
   else
-    TimeRow "3,000 one-second files: $setting jobs / the default ($cores)" small-files "jobs_$setting" every_core "$target"
+    TimeRow "3,000 small files: $setting jobs / the default ($cores)" small-files "jobs_$setting" every_core "$target"
   fi
 done
 if $coldCache; then

@@ -22,9 +22,10 @@ class ScriptedDecoder : public AudioDecoder {
   bool storesSumAtEnd = false;
   bool opens = true;
   std::string openError = "not a valid WavPack file!";
-  // Each Unpack call returns the next chunk's frame count; the samples it
-  // fills come from sampleSource (frame-interleaved, repeated as needed);
-  // with an empty source the buffer is left as it is.
+  // Each Unpack call returns the next chunk (no more than asked for; the
+  // rest comes next); the samples it fills come from sampleSource
+  // (frame-interleaved, repeated as needed); with an empty source the buffer
+  // is left as it is.
   std::vector<uint32_t> chunkFrames;
   std::vector<int32_t> sampleSource = {0};
   std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
@@ -47,6 +48,7 @@ class ScriptedDecoder : public AudioDecoder {
   bool Open(const char*, char* errorText) override {
     ++openCalls;
     nextChunk_ = 0;
+    chunkOffset_ = 0;
     sourceIndex_ = 0;
     ended_ = false;
     if (descriptorShortages && descriptorShortages->load() > 0) {
@@ -77,7 +79,15 @@ class ScriptedDecoder : public AudioDecoder {
       ended_ = true;
       return 0;
     }
-    const uint32_t delivered = chunkFrames[nextChunk_++];
+    // As the library does, never more than asked for: the rest of the
+    // chunk comes with the next call.
+    const uint32_t pending = chunkFrames[nextChunk_] - chunkOffset_;
+    const uint32_t delivered = pending < frames ? pending : frames;
+    chunkOffset_ += delivered;
+    if (chunkOffset_ == chunkFrames[nextChunk_]) {
+      ++nextChunk_;
+      chunkOffset_ = 0;
+    }
     const size_t count = static_cast<size_t>(delivered) * static_cast<size_t>(format.channels);
     for (size_t i = 0; !sampleSource.empty() && i < count && i < static_cast<size_t>(frames) * format.channels; ++i)
       samples[i] = sampleSource[sourceIndex_++ % sampleSource.size()];
@@ -93,6 +103,7 @@ class ScriptedDecoder : public AudioDecoder {
 
  private:
   size_t nextChunk_ = 0;
+  uint32_t chunkOffset_ = 0;  // frames of the next chunk already delivered
   size_t sourceIndex_ = 0;
   bool ended_ = false;
   bool faulted_ = false;

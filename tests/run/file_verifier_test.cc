@@ -100,11 +100,37 @@ TEST_F(FileVerifierTest, ChunksNeverOverfillTheSampleBuffer) {
     decoder.format.channels = c.channels;
     decoder.format.lossless = false;
     decoder.format.storesSum = false;
-    decoder.format.totalFrames = 0;
+    decoder.format.totalFrames = -1;  // unknown: whole buffers are asked for
     decoder.requestedFrames.clear();
     Check();
     ASSERT_FALSE(decoder.requestedFrames.empty());
     EXPECT_EQ(decoder.requestedFrames[0], c.chunk) << c.channels << " channels";
+  }
+}
+
+// The library clears all it is asked for at every call: a call asks for no
+// more than the file declares it still holds, one frame at the declared end,
+// and whole buffers again past it (a damaged length).
+TEST_F(FileVerifierTest, CallsAskForWhatTheFileDeclaresItHolds) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> chunks;  // delivered
+    int64_t declared;
+    std::vector<uint32_t> asked;
+  } cases[] = {
+      {"a small file", {1000}, 1000, {1000, 1}},
+      {"a long file", {87381, 1000}, 88381, {87381, 1000, 1}},
+      {"more than declared", {1000, 1, 500}, 1000, {1000, 1, 87381, 87381}},
+      {"less than declared", {600}, 1000, {1000, 400}},
+      {"unknown length", {1000}, -1, {87381, 87381}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptGoodFile(c.chunks);
+    decoder.format.totalFrames = c.declared;
+    decoder.requestedFrames.clear();
+    Check();
+    EXPECT_EQ(decoder.requestedFrames, c.asked);
   }
 }
 
