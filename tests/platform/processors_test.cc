@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -10,6 +11,14 @@
 #include "platform/posix/mount_table.h"
 
 namespace {
+
+// Reads the files of a map, by reference (a path not in it reads as empty).
+std::function<std::string(const std::string&)> ReaderOf(const std::map<std::string, std::string>& files) {
+  return [&files](const std::string& path) {
+    const auto found = files.find(path);
+    return found == files.end() ? std::string() : found->second;
+  };
+}
 
 TEST(Processors, CpuMaxRoundsUpAndMaxIsNoQuota) {
   struct Case {
@@ -34,10 +43,7 @@ TEST(Processors, SmallestQuotaFromTheProcessCgroupUpToTheRoot) {
       {"/sys/fs/cgroup/user.slice/app.scope/cpu.max", "max 100000\n"},
       {"/sys/fs/cgroup/limited/cpu.max", "max 100000\n"},
   };
-  const auto read = [&files](const std::string& path) {
-    const auto found = files.find(path);
-    return found == files.end() ? std::string() : found->second;
-  };
+  const auto read = ReaderOf(files);
   EXPECT_EQ(CgroupQuotaProcessors("0::/user.slice/app.scope\n", read), 3);
   EXPECT_EQ(CgroupQuotaProcessors("12:cpu:/x\n0::/limited\n", read), 0);
   EXPECT_EQ(CgroupQuotaProcessors("0::/\n", read), 0);
@@ -68,10 +74,7 @@ TEST(Processors, CgroupV1QuotaWhereTheCpuHierarchyIsMounted) {
       {"/sys/fs/cgroup/cpu/cpu.cfs_quota_us", "50000\n"},
       {"/sys/fs/cgroup/cpu/cpu.cfs_period_us", "100000\n"},
   };
-  const auto read = [&files](const std::string& path) {
-    const auto found = files.find(path);
-    return found == files.end() ? std::string() : found->second;
-  };
+  const auto read = ReaderOf(files);
   struct Case {
     const char* name;
     const std::string& mountInfo;
