@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "platform/folder_listing.h"
-#include "support/shared_string.h"
 
 class FileSystem;
 
-// A file on the list: its path (owned by the finder), and the creation time
-// and size the listing reported. Copied freely; copies share the path.
+// A file on the list: its path (owned by the finder). Copied freely; copies
+// share the path.
 struct FoundFile {
   const char* path = nullptr;
-  uint64_t creationTime = 0;
-  int64_t size = 0;
 };
 
 // A folder the search could not read, with the system's message.
@@ -29,8 +26,6 @@ enum class SortOrder {
   Unsorted = 0,    // as the listing yields them
   ByPath = 1,      // path, ignoring the case of A-Z
   ByExtension = 2, // text after the last ".", then path, both ignoring case
-  ByCreationTime = 3,
-  BySize = 4,
 };
 
 // The ordered list of files a run checks. A search descends into every
@@ -44,10 +39,7 @@ class FileFinder {
   explicit FileFinder(FileSystem& fileSystem);
   FileFinder(const FileFinder&) = delete;
   FileFinder& operator=(const FileFinder&) = delete;
-  virtual ~FileFinder();
-
-  // Asked for every file whose name matched the mask, before it is appended.
-  virtual bool AcceptFile(const FolderEntry& entry, const char* folderText);
+  ~FileFinder();
 
   // Appends the matching files at and below folder (no trailing separator;
   // a drive as "C:", the Linux root as the empty text). False when folder
@@ -96,7 +88,7 @@ class FileFinder {
   // Reads one folder into pending: its subfolders' names and its matching
   // files. False when there is nothing to descend into: the folder could not
   // be listed, is passed over as a repeat, or lies on a pseudo file system.
-  bool ReadFolder(SortOrder order, bool uppercase, const char* mask, PendingFolder* pending);
+  bool ReadFolder(bool uppercase, const char* mask, PendingFolder* pending);
   bool IsRepeat(const PendingFolder& folder) const;
   // Whether a subfolder is one of the folders a file system keeps at its
   // top for itself, judged by where its parent is, whatever way led there.
@@ -107,8 +99,6 @@ class FileFinder {
   FileSystem& fileSystem_;
   std::vector<FoundFile> entries_;
   std::vector<std::unique_ptr<char[]>> paths_;  // the texts entries_ point to
-  SharedString lastFolder_;
-  SharedString lastMask_;
   Meetings met_;  // the folders read so far, in every search
   int searches_ = 0;
   std::vector<UnreadableFolder> unreadable_;

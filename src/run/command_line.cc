@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/platform_traits.h"
+#include "platform/arguments.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 std::string UsageText() {
   std::string text =
       "Usage: sonaudit [--] [PATH]\n"
-      "       sonaudit --help | --version\n"
+      "       sonaudit --help | -h | --version\n"
       "\n"
       "Checks every WavPack file (.wv) at or below PATH (a file, a folder or a\n"
       "whole drive; the current folder when none is given): decodes each one\n"
@@ -47,7 +47,7 @@ std::string UsageText() {
       "Failing files and unreadable folders are listed in BadFiles.txt in PATH's\n"
       "folder; for a single file, or a folder that cannot be written, in\n"
       "TEMP_BadFiles.txt in ";
-  text += kTemporaryFolderHelp;
+  text += PlatformUsage::kTemporaryFolder;
   text +=
       ".\nA clean run removes an earlier report.\n"
       "\n"
@@ -58,10 +58,12 @@ std::string UsageText() {
       "  911  aborted: the path does not exist, or the report could not be\n"
       "       created or written (shells on Linux show 143)\n"
       "\n"
-      "Environment:\n";
-  text += kEnvironmentHelp;
+      "Environment:\n"
+      "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
+      "                   processor the program may use; 1 for a single disk)\n";
+  text += PlatformUsage::kEnvironment;
   text += "\n";
-  text += kManualHelp;
+  text += PlatformUsage::kManual;
   return text;
 }
 

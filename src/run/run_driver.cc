@@ -8,6 +8,7 @@
 #include "discovery/path_checks.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
+#include "log/shown_text.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/scheduling.h"
@@ -221,7 +222,7 @@ void RunDriver::PrintFileLine(int index, const char* path, bool oldFormat) {
   console_.Print("%s  ", ShownText(SharedString::NamePart(SharedString(path)).Text()).c_str());
 }
 
-bool RunDriver::Count(FileOutcome outcome) {
+bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
   if (outcome == FileOutcome::Failed) ++badCount_;
   if (outcome == FileOutcome::PassedWithoutCorrectionFile) ++withoutCorrectionCount_;
   return outcome != FileOutcome::ReportWriteFailed;
@@ -272,7 +273,7 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     // tells files from WavPack 1 to 3 apart.
     const bool opened = verifier.Open(i);
     PrintFileLine(i, path, opened && verifier.FormatVersion() < 4);
-    if (!Count(opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report))) return false;
+    if (!TallyAndGoOn(opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report))) return false;
   }
   return true;
 }

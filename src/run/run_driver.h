@@ -69,8 +69,9 @@ class RunDriver {
   // write.
   bool CheckFiles(FileChecks& checks, BadFilesReport& report);
   void PrintFileLine(int index, const char* path, bool oldFormat);
-  // Counts a shown file; false when its report entry could not be written.
-  bool Count(FileOutcome outcome);
+  // Counts a shown file's outcome; whether the run goes on: false when the
+  // file's report entry could not be written.
+  bool TallyAndGoOn(FileOutcome outcome);
   void PrintFolderHeader(const char* path);
   void PrintSummary(BadFilesReport& report);
   void PrintWithoutCorrectionCount();

@@ -708,10 +708,11 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
   EXPECT_TRUE(menu.writes.empty());
   EXPECT_EQ(scheduling.priorityLowered, 0);
   EXPECT_EQ(disk.OpenCount(), 0);
-  // The usage text names every exit status.
+  // The usage text names every exit status, and the setting every platform
+  // reads.
   Run({"--help"});
-  for (const char* status : {"  0 ", "  1 ", "  2 ", "  911 "})
-    EXPECT_NE(console.Text().find(status), std::string::npos) << status;
+  for (const char* named : {"  0 ", "  1 ", "  2 ", "  911 ", "  SONAUDIT_JOBS "})
+    EXPECT_NE(console.Text().find(named), std::string::npos) << named;
 }
 
 // After `--` every argument is a path, however it is spelled.
