@@ -108,14 +108,25 @@ void CheckPool::Work(AudioDecoder& decoder) {
 // had opened), so checks never wait on each other in a circle.
 bool CheckPool::OpenWhenDescriptorsAllow(FileCheck& check, const char* path, FileFindings* findings) {
   for (;;) {
+    uint64_t closes = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closes = closes_;
+    }
     const uint64_t shortages = DescriptorShortagesOnThisThread();
     if (check.Open(path, findings)) return true;
     const bool shortage = DescriptorShortagesOnThisThread() != shortages;
     std::unique_lock<std::mutex> lock(mutex_);
     --holders_;
-    if (!shortage || holders_ == 0 || stopping_.load()) return false;
-    const uint64_t closes = closes_;
-    descriptorsFreed_.wait(lock, [&] { return closes_ != closes || holders_ == 0 || stopping_.load(); });
+    if (!shortage || stopping_.load()) return false;
+    // A check that closed its files since this open began may have freed
+    // the descriptor it lacked: open again at once. Otherwise wait for one,
+    // unless no other check holds any (the failure then stands).
+    if (closes_ == closes) {
+      if (holders_ == 0) return false;
+      descriptorsFreed_.wait(lock, [&] { return closes_ != closes || holders_ == 0 || stopping_.load(); });
+      if (stopping_.load() || closes_ == closes) return false;
+    }
     ++holders_;
   }
 }
