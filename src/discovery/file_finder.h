@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/folder_listing.h"
@@ -13,6 +14,7 @@ class FileSystem;
 // share the path.
 struct FoundFile {
   const char* path = nullptr;
+  bool given = false;  // added by AddFile (a path given by itself), not found by a search
 };
 
 // A folder the search could not read, with the system's message.
@@ -54,6 +56,15 @@ class FileFinder {
   // Appends one path as it is.
   void AddFile(const char* path);
 
+  // Drops every entry whose file an earlier entry names too, so that a file
+  // reached by two paths is checked once; the first keeps its place. By the
+  // path's text (ignoring case where names do), and between a file given
+  // by itself and any other entry also by identity (FileSystem::IdentityOf):
+  // a second name or a link is the same file. Files two searches found are
+  // never compared by identity, which some file systems give alike to
+  // different files. How many went.
+  int DropRepeatedFiles();
+
   int Count() const { return static_cast<int>(entries_.size()); }
   // The path of entry index, or nullptr when there is none.
   const char* PathAt(int index) const;
@@ -84,6 +95,7 @@ class FileFinder {
     bool viaMount = false;
   };
   using Meetings = std::unordered_map<FolderIdentity, FirstMeeting, IdentityHash, SameIdentity>;
+  using IdentitySet = std::unordered_set<FolderIdentity, IdentityHash, SameIdentity>;
 
   // Reads one folder into pending: its subfolders' names and its matching
   // files. False when there is nothing to descend into: the folder could not

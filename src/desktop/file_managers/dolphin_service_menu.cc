@@ -75,7 +75,7 @@ std::vector<MenuEntry*> DolphinServiceMenu::OtherEntries() {
 bool DolphinServiceMenu::ExecLineFor(const char* programPath, std::string* command) {
   std::string exec;
   if (programPath == nullptr || programPath[0] != '/' || !LauncherExecArguments(programPath, &exec)) return false;
-  *command = exec + " %f";
+  *command = exec + " %F";  // every item selected, to one run
   return true;
 }
 

@@ -48,8 +48,9 @@ class DolphinServiceMenu : public MenuStore {
   // not the user's own.
   std::vector<MenuEntry*> OtherEntries() override;
 
-  // The Exec line that runs programPath on the folder clicked in a terminal:
-  // the terminal launcher the other file managers' entries use, with %f. It
+  // The Exec line that runs programPath on the folders selected, in one run
+  // in a terminal: the terminal launcher the other file managers' entries
+  // use, with %F. It
   // opens the terminal itself, so the entry does not depend on whether, or
   // from which group, a Dolphin reads a Terminal key (KDE Frameworks 5 reads
   // it from the file's [Desktop Entry], never from the action). False for a

@@ -20,6 +20,6 @@ bool FileManagerActionEntry::CommandFor(const char* programPath, std::string* co
       "Name=Sonaudit\n"
       "MimeTypes=inode/directory;\n"
       "Exec=" +
-      exec + " %f\n";
+      exec + " %F\n";  // every item selected, to one run
   return true;
 }

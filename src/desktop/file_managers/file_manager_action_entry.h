@@ -3,7 +3,7 @@
 
 // A file-manager action, $XDG_DATA_HOME/file-manager/actions/sonaudit.desktop,
 // which PCManFM-Qt (LXQt) offers on folders. Its Exec follows the Desktop
-// Entry rules, %f being the folder clicked.
+// Entry rules, %F being every folder selected, all given to one run.
 class FileManagerActionEntry : public FileManagerEntry {
  public:
   static constexpr const char kFileName[] = "sonaudit.desktop";

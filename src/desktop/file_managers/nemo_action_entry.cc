@@ -21,7 +21,7 @@ bool NemoActionEntry::CommandFor(const char* programPath, std::string* command) 
       exec +
       " %F\n"
       "Icon-Name=audio-x-generic\n"
-      "Selection=s\n"
+      "Selection=notnone\n"
       "Extensions=dir;\n"
       "Quote=single\n";
   return true;

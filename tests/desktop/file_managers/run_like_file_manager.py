@@ -5,7 +5,8 @@ Reads jobs from standard input, five NUL-terminated fields each: the file
 manager (nautilus, caja, nemo, thunar, pcmanfm-qt, dolphin), the entry's
 file, what was clicked (selected: the item at the path; background: the
 folder's background; trash: an item of that name in the trash), the path
-and the file the run records into (SONAUDIT_RECORD for it). Each file
+(for selected, several items of one folder may be given, joined by a 0x1f
+byte) and the file the run records into (SONAUDIT_RECORD for it). Each file
 manager's way is taken from its documented behaviour, with GLib's own
 key-file reader, command-line parser and app info, which they all use:
 
@@ -18,14 +19,17 @@ key-file reader, command-line parser and app info, which they all use:
   local file) and its bare name for Caja. <NAME>_SCRIPT_SELECTED_FILE_PATHS
   holds the local paths, a line feed after each, <NAME>_SCRIPT_SELECTED_URIS
   the URIs alike, <NAME>_SCRIPT_CURRENT_URI the folder shown;
-- nemo: Exec read as a key-file string; %F and %f replaced by the path in
-  single quotes (Quote=single); the line split as a shell command line;
-- thunar: <command> of the action with our unique id; %f replaced by the
-  path as g_shell_quote quotes it, %% by %; the line split likewise;
+- nemo: Exec read as a key-file string; %F replaced by the paths, each in
+  single quotes (Quote=single), %f by the first; the line split as a shell
+  command line;
+- thunar: <command> of the action with our unique id; %F replaced by the
+  paths, each as g_shell_quote quotes it, %f by the first, %% by %; the
+  line split likewise;
 - pcmanfm-qt: Exec of the profile by the Desktop Entry rules: split by its
-  quoting, then an argument that is %f becomes the path, %% becomes %; and
-  the way libfm-qt does it, which must come to the same: %f replaced by the
-  path as g_shell_quote quotes it and %% by % in the whole line, then split;
+  quoting, then an argument that is %F becomes the paths, %f the first, %%
+  becomes %; and the way libfm-qt does it, which must come to the same: the
+  codes replaced by the paths as g_shell_quote quotes them and %% by % in
+  the whole line, then split;
 - dolphin: as KDE Frameworks 5 and 6 run a service menu's action: its Exec
   by the Desktop Entry rules, in a terminal (konsole -e, the default) only
   when the file's [Desktop Entry] says Terminal=true: a Terminal key in the
@@ -71,8 +75,20 @@ def parsed(line):
     return argv
 
 
-def desktop_entry_argv(exec_line, folder):
-    return [folder if word == "%f" else replace_codes(word, {"%": "%"}) for word in parsed(exec_line)]
+def desktop_entry_argv(exec_line, paths):
+    argv = []
+    for word in parsed(exec_line):
+        argv += paths if word == "%F" else [paths[0]] if word == "%f" else [replace_codes(word, {"%": "%"})]
+    return argv
+
+
+def quoted_codes(paths, quote):
+    """%F and %f as a file manager that quotes the paths fills them in."""
+    return {"F": " ".join(quote(path) for path in paths), "f": quote(paths[0]), "%": "%"}
+
+
+def single_quoted(path):
+    return "'" + path.replace("'", "'\\''") + "'"
 
 
 def script_launch(manager, entry, clicked, path):
@@ -88,10 +104,12 @@ def script_launch(manager, entry, clicked, path):
         shown, shown_uri = path, GLib.filename_to_uri(path, None)
         arguments, paths, uris = [], "", ""
     else:
-        shown = os.path.dirname(path)
+        selected = path.split("\x1f")
+        shown = os.path.dirname(selected[0])
         shown_uri = GLib.filename_to_uri(shown, None)
-        arguments = [os.path.relpath(path, shown)]
-        paths, uris = path + "\n", GLib.filename_to_uri(path, None) + "\n"
+        arguments = [os.path.relpath(each, shown) for each in selected]
+        paths = "".join(each + "\n" for each in selected)
+        uris = "".join(GLib.filename_to_uri(each, None) + "\n" for each in selected)
     line = " ".join(GLib.shell_quote(word) for word in [entry] + arguments)
     variables = {prefix + "_SCRIPT_SELECTED_FILE_PATHS": paths, prefix + "_SCRIPT_SELECTED_URIS": uris,
                  prefix + "_SCRIPT_CURRENT_URI": shown_uri}
@@ -128,6 +146,7 @@ def run(argv, variables):
 
 
 def run_job(manager, entry, clicked, path):
+    paths = path.split("\x1f")
     if manager in ("nautilus", "caja"):
         line, working_folder, variables = script_launch(manager, entry, clicked, path)
         os.environ.update(variables)  # as the file manager sets them in its own environment
@@ -135,26 +154,25 @@ def run_job(manager, entry, clicked, path):
         return
     if manager == "nemo":
         exec_line = key_file_string(entry, "Nemo Action", "Exec")
-        quoted = "'" + path.replace("'", "'\\''") + "'"
-        run(parsed(replace_codes(exec_line, {"F": quoted, "f": quoted})), {})
+        run(parsed(replace_codes(exec_line, quoted_codes(paths, single_quoted))), {})
         return
     if manager == "thunar":
         for action in ElementTree.parse(entry).getroot().iter("action"):
             if action.findtext("unique-id") == "sonaudit-folder-check":
                 line = action.findtext("command")
-                run(parsed(replace_codes(line, {"f": GLib.shell_quote(path), "%": "%"})), {})
+                run(parsed(replace_codes(line, quoted_codes(paths, GLib.shell_quote))), {})
                 return
         raise SystemExit("no action of ours in " + entry)
     if manager == "pcmanfm-qt":
         exec_line = key_file_string(entry, "X-Action-Profile folder", "Exec")
-        argv = desktop_entry_argv(exec_line, path)
-        libfm_qt = parsed(replace_codes(exec_line, {"f": GLib.shell_quote(path), "%": "%"}))
+        argv = desktop_entry_argv(exec_line, paths)
+        libfm_qt = parsed(replace_codes(exec_line, quoted_codes(paths, GLib.shell_quote)))
         if argv != libfm_qt:
             raise SystemExit("the Desktop Entry rules and libfm-qt differ on " + exec_line)
         run(argv, {})
         return
     if manager == "dolphin":
-        argv = desktop_entry_argv(key_file_string(entry, "Desktop Action sonaudit", "Exec"), path)
+        argv = desktop_entry_argv(key_file_string(entry, "Desktop Action sonaudit", "Exec"), paths)
         if key_file_string(entry, "Desktop Entry", "Terminal") == "true":
             argv = ["konsole", "-e"] + argv
         run(argv, {})
