@@ -89,6 +89,18 @@ spinningMBps=20
 cores="$(nproc)"
 jobs=$((cores < 8 ? cores : 8))
 
+# 3,000 small files (a twentieth of a second each) in 30 folders, for jobs
+# beyond the cores: each hand-over between the threads costs, and many more
+# jobs than cores must cost next to nothing.
+"$build/bench/bench_wav" "$work/small.wav" 0.05 2 16
+wavpack -q -m -y "$work/small.wav" -o "$work/small.wv"
+rm "$work/small.wav"
+for folder in $(seq -w 1 30); do
+  mkdir -p "$work/small-files/$folder"
+  for track in $(seq -w 1 100); do cp "$work/small.wv" "$work/small-files/$folder/$track.wv"; done
+done
+manyJobs=(1 "$cores" 64 1024)
+
 # 100,000 empty .wv files in 5,000 folders, and a tenth of that for the
 # memory row.
 python3 - "$work" <<'PY'
@@ -120,6 +132,10 @@ for setting in 1 "$jobs"; do
   verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/eight" </dev/null)" || true
   [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit does not pass $work/eight" >&2; exit 1; }
 done
+for setting in "${manyJobs[@]}"; do
+  verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/small-files" </dev/null)" || true
+  [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit on $setting jobs does not pass $work/small-files" >&2; exit 1; }
+done
 found="$("$finder" "$work/tree")"
 listed="$(find "$work/tree" -name '*.wv' | wc -l)"
 [ "$found" = "$listed" ] || { echo "the finder found $found files, find $listed" >&2; exit 1; }
@@ -138,6 +154,7 @@ RunCommand() {  # command, input
     find) find "$2" -name '*.wv' >/dev/null ;;
     every_core) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     one_job) SONAUDIT_JOBS=1 "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
+    jobs_*) SONAUDIT_JOBS="${1#jobs_}" "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     parallel_wvunpack)
       find "$2" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} >/dev/null 2>&1 ;;
     # The same run, each round from a cold page cache (dropped before the
@@ -172,6 +189,7 @@ RunCommand finder_only "$work/tree"  # warms the folder caches for both
 RunCommand find "$work/tree"
 TimeSideBySide "$work/tree" finder_only find
 TimeSideBySide "$work/eight" every_core one_job parallel_wvunpack
+TimeSideBySide "$work/small-files" every_core jobs_1 "jobs_$cores" jobs_64 jobs_1024
 
 # One run on a freshly mounted spinning disk (a cold cache each time);
 # appends "wall user sys reads seeks bytes busy_ms" to $work/spinning.JOBS.
@@ -296,6 +314,21 @@ Row "8 one-minute files: run on $jobs jobs / SONAUDIT_JOBS=1 (speed-up)" "$(Wall
   ">= $(awk -v jobs="$jobs" 'BEGIN { printf "%.2f", jobs * 0.9 }')"
 TimeRow "8 one-minute files: run on $jobs jobs / GNU parallel -j $jobs \`wvunpack -q -v -m\`" eight every_core \
   parallel_wvunpack "<= 1.03"
+# Jobs beyond the cores on many small files, each against the default (the
+# cores): 64 jobs must cost no more than a tenth; the others are measured.
+for setting in "${manyJobs[@]}"; do
+  target="(measured)"
+  [ "$setting" = 64 ] && target="<= 1.1"
+  if [ "$target" = "(measured)" ]; then
+    awk -v measure="3,000 small files: $setting jobs / the default ($cores)" -v ours="$(Wall small-files "jobs_$setting")" \
+      -v theirs="$(Wall small-files every_core)" -v ratio="$(RoundRatio small-files "jobs_$setting" every_core wall)" \
+      -v cpu="$(RoundRatio small-files "jobs_$setting" every_core cpu)" 'BEGIN {
+      printf "| %s | %s s | %s s | %.3f | %.3f | (measured) | |\n", measure, ours, theirs, ratio, cpu
+    }'
+  else
+    TimeRow "3,000 small files: $setting jobs / the default ($cores)" small-files "jobs_$setting" every_core "$target"
+  fi
+done
 if $coldCache; then
   # Says what a cold page cache costs; no target.
   awk -v cold="$(Wall eight every_core_cold)" -v warm="$(Wall eight every_core_warm)" \

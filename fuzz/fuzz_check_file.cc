@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "check/inline_checks.h"
 #include "common/fake_clock_source.h"
 #include "common/fake_file_system.h"
+#include "discovery/file_finder.h"
 #include "fuzz_check.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
@@ -48,10 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BadFilesReport report(disk);
   FUZZ_CHECK(report.Open("/music"), "the report opens on the in-memory disk");
 
-  FileVerifier verifier(decoder, console, clock);
-  const FileOutcome outcome =
-      verifier.Open("/music/input.wv") ? verifier.Verify("/music/input.wv", report)
-                                        : verifier.ReportOpenFailure("/music/input.wv", report);
+  FileFinder files(disk);
+  files.AddFile("/music/input.wv");
+  InlineChecks checks(files, decoder);
+  FileVerifier verifier(checks, console, clock);
+  const FileOutcome outcome = verifier.Open(0) ? verifier.Verify(0, report) : verifier.ReportOpenFailure(0, report);
   FUZZ_CHECK(outcome != FileOutcome::ReportWriteFailed, "the in-memory report takes every write");
   // A failed file is listed, and only then.
   const bool listed = !disk.Contents("/music/BadFiles.txt").empty();

@@ -6,6 +6,7 @@
 #include "check/check_progress.h"
 #include "check/file_check.h"
 #include "discovery/file_finder.h"
+#include "platform/descriptors.h"
 #include "platform/scheduling.h"
 #include "platform/worker_thread.h"
 
@@ -58,7 +59,9 @@ void CheckPool::SignalStop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_.store(true);
   }
-  changed_.notify_all();
+  roomMade_.notify_all();
+  published_.notify_all();
+  descriptorsFreed_.notify_all();
 }
 
 void CheckPool::Stop() {
@@ -66,10 +69,9 @@ void CheckPool::Stop() {
   for (std::unique_ptr<WorkerThread>& thread : threads_) thread->Join();
 }
 
-void CheckPool::Abandon(std::unique_ptr<CheckPool> pool) {
-  pool->SignalStop();
-  for (std::unique_ptr<WorkerThread>& thread : pool->threads_) thread->Detach();
-  static_cast<void>(pool.release());  // still used by the threads that were blocked
+void CheckPool::StopWithoutWaiting() {
+  SignalStop();
+  for (std::unique_ptr<WorkerThread>& thread : threads_) thread->Detach();
 }
 
 // The files' list is read only here, under the lock, and a stopped pool
@@ -78,12 +80,13 @@ void CheckPool::Abandon(std::unique_ptr<CheckPool> pool) {
 int CheckPool::TakeNextFile(std::string* path) {
   std::unique_lock<std::mutex> lock(mutex_);
   const int window = static_cast<int>(slots_.size());
-  changed_.wait(lock, [&] {
+  roomMade_.wait(lock, [&] {
     return stopping_.load() || nextFile_ >= files_.Count() || nextFile_ < released_ + window;
   });
   if (stopping_.load() || nextFile_ >= files_.Count()) return -1;
   const int index = nextFile_++;
   *path = files_.PathAt(index);
+  ++holders_;  // from here until its files are closed
   Slot& slot = SlotOf(index);
   slot.file = index;
   slot.state = State::Opening;
@@ -98,7 +101,8 @@ void CheckPool::Publish(int index, State state, const FileFindings& findings) {
     slot.findings = findings;
     slot.state = state;
   }
-  changed_.notify_all();
+  // Only the driver waits for a file's state.
+  published_.notify_one();
 }
 
 void CheckPool::Work(AudioDecoder& decoder) {
@@ -107,7 +111,7 @@ void CheckPool::Work(AudioDecoder& decoder) {
   FileFindings findings;
   std::string path;
   for (int index = TakeNextFile(&path); index >= 0; index = TakeNextFile(&path)) {
-    if (!check.Open(path.c_str(), &findings)) {
+    if (!OpenWhenDescriptorsAllow(check, path.c_str(), &findings)) {
       Publish(index, State::Checked, findings);
       continue;
     }
@@ -115,24 +119,63 @@ void CheckPool::Work(AudioDecoder& decoder) {
     SlotProgress progress(SlotOf(index), stopping_);
     check.Check(&findings, progress);
     check.Close();
+    Closed();
     // A check the run's end stopped is never shown: its findings are partial.
     if (stopping_.load()) return;
     Publish(index, State::Checked, findings);
   }
 }
 
-FileFindings CheckPool::WaitOpened(int index) {
+// A check that waits holds no descriptor (its failed open closed what it
+// had opened), so checks never wait on each other in a circle.
+bool CheckPool::OpenWhenDescriptorsAllow(FileCheck& check, const char* path, FileFindings* findings) {
+  for (;;) {
+    uint64_t closes = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closes = closes_;
+    }
+    const uint64_t shortages = DescriptorShortagesOnThisThread();
+    if (check.Open(path, findings)) return true;
+    const bool shortage = DescriptorShortagesOnThisThread() != shortages;
+    std::unique_lock<std::mutex> lock(mutex_);
+    --holders_;
+    if (!shortage || stopping_.load()) return false;
+    // A check that closed its files since this open began may have freed
+    // the descriptor it lacked: open again at once. Otherwise wait for one,
+    // unless no other check holds any (the failure then stands).
+    if (closes_ == closes) {
+      if (holders_ == 0) return false;
+      descriptorsFreed_.wait(lock, [&] { return closes_ != closes || holders_ == 0 || stopping_.load(); });
+      if (stopping_.load() || closes_ == closes) return false;
+    }
+    ++holders_;
+  }
+}
+
+void CheckPool::Closed() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --holders_;
+    ++closes_;
+  }
+  descriptorsFreed_.notify_all();
+}
+
+const char* CheckPool::PathAt(int index) const { return files_.PathAt(index); }
+
+FileFindings CheckPool::Opened(int index) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(index);
-  changed_.wait(lock, [&] { return slot.file == index && slot.state != State::Opening; });
+  published_.wait(lock, [&] { return slot.file == index && slot.state != State::Opening; });
   return slot.findings;
 }
 
 bool CheckPool::WaitChecked(int index, int ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(index);
-  return changed_.wait_for(lock, std::chrono::milliseconds(ms),
-                           [&] { return slot.file == index && slot.state == State::Checked; });
+  return published_.wait_for(lock, std::chrono::milliseconds(ms),
+                             [&] { return slot.file == index && slot.state == State::Checked; });
 }
 
 bool CheckPool::Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const {
@@ -143,7 +186,20 @@ bool CheckPool::Progress(int index, uint64_t* decodedFrames, uint64_t* totalFram
   return true;
 }
 
-FileFindings CheckPool::Findings(int index) {
+FileFindings CheckPool::Checked(int index, CheckProgress& progress) {
+  bool started = false;
+  while (!WaitChecked(index, started ? kProgressStepMs : 0)) {
+    uint64_t decoded = 0;
+    uint64_t total = 0;
+    if (!Progress(index, &decoded, &total)) {
+      WaitChecked(index, kProgressStepMs);  // still opening the correction file or the like
+      continue;
+    }
+    if (!started) progress.Started(total);
+    started = true;
+    progress.Reached(decoded);
+  }
+  if (started) progress.Ended();
   std::lock_guard<std::mutex> lock(mutex_);
   return SlotOf(index).findings;
 }
@@ -153,5 +209,6 @@ void CheckPool::Release(int index) {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = index + 1;
   }
-  changed_.notify_all();
+  // One file leaves the window: room for one more.
+  roomMade_.notify_one();
 }

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "check/audio_decoder.h"
+#include "check/file_checks.h"
 #include "check/file_findings.h"
 
+class FileCheck;
 class FileFinder;
 class Scheduling;
 class WorkerThread;
@@ -20,43 +22,41 @@ class WorkerThread;
 // which takes them in that same order. At most jobs checks are open at
 // once, and a file is begun only while fewer than jobs + kWaitingResults
 // files wait to be shown: however slow the file shown, memory stays flat.
-// Nothing here writes to the console or the report.
-class CheckPool {
+// Each hand-over wakes one thread, never all: many more jobs than cores
+// cost next to nothing. Nothing here writes to the console or the report.
+class CheckPool : public FileChecks {
  public:
   using DecoderMaker = std::function<std::unique_ptr<AudioDecoder>()>;
   static constexpr int kWaitingResults = 2;
+  // How often the check of the file shown is looked at while it goes on:
+  // about as often as a decode call of a 44.1 kHz stereo file on one core.
+  static constexpr int kProgressStepMs = 40;
 
   // Starts up to jobs threads (fewer when the system starts no more).
   CheckPool(const FileFinder& files, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling);
-  ~CheckPool();
+  ~CheckPool() override;
   CheckPool(const CheckPool&) = delete;
   CheckPool& operator=(const CheckPool&) = delete;
 
   int Threads() const { return static_cast<int>(threads_.size()); }
 
-  // Waits until a file is opened or refused: whether it opened, its
-  // version, or why not.
-  FileFindings WaitOpened(int index);
-  // Waits up to ms milliseconds for a file's check to end; true when it has.
-  bool WaitChecked(int index, int ms);
-  // How far the check of a file has come, for the spinner: its decoded
-  // frames and the total they count against; false before decoding began.
-  bool Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const;
-  // The findings of a checked file.
-  FileFindings Findings(int index);
-  // The driver is done with a file: its place goes to a later file.
-  void Release(int index);
-  // Ends the run's checking: each check stops before its next decode call,
-  // and every thread has ended when this returns.
-  void Stop();
-  // Ends the run's checking without waiting for any thread: a check blocked
-  // in a read that hangs is never waited for when the run aborts. Each
-  // check stops before its next decode call; the pool is left to the
-  // process's end, since a blocked thread still uses it.
-  static void Abandon(std::unique_ptr<CheckPool> pool);
+  const char* PathAt(int index) const override;
+  FileFindings Opened(int index) override;
+  // Looks at the check every kProgressStepMs until it has ended.
+  FileFindings Checked(int index, CheckProgress& progress) override;
+  // Its place goes to a later file.
+  void Release(int index) override;
+  // Each check stops before its next decode call, and every thread has
+  // ended when this returns.
+  void Stop() override;
   // The threads of every pool that have not ended yet: what a test waits
   // for before the things an abandoned pool's threads use go away.
   static int ThreadsRunning() { return threadsRunning_.load(); }
+
+ protected:
+  // Its threads are let go: one blocked in a read that hangs is never
+  // waited for.
+  void StopWithoutWaiting() override;
 
  private:
   enum class State { Waiting, Opening, Checking, Checked };
@@ -71,6 +71,14 @@ class CheckPool {
   class SlotProgress;
 
   void Work(AudioDecoder& decoder);
+  // Opens a file for check; a refusal for want of a descriptor, which says
+  // nothing of the file, is tried again once another check has closed its
+  // files. False when the file did not open for reasons of its own, or no
+  // other check holds a file that could free one (the limit is too small
+  // for one check: the failure stands).
+  bool OpenWhenDescriptorsAllow(FileCheck& check, const char* path, FileFindings* findings);
+  // A check of this pool closed its files.
+  void Closed();
   // Takes the next file once the window has room, its path in *path; -1
   // when the run ends.
   int TakeNextFile(std::string* path);
@@ -78,6 +86,11 @@ class CheckPool {
   const Slot& SlotOf(int index) const { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   void Publish(int index, State state, const FileFindings& findings);
   void SignalStop();
+  // Waits up to ms milliseconds for a file's check to end; true when it has.
+  bool WaitChecked(int index, int ms);
+  // How far the check of a file has come: its decoded frames and the total
+  // they count against; false before decoding began.
+  bool Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const;
 
   const FileFinder& files_;
   Scheduling& scheduling_;
@@ -85,7 +98,11 @@ class CheckPool {
   std::vector<std::unique_ptr<AudioDecoder>> decoders_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable published_;  // the driver waits here for the file it shows
+  std::condition_variable roomMade_;   // the threads wait here for room in the window
+  std::condition_variable descriptorsFreed_;  // threads refused a descriptor wait here
+  int holders_ = 0;      // checks that hold files, or have taken a file and are about to
+  uint64_t closes_ = 0;  // checks that have closed their files
   int nextFile_ = 0;
   int released_ = 0;
   std::atomic<bool> stopping_{false};

@@ -17,6 +17,18 @@ void WriteDigestLine(char* line, const char* prefix, const unsigned char* digest
 // CRC errors alone.
 bool CarriesComparableSum(const AudioFormat& format) { return format.storesSum && format.lossless; }
 
+// The library clears the whole buffer asked for at every call, so a call
+// asks for no more than the file declares it still holds: a small file costs
+// what it holds, not a whole buffer, and each job's buffer is touched only as
+// far as its files reach. At the declared end one frame shows whether more
+// follow; past it (a damaged length) the calls ask for whole buffers again.
+uint32_t FramesToAsk(const FileFindings& findings, uint32_t chunkFrames) {
+  if (!findings.countKnown || findings.decodedFrames > findings.totalFrames) return chunkFrames;
+  const uint64_t left = findings.totalFrames - findings.decodedFrames;
+  if (left == 0) return 1;
+  return left < chunkFrames ? static_cast<uint32_t>(left) : chunkFrames;
+}
+
 }  // namespace
 
 FileCheck::FileCheck(AudioDecoder& decoder)
@@ -119,7 +131,7 @@ bool FileCheck::Decode(const AudioFormat& format, bool checkMd5, FileFindings& f
   // The loop never stops on an error: it runs until the library has no more.
   for (;;) {
     if (!progress.Reached(findings.decodedFrames)) return false;
-    const uint32_t frames = decoder_.Unpack(samples, chunkFrames);
+    const uint32_t frames = decoder_.Unpack(samples, FramesToAsk(findings, chunkFrames));
     findings.decodedFrames += frames;
     if (frames == 0 || decoder_.Fault().kind != DiskFault::Kind::None) break;
     if (!checkMd5) continue;

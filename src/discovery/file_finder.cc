@@ -59,12 +59,20 @@ struct FileFinder::PendingFolder {
     bool throughLink;
   };
   std::string path;
+  bool isTop = false;        // the folder a search was given
   bool throughLink = false;  // reached through a link
   bool belowLink = false;    // a folder above it was
+  bool mountTop = false;     // the top of a mounted file system (or may be)
+  bool belowMount = false;   // a folder above it, below the search's top, was
   FolderIdentity identity;
   std::vector<Subfolder> subfolders;  // in listing order
   size_t nextSubfolder = 0;
   std::vector<FoundFile> files;
+
+  // Whether the way here may lead to a folder met by another way: a link, a
+  // mount inside the search (a bind mount), or a folder below either.
+  bool ViaLink() const { return throughLink || belowLink; }
+  bool ViaMount() const { return (mountTop && !isTop) || belowMount; }
 };
 
 size_t FileFinder::IdentityHash::operator()(const FolderIdentity& identity) const {
@@ -73,51 +81,58 @@ size_t FileFinder::IdentityHash::operator()(const FolderIdentity& identity) cons
 
 bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, const char* mask) {
   if (folder == nullptr || mask == nullptr) return false;
-  visited_.clear();
-  descending_.clear();
+  ++searches_;
   // An explicit stack of the folders being searched, not recursion: a tree
   // thousands of levels deep would otherwise exhaust the stack.
   std::vector<PendingFolder> pending(1);
   pending.back().path = folder;
+  pending.back().isTop = true;
   if (!ReadFolder(uppercase, mask, &pending.back())) return false;
   std::string subfolder;
   while (!pending.empty()) {
     PendingFolder& current = pending.back();
     if (current.nextSubfolder == current.subfolders.size()) {
       AppendSorted(order, current.files);
-      Leave(current);
       pending.pop_back();
       continue;
     }
     const PendingFolder::Subfolder& met = current.subfolders[current.nextSubfolder++];
+    if (IsDriveFolder(current, met.name.c_str())) continue;
     subfolder.assign(current.path).append(1, kPathSeparator).append(met.name);
     if (IsSystemPath(fileSystem_, subfolder.c_str())) continue;
     PendingFolder next;
     next.path = subfolder;
     next.throughLink = met.throughLink;
-    next.belowLink = current.throughLink || current.belowLink;
+    next.belowLink = current.ViaLink();
+    next.belowMount = current.ViaMount();
     if (ReadFolder(uppercase, mask, &next)) pending.push_back(std::move(next));
   }
   return true;
 }
 
-// Identities are not unique everywhere: two file systems mounted side by side
-// may number their tops alike (tmpfs under Wine), and some number every
-// folder alike (FUSE). So the record of folders read is asked only about
-// folders reached through a link, where it ends diamonds and loops. A folder
-// reached without one is passed over only as a folder below itself, which it
-// can be only past a link or at the top of a mount (a bind mount).
-bool FileFinder::IsRepeat(FolderListing& listing, const PendingFolder& folder) const {
-  if (!folder.identity.known) return false;
-  const bool beingDescended = descending_.count(folder.identity) > 0;
-  if (folder.throughLink) return beingDescended || visited_.count(folder.identity) > 0;
-  return beingDescended && (folder.belowLink || listing.IsMountTop());
+// lost+found and the trash at the top of a file system are known by where
+// they are, not by the path's text: a link to a drive's mount point leads to
+// them under a path that does not show the mount.
+bool FileFinder::IsDriveFolder(const PendingFolder& parent, const char* name) const {
+  return kUnixFoldersAtDriveTop && parent.mountTop && IsUnixDriveFolderName(name);
 }
 
-void FileFinder::Leave(const PendingFolder& folder) {
-  if (!folder.identity.known) return;
-  auto found = descending_.find(folder.identity);
-  if (found != descending_.end()) descending_.erase(found);
+// A folder met again is passed over: through a link, as a search's top (a
+// folder given twice or inside one given before), or met first in an earlier
+// search. A folder met by plain descent is a repeat only when one of the two
+// ways passed a link, or a mount inside the search (a bind mount) where the
+// identity tells file systems apart. Two plain ways to one identity cannot
+// lead to one folder, since a folder has one parent: that file system
+// numbers its folders alike (some FUSE file systems), and both are searched;
+// so are two file systems mounted side by side that look alike (tmpfs under
+// Wine).
+bool FileFinder::IsRepeat(const PendingFolder& folder) const {
+  if (!folder.identity.known) return false;
+  const auto first = met_.find(folder.identity);
+  if (first == met_.end()) return false;
+  if (folder.throughLink || folder.isTop || first->second.search != searches_) return true;
+  if (folder.ViaLink() || first->second.viaLink) return true;
+  return folder.identity.fileSystemKnown && (folder.ViaMount() || first->second.viaMount);
 }
 
 bool FileFinder::ReadFolder(bool uppercase, const char* mask, PendingFolder* pending) {
@@ -131,14 +146,13 @@ bool FileFinder::ReadFolder(bool uppercase, const char* mask, PendingFolder* pen
   // A link into /proc is judged by where it leads, not by its own path.
   if (listing->OnPseudoFileSystem()) return false;
   pending->identity = listing->Identity();
-  if (IsRepeat(*listing, *pending)) {
+  pending->mountTop = listing->IsMountTop();
+  if (IsRepeat(*pending)) {
     repeated_.push_back(pending->path);
     return false;
   }
-  if (pending->identity.known) {
-    visited_.insert(pending->identity);
-    descending_.insert(pending->identity);
-  }
+  if (pending->identity.known)
+    met_.emplace(pending->identity, FirstMeeting{searches_, pending->ViaLink(), pending->ViaMount()});
 
   FolderEntry entry;
   while (listing->Next(&entry)) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -44,13 +45,12 @@ class FileFinder {
 
   // Appends the matching files at and below folder (no trailing separator;
   // a drive as "C:", the Linux root as the empty text). False when folder
-  // cannot be listed. System folders are not entered. A folder reached
-  // through a link is searched once per search, and not at all when it is
-  // one of the folders being descended (a loop); a folder reached without a
-  // link is always searched, unless it is one of the folders being
-  // descended (a bind mount below itself). Every folder passed over so is
-  // remembered (RepeatedFolders), and so is every folder whose listing
-  // failed (UnreadableFolders), folder itself too.
+  // cannot be listed. System folders are not entered. Within one finder
+  // (one run) each folder is searched once, however many ways lead to it
+  // (links, bind mounts, a folder given twice or inside another): the way
+  // met first is searched, every later one is passed over and remembered
+  // (RepeatedFolders), and so is every folder whose listing failed
+  // (UnreadableFolders), folder itself too.
   bool Search(SortOrder order, bool uppercase, const char* folder, const char* mask);
 
   // Appends one path as it is.
@@ -86,23 +86,33 @@ class FileFinder {
     bool operator()(const FolderIdentity& a, const FolderIdentity& b) const { return a.SameAs(b); }
   };
 
+  // How a folder was first met: in which search, and whether by a way that
+  // may lead to a folder met elsewhere (a link, a mount inside the search,
+  // or below either).
+  struct FirstMeeting {
+    int search = 0;
+    bool viaLink = false;
+    bool viaMount = false;
+  };
+  using Meetings = std::unordered_map<FolderIdentity, FirstMeeting, IdentityHash, SameIdentity>;
   using IdentitySet = std::unordered_set<FolderIdentity, IdentityHash, SameIdentity>;
-  using IdentityCounts = std::unordered_multiset<FolderIdentity, IdentityHash, SameIdentity>;
 
   // Reads one folder into pending: its subfolders' names and its matching
   // files. False when there is nothing to descend into: the folder could not
   // be listed, is passed over as a repeat, or lies on a pseudo file system.
   bool ReadFolder(bool uppercase, const char* mask, PendingFolder* pending);
-  bool IsRepeat(FolderListing& listing, const PendingFolder& folder) const;
-  void Leave(const PendingFolder& folder);
+  bool IsRepeat(const PendingFolder& folder) const;
+  // Whether a subfolder is one of the folders a file system keeps at its
+  // top for itself, judged by where its parent is, whatever way led there.
+  bool IsDriveFolder(const PendingFolder& parent, const char* name) const;
   void AppendSorted(SortOrder order, const std::vector<FoundFile>& files);
   const char* StorePath(const char* folder, const char* name, bool uppercase);
 
   FileSystem& fileSystem_;
   std::vector<FoundFile> entries_;
   std::vector<std::unique_ptr<char[]>> paths_;  // the texts entries_ point to
-  IdentitySet visited_;       // the folders read so far in this search
-  IdentityCounts descending_;  // the folders being descended: the search's path from its top
+  Meetings met_;  // the folders read so far, in every search
+  int searches_ = 0;
   std::vector<UnreadableFolder> unreadable_;
   std::vector<std::string> repeated_;
 };

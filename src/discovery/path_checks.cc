@@ -80,10 +80,7 @@ static bool FirstFolderIsMarked(FileSystem& fileSystem, const std::string& absol
   return fileSystem.MarkedAsSystemFolder(absolute.substr(0, start + component.size()).c_str());
 }
 
-// Whether a name is one of the folders a Linux file system keeps at its top
-// for itself: "lost+found", and the trash of the freedesktop rules, ".Trash"
-// and ".Trash-" with a user id. Names on Linux keep their case.
-static bool IsUnixDriveFolderName(const char* name) {
+bool IsUnixDriveFolderName(const char* name) {
   if (std::strcmp(name, "lost+found") == 0 || std::strcmp(name, ".Trash") == 0) return true;
   static const char kUserTrash[] = ".Trash-";
   if (std::strncmp(name, kUserTrash, sizeof kUserTrash - 1) != 0) return false;

@@ -42,6 +42,11 @@ bool IsRecycleBinPath(FileSystem& fileSystem, const char* path);
 // The same for "System Volume Information".
 bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path);
 
+// Whether a name is one of the folders a Linux file system keeps at its top
+// for itself: "lost+found", and the trash of the freedesktop rules, ".Trash"
+// and ".Trash-" with a user id. Names on Linux keep their case.
+bool IsUnixDriveFolderName(const char* name);
+
 // Whether path is, or lies inside, a system folder: the recycle bin and
 // volume information on a drive Windows writes
 // (FileSystem::HoldsWindowsSystemFolders), the Unix folders at a drive's top,

@@ -23,11 +23,14 @@ void AppendControlCharacter(unsigned char c, std::string* shown) {
 // Characters beyond ASCII that other readers of a log or a report take as a
 // line end (U+0085, U+2028, U+2029), as a terminal command (the C1 controls
 // U+0080-U+009F, U+009B being a CSI) or as a turn of the writing direction
-// that shows the rest of a path reversed (U+200E, U+200F, U+202A-U+202E,
-// U+2066-U+2069).
-bool BreaksOrTurnsLines(uint32_t code) {
-  return (code >= 0x80 && code <= 0x9F) || code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029 ||
-         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+// that shows the rest of a path reversed (every bidirectional control:
+// U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069); and the characters
+// that show as nothing at all (U+200B, U+200D, U+2060, U+FEFF), which would
+// let two different names look the same.
+bool NeedsCodePointEscape(uint32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || code == 0x061C || code == 0x200B || code == 0x200D || code == 0x200E ||
+         code == 0x200F || code == 0x2028 || code == 0x2029 || (code >= 0x202A && code <= 0x202E) || code == 0x2060 ||
+         (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
 }
 
 // The code point of a valid UTF-8 character of 2 or 3 bytes (the only lengths
@@ -56,7 +59,7 @@ std::string ShownText(const char* text) {
       ++at;
     } else if (*at < 0x20 || *at == 0x7F) {
       AppendControlCharacter(*at++, &shown);
-    } else if (BreaksOrTurnsLines(code)) {
+    } else if (NeedsCodePointEscape(code)) {
       // As \u2028: a byte escape (\x85) would read as the byte 0x85 that
       // is not part of valid UTF-8.
       char escape[7];

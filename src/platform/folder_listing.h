@@ -23,6 +23,10 @@ struct FolderEntry {
 // the file's ID (128 bits where the file system gives them).
 struct FolderIdentity {
   bool known = false;
+  // Whether device tells file systems apart: Wine gives the file systems it
+  // finds mounted below a drive no serial (0), so that two side by side
+  // look alike. Within a file system the folder's number still holds.
+  bool fileSystemKnown = true;
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t inodeHigh = 0;
@@ -45,9 +49,10 @@ class FolderListing {
   virtual FolderIdentity Identity() = 0;
   // Whether the folder is the top of a mounted file system (a bind mount, a
   // volume mounted in a folder), or may be as far as the platform can tell.
-  // Only such a folder can be one of the folders above it when it is reached
-  // without a link; elsewhere a repeated identity means the file system
-  // numbers its folders alike (some FUSE file systems), not a loop.
+  // Only such a folder, a link, or a folder below either can lead to a folder
+  // met before by another way; elsewhere a repeated identity means the file
+  // system numbers its folders alike (some FUSE file systems). Its lost+found
+  // and trash are the file system's own.
   virtual bool IsMountTop() = 0;
   // Whether the folder lies on a pseudo file system (proc, sysfs, ...), judged
   // by the folder itself, so that a link into /proc is known as such.

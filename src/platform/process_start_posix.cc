@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/descriptors.h"
 #include "platform/interruption.h"
 
 namespace {
@@ -40,6 +41,9 @@ void KeepFreedMemoryForTheNextBlock() { mallopt(M_TRIM_THRESHOLD, 16 << 20); }
 void PrepareProcess() {
   OpenClosedStandardStreams();
   KeepFreedMemoryForTheNextBlock();
+  // A common soft limit (1,024) is far below the hard one; many jobs need
+  // descriptors of their own.
+  RaiseOpenFileLimit();
   signal(SIGPIPE, SIG_IGN);
   WatchInterruptions();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/posix/cpu_quota.h"
+#include "platform/posix/mount_table.h"
 
 namespace {
 
@@ -28,8 +29,12 @@ std::string FileText(const std::string& path) {
 }  // namespace
 
 int UsableProcessorCount() {
-  const int affinity = AffinityCount();
-  const int quota = CgroupQuotaProcessors(FileText("/proc/self/cgroup"),
-                                          [](const std::string& path) { return FileText(path); });
-  return quota != 0 && quota < affinity ? quota : affinity;
+  int usable = AffinityCount();
+  const std::string membership = FileText("/proc/self/cgroup");
+  const auto read = [](const std::string& path) { return FileText(path); };
+  // A system may mount both hierarchies; each quota holds where it is set.
+  for (const int quota :
+       {CgroupQuotaProcessors(membership, read), CgroupV1QuotaProcessors(membership, MountTable::System(), read)})
+    if (quota != 0 && quota < usable) usable = quota;
+  return usable;
 }

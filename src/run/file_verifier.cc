@@ -4,8 +4,8 @@
 
 namespace {
 
-// The spinner follows the check from the same thread, one step before every
-// decode call.
+// The spinner follows a check: a step before every decode call on this
+// thread, or each time a check on another thread is looked at.
 class SpinnerProgress : public CheckProgress {
  public:
   explicit SpinnerProgress(ProgressSpinner& spinner) : spinner_(spinner) {}
@@ -22,19 +22,24 @@ class SpinnerProgress : public CheckProgress {
 
 }  // namespace
 
-FileVerifier::FileVerifier(AudioDecoder& decoder, ConsoleStyle& console, ClockSource& clockSource)
-    : check_(decoder), spinner_(console, clockSource), announcer_(console) {}
+FileVerifier::FileVerifier(FileChecks& checks, ConsoleStyle& console, ClockSource& clockSource)
+    : checks_(checks), spinner_(console, clockSource), announcer_(console) {}
 
-bool FileVerifier::Open(const char* path) { return check_.Open(path, &findings_); }
-
-FileOutcome FileVerifier::ReportOpenFailure(const char* path, BadFilesReport& report) {
-  return announcer_.AnnounceOpenFailure(path, findings_, report);
+bool FileVerifier::Open(int index) {
+  findings_ = checks_.Opened(index);
+  return findings_.opened;
 }
 
-FileOutcome FileVerifier::Verify(const char* path, BadFilesReport& report) {
+FileOutcome FileVerifier::ReportOpenFailure(int index, BadFilesReport& report) {
+  const FileOutcome outcome = announcer_.AnnounceOpenFailure(checks_.PathAt(index), findings_, report);
+  if (outcome != FileOutcome::ReportWriteFailed) checks_.Release(index);
+  return outcome;
+}
+
+FileOutcome FileVerifier::Verify(int index, BadFilesReport& report) {
   SpinnerProgress progress(spinner_);
-  check_.Check(&findings_, progress);
-  const FileOutcome outcome = announcer_.Announce(path, findings_, report);
-  if (outcome != FileOutcome::ReportWriteFailed) check_.Close();
+  findings_ = checks_.Checked(index, progress);
+  const FileOutcome outcome = announcer_.Announce(checks_.PathAt(index), findings_, report);
+  if (outcome != FileOutcome::ReportWriteFailed) checks_.Release(index);
   return outcome;
 }

@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "check/audio_decoder.h"
-#include "check/file_check.h"
+#include "check/file_checks.h"
 #include "check/file_findings.h"
 #include "log/file_outcome.h"
 #include "log/progress_spinner.h"
@@ -12,30 +11,28 @@ class BadFilesReport;
 class ClockSource;
 class ConsoleStyle;
 
-// Proves one file intact on the calling thread and shows it there: the
-// check turns the spinner on the file's line as it decodes, then the
-// verdict continues the line with "OK " or every reason, and a failing file
-// is listed in the report.
+// Shows the check of one file at a time on the run's console, whichever way
+// the files are checked (on this thread or side by side): the spinner turns
+// on the file's line while its check goes on, then the verdict continues the
+// line with "OK " or every reason, and a failing file is listed in the
+// report.
 class FileVerifier {
  public:
-  // One decode call never yields more samples than this buffer holds.
-  static constexpr uint32_t kSampleBufferEntries = FileFindings::kSampleBufferEntries;
+  FileVerifier(FileChecks& checks, ConsoleStyle& console, ClockSource& clockSource);
 
-  FileVerifier(AudioDecoder& decoder, ConsoleStyle& console, ClockSource& clockSource);
-
-  // Opens a file; on failure its message waits for ReportOpenFailure.
-  bool Open(const char* path);
+  // Waits until file index has opened; on failure its message waits for
+  // ReportOpenFailure.
+  bool Open(int index);
   // Major format version of the open file (1 to 3 for old WavPack files).
   int FormatVersion() const { return findings_.version; }
 
-  FileOutcome ReportOpenFailure(const char* path, BadFilesReport& report);
-  // Checks the open file and closes it, except after a failed report write.
-  FileOutcome Verify(const char* path, BadFilesReport& report);
-
-  void Close() { check_.Close(); }
+  FileOutcome ReportOpenFailure(int index, BadFilesReport& report);
+  // Follows the open file's check to its verdict, and is done with the file
+  // except after a failed report write.
+  FileOutcome Verify(int index, BadFilesReport& report);
 
  private:
-  FileCheck check_;
+  FileChecks& checks_;
   ProgressSpinner spinner_;
   VerdictAnnouncer announcer_;
   FileFindings findings_;

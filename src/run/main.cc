@@ -8,6 +8,7 @@
 #include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/descriptors.h"
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 #include "platform/processors.h"
@@ -32,6 +33,6 @@ int main(int argc, char** argv) {
       SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(), SystemScheduling(),
       SystemMenuStore(),
       [&pieceReading] { return std::unique_ptr<AudioDecoder>(new WavpackDecoder(SystemFileSystem(), pieceReading)); },
-      UsableProcessorCount, std::getenv("SONAUDIT_JOBS")});
+      UsableProcessorCount, std::getenv("SONAUDIT_JOBS"), OpenFileLimit});
   return driver.Run(static_cast<int>(arguments.size()), pointers.data());
 }

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "check/check_pool.h"
+#include "check/inline_checks.h"
 #include "desktop/explorer_menu_installer.h"
 #include "discovery/path_checks.h"
 #include "discovery/wildcard_paths.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
-#include "log/progress_spinner.h"
 #include "log/shown_text.h"
 #include "log/verdict_announcer.h"
 #include "platform/arguments.h"
@@ -61,19 +61,16 @@ int RunDriver::Run(int argc, char** argv) {
     PrintReportRefusals(report);
     return End(kExitAborted);
   }
-  FileVerifier verifier(decoder_, console_, clockSource_);
-  // One file at a time needs no thread beside this one: a run of one job
-  // is the run of a single core, call for call.
-  const int jobs = jobs_ < finder_.Count() ? jobs_ : finder_.Count();
-  const bool sideBySide = jobs > 1 && makeDecoder_;
-  if (!ReportPathsNotRead(report) ||
-      !(sideBySide ? CheckFilesSideBySide(jobs, report) : CheckFiles(verifier, report))) {
+  std::unique_ptr<FileChecks> checks = StartChecks();
+  if (!ReportPathsNotRead(report) || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
     // entry; no summary. The file's reasons are on the console already.
     console_.SetColour(ConsoleStyle::kLightRed);
     console_.Print("\nError writing to '%s' (\"%s\")\n... aborting.\n", ShownText(report.Path()).c_str(),
                    report.WriteFailure().c_str());
-    verifier.Close();
+    // The abort comes at once: a check stuck in a read that hangs is not
+    // waited for.
+    FileChecks::Abandon(std::move(checks));
     report.Close();
     if (!report.HoldsEntry()) report.Remove();
     return End(kExitAborted);
@@ -298,7 +295,6 @@ namespace {
 // when the text is none. A count beyond any machine's is taken as the most.
 int JobsOfSetting(const char* setting) {
   constexpr int kMostJobs = 1024;
-  if (setting[0] == '\0') return 0;
   int jobs = 0;
   for (const char* digit = setting; *digit != '\0'; ++digit) {
     if (*digit < '0' || *digit > '9') return 0;
@@ -308,14 +304,12 @@ int JobsOfSetting(const char* setting) {
   return jobs;
 }
 
-// How often the spinner turns on a file checked on another thread: about
-// as often as a decode call of a 44.1 kHz stereo file on one core.
-constexpr int kSpinnerStepMs = 40;
-
 }  // namespace
 
 int RunDriver::WantedJobs() {
-  if (jobsSetting_ != nullptr) {
+  // Empty is unset, as an empty NO_COLOR is: "SONAUDIT_JOBS= sonaudit" in a
+  // script that clears the setting.
+  if (jobsSetting_ != nullptr && jobsSetting_[0] != '\0') {
     const int jobs = JobsOfSetting(jobsSetting_);
     if (jobs != 0) return jobs;
     console_.SetColour(ConsoleStyle::kDarkYellow);
@@ -340,68 +334,54 @@ bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
   return outcome != FileOutcome::ReportWriteFailed;
 }
 
-bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
+// One file at a time needs no thread beside this one: a run of one job is
+// the run of a single core, call for call. More jobs check side by side;
+// where the system starts no thread, on this one.
+std::unique_ptr<FileChecks> RunDriver::StartChecks() {
+  const int jobs = JobsToStart();
+  if (jobs > 1 && makeDecoder_) {
+    std::unique_ptr<CheckPool> pool(new CheckPool(finder_, jobs, makeDecoder_, scheduling_));
+    if (pool->Threads() != 0) return std::unique_ptr<FileChecks>(pool.release());
+  }
+  return std::unique_ptr<FileChecks>(new InlineChecks(finder_, decoder_));
+}
+
+// A check holds up to four descriptors at once: the file, the listing of its
+// folder as its correction file is looked for, the correction file, and one
+// more on the way to a long path. The run holds some of its own (the
+// standard streams, the report, the terminal). Jobs beyond what the limit
+// holds would only fail their opens.
+int RunDriver::JobsToStart() const {
+  constexpr int kDescriptorsPerCheck = 4;
+  constexpr int kDescriptorsOfTheRun = 16;
+  int jobs = jobs_ < finder_.Count() ? jobs_ : finder_.Count();
+  if (openFileLimit_ != nullptr) {
+    const int limit = openFileLimit_();
+    const int most = limit > kDescriptorsOfTheRun + kDescriptorsPerCheck
+                         ? (limit - kDescriptorsOfTheRun) / kDescriptorsPerCheck
+                         : 1;
+    if (jobs > most) jobs = most;
+  }
+  return jobs;
+}
+
+// The log and the report are those of a run on one thread whatever the jobs:
+// each file is shown in the search's order once it has opened, its verdict
+// once its check has ended, its entry committed then. Side by side, checks go
+// on ahead of the file shown; after a failed report write none goes on.
+bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
+  FileVerifier verifier(checks, console_, clockSource_);
   const int count = finder_.Count();
   for (int i = 0; i < count; ++i) {
     const char* path = finder_.PathAt(i);
     PrintFolderHeader(path);
     // The file is opened before its line is printed: the name's colour
     // tells files from WavPack 1 to 3 apart.
-    const bool opened = verifier.Open(path);
+    const bool opened = verifier.Open(i);
     PrintFileLine(i, path, opened && verifier.FormatVersion() < 4);
-    if (!TallyAndGoOn(opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report))) return false;
+    if (!TallyAndGoOn(opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report))) return false;
   }
   return true;
-}
-
-// The log and the report are those of a run on one thread: each file is
-// shown in the search's order once it has opened, its verdict once its
-// check has ended, its entry committed then. Checks go on ahead of the file
-// shown; after a failed report write none goes on.
-bool RunDriver::CheckFilesSideBySide(int jobs, BadFilesReport& report) {
-  std::unique_ptr<CheckPool> owned(new CheckPool(finder_, jobs, makeDecoder_, scheduling_));
-  CheckPool& pool = *owned;
-  if (pool.Threads() == 0) {
-    FileVerifier verifier(decoder_, console_, clockSource_);
-    pool.Stop();
-    return CheckFiles(verifier, report);
-  }
-  VerdictAnnouncer announcer(console_);
-  ProgressSpinner spinner(console_, clockSource_);
-  const int count = finder_.Count();
-  for (int i = 0; i < count; ++i) {
-    const char* path = finder_.PathAt(i);
-    PrintFolderHeader(path);
-    const FileFindings opened = pool.WaitOpened(i);
-    PrintFileLine(i, path, opened.opened && opened.version < 4);
-    if (opened.opened) FollowCheck(pool, i, spinner);
-    const FileOutcome outcome = opened.opened ? announcer.Announce(path, pool.Findings(i), report)
-                                              : announcer.AnnounceOpenFailure(path, opened, report);
-    if (!TallyAndGoOn(outcome)) {
-      // The abort comes at once: a check stuck in a read that hangs is not
-      // waited for.
-      CheckPool::Abandon(std::move(owned));
-      return false;
-    }
-    pool.Release(i);
-  }
-  return true;
-}
-
-void RunDriver::FollowCheck(CheckPool& pool, int index, ProgressSpinner& spinner) {
-  bool turning = false;
-  while (!pool.WaitChecked(index, turning ? kSpinnerStepMs : 0)) {
-    uint64_t decoded = 0;
-    uint64_t total = 0;
-    if (!pool.Progress(index, &decoded, &total)) {
-      pool.WaitChecked(index, kSpinnerStepMs);  // still opening the correction file or the like
-      continue;
-    }
-    if (!turning) spinner.Reset(total);
-    turning = true;
-    spinner.Draw(decoded);
-  }
-  if (turning) spinner.Erase();
 }
 
 void RunDriver::PrintFolderHeader(const char* path) {

@@ -12,14 +12,12 @@
 #include "support/shared_string.h"
 
 class AudioDecoder;
-class CheckPool;
 class ClockSource;
 class BadFilesReport;
 class ConsoleStyle;
 class FileSystem;
-class FileVerifier;
+class FileChecks;
 class MenuStore;
-class ProgressSpinner;
 class Scheduling;
 class Shell;
 
@@ -52,7 +50,8 @@ class RunDriver {
         menuStore_(services.menuStore),
         makeDecoder_(services.makeDecoder),
         countProcessors_(services.countProcessors),
-        jobsSetting_(services.jobsSetting) {}
+        jobsSetting_(services.jobsSetting),
+        openFileLimit_(services.openFileLimit) {}
 
   int Run(int argc, char** argv);
 
@@ -82,14 +81,15 @@ class RunDriver {
   // How many files are checked at once: SONAUDIT_JOBS when it holds a
   // positive number, else the processors; a value that is none is named.
   int WantedJobs();
-  // Checks every listed file one at a time on this thread; false after a
-  // failed report write.
-  bool CheckFiles(FileVerifier& verifier, BadFilesReport& report);
-  // Checks the listed files side by side on jobs threads and shows each in
-  // turn here; false after a failed report write.
-  bool CheckFilesSideBySide(int jobs, BadFilesReport& report);
-  // Turns the spinner on the file shown until its check has ended.
-  void FollowCheck(CheckPool& pool, int index, ProgressSpinner& spinner);
+  // The checks of the listed files: on this thread for one job, else side
+  // by side.
+  std::unique_ptr<FileChecks> StartChecks();
+  // The jobs the run takes: no more than there are files, nor than the
+  // process may hold the files of.
+  int JobsToStart() const;
+  // Shows every listed file's check in turn; false after a failed report
+  // write.
+  bool CheckFiles(FileChecks& checks, BadFilesReport& report);
   void PrintFileLine(int index, const char* path, bool oldFormat);
   // Counts a shown file's outcome; whether the run goes on: false when the
   // file's report entry could not be written.
@@ -115,6 +115,7 @@ class RunDriver {
   std::function<std::unique_ptr<AudioDecoder>()> makeDecoder_;
   int (*countProcessors_)();
   const char* jobsSetting_;
+  int (*openFileLimit_)();
   int jobs_ = 1;
   std::string target_;       // as every check and open reads it: long names
   std::string givenTarget_;  // as the user gave it, normalised: what the log shows

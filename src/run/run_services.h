@@ -27,4 +27,7 @@ struct RunServices {
   // does not set the number: a run set to one job makes no call of it.
   int (*countProcessors)();
   const char* jobsSetting;  // SONAUDIT_JOBS, nullptr when not set
+  // How many files the process may hold open at once; without it, as many
+  // as it likes.
+  int (*openFileLimit)() = nullptr;
 };

@@ -317,9 +317,9 @@ namespace {
 class FakeFolderListing : public FolderListing {
  public:
   FakeFolderListing(std::vector<std::pair<std::string, bool>> entries, std::vector<std::string> links,
-                    FolderIdentity identity, bool pseudo, std::string failure)
+                    FolderIdentity identity, bool pseudo, bool mountTop, std::string failure)
       : entries_(std::move(entries)), links_(std::move(links)), identity_(identity), pseudo_(pseudo),
-        failure_(std::move(failure)) {}
+        mountTop_(mountTop), failure_(std::move(failure)) {}
   bool Next(FolderEntry* entry) override {
     if (next_ >= entries_.size()) {
       stopped_ = true;
@@ -334,7 +334,7 @@ class FakeFolderListing : public FolderListing {
   // The message once the listing stopped early, as a real one gives it.
   std::string Failure() override { return stopped_ ? failure_ : std::string(); }
   FolderIdentity Identity() override { return identity_; }
-  bool IsMountTop() override { return true; }
+  bool IsMountTop() override { return mountTop_; }
   bool OnPseudoFileSystem() override { return pseudo_; }
 
  private:
@@ -342,6 +342,7 @@ class FakeFolderListing : public FolderListing {
   std::vector<std::string> links_;  // the names that are links to folders
   FolderIdentity identity_;
   bool pseudo_;
+  bool mountTop_;  // the root, or a folder given to AddMount
   std::string failure_;  // empty: the listing reads to its end
   size_t next_ = 0;
   bool stopped_ = false;
@@ -387,7 +388,7 @@ std::unique_ptr<FolderListing> FakeFileSystem::OpenListing(const char* folder, s
   identity.inode = readEntry != entries.end() ? readEntry->second.sequence : found->second.sequence;
   return std::unique_ptr<FolderListing>(new FakeFolderListing(
       std::move(listed), std::move(links), identity, mounts.IsOnPseudoFileSystem(key.c_str()),
-      breaks ? found->second.listingFailure : std::string()));
+      read == "/" || mounts.IsMountPoint(read.c_str()), breaks ? found->second.listingFailure : std::string()));
 }
 
 bool FakeFileSystem::RemoveFile(const char* path) {

@@ -1,10 +1,15 @@
 #pragma once
+#include <errno.h>
+
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "check/audio_decoder.h"
+#include "platform/descriptors.h"
 
 // An AudioDecoder that plays back a script: the format it reports, the chunks
 // of samples it decodes, its CRC-error count and its stored sum. It reaches
@@ -17,9 +22,10 @@ class ScriptedDecoder : public AudioDecoder {
   bool storesSumAtEnd = false;
   bool opens = true;
   std::string openError = "not a valid WavPack file!";
-  // Each Unpack call returns the next chunk's frame count; the samples it
-  // fills come from sampleSource (frame-interleaved, repeated as needed);
-  // with an empty source the buffer is left as it is.
+  // Each Unpack call returns the next chunk (no more than asked for; the
+  // rest comes next); the samples it fills come from sampleSource
+  // (frame-interleaved, repeated as needed); with an empty source the buffer
+  // is left as it is.
   std::vector<uint32_t> chunkFrames;
   std::vector<int32_t> sampleSource = {0};
   std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
@@ -36,6 +42,10 @@ class ScriptedDecoder : public AudioDecoder {
   size_t faultAtChunk = 0;
   bool hasStoredMd5 = true;
   unsigned char storedMd5[16] = {};
+  // Opens refused for want of a descriptor before the file opens, counted
+  // down by every copy of the script (the system's EMFILE, as the
+  // platform's opens note it).
+  std::shared_ptr<std::atomic<int>> descriptorShortages;
 
   int openCalls = 0;
   int aloneOpenCalls = 0;
@@ -46,9 +56,16 @@ class ScriptedDecoder : public AudioDecoder {
     if (path != nullptr && onOpen) onOpen(path);
     ++openCalls;
     nextChunk_ = 0;
+    chunkOffset_ = 0;
     sourceIndex_ = 0;
     ended_ = false;
     alone_ = false;
+    if (descriptorShortages && descriptorShortages->load() > 0) {
+      --*descriptorShortages;
+      NoteOpenFailure(EMFILE);
+      snprintf(errorText, kErrorTextSize, "%s", strerror(EMFILE));
+      return false;
+    }
     faulted_ = fault.kind != DiskFault::Kind::None && faultAtChunk == 0;
     if (faulted_) return false;
     if (!opens) snprintf(errorText, kErrorTextSize, "%s", openError.c_str());
@@ -82,7 +99,15 @@ class ScriptedDecoder : public AudioDecoder {
       ended_ = true;
       return 0;
     }
-    const uint32_t delivered = chunks[nextChunk_++];
+    // As the library does, never more than asked for: the rest of the
+    // chunk comes with the next call.
+    const uint32_t pending = chunks[nextChunk_] - chunkOffset_;
+    const uint32_t delivered = pending < frames ? pending : frames;
+    chunkOffset_ += delivered;
+    if (chunkOffset_ == chunks[nextChunk_]) {
+      ++nextChunk_;
+      chunkOffset_ = 0;
+    }
     const size_t count = static_cast<size_t>(delivered) * static_cast<size_t>(format.channels);
     for (size_t i = 0; !sampleSource.empty() && i < count && i < static_cast<size_t>(frames) * format.channels; ++i)
       samples[i] = sampleSource[sourceIndex_++ % sampleSource.size()];
@@ -98,6 +123,7 @@ class ScriptedDecoder : public AudioDecoder {
 
  private:
   size_t nextChunk_ = 0;
+  uint32_t chunkOffset_ = 0;  // frames of the next chunk already delivered
   size_t sourceIndex_ = 0;
   bool ended_ = false;
   bool alone_ = false;

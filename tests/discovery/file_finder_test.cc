@@ -171,14 +171,21 @@ TEST(FileFinder, OrdersAndUpperCase) {
   EXPECT_EQ(Found(finder), (std::vector<std::string>{"/M/A.WV", "/M/B.X.WV", "/M/C.WV"}));
 }
 
+// A second search appends; a folder given again, or one inside a folder
+// searched before, is passed over and named.
 TEST(FileFinder, AddedFilesAndSecondSearchesAppend) {
   FakeFileSystem disk;
   disk.AddFile("/m/a.wv");
+  disk.AddFile("/m/sub/b.wv");
+  disk.AddFile("/n/c.wv");
   FileFinder finder(disk);
   finder.AddFile("/elsewhere/x.wv");
   finder.Search(SortOrder::ByPath, false, "/m", "*.wv");
+  finder.Search(SortOrder::ByPath, false, "/n", "*.wv");
   finder.Search(SortOrder::ByPath, false, "/m", "*.wv");
-  EXPECT_EQ(Found(finder), (std::vector<std::string>{"/elsewhere/x.wv", "/m/a.wv", "/m/a.wv"}));
+  finder.Search(SortOrder::ByPath, false, "/m/sub", "*.wv");
+  EXPECT_EQ(Found(finder), (std::vector<std::string>{"/elsewhere/x.wv", "/m/sub/b.wv", "/m/a.wv", "/n/c.wv"}));
+  EXPECT_EQ(finder.RepeatedFolders(), (std::vector<std::string>{"/m", "/m/sub"}));
   EXPECT_EQ(finder.PathAt(finder.Count()), nullptr);
   EXPECT_EQ(finder.PathAt(-1), nullptr);
 }
@@ -249,6 +256,54 @@ TEST(FileFinder, AFolderBindMountedBelowItselfIsALoop) {
   umount2(again.c_str(), MNT_DETACH);
   EXPECT_EQ(Found(finder), (std::vector<std::string>{top + "/inner/y.wv", top + "/x.wv"}));
   EXPECT_EQ(finder.RepeatedFolders(), std::vector<std::string>{again});
+}
+
+// Every shape of link and mount that leads to one folder more than once:
+// each real file is found once, whichever way the search meets first, and
+// every later way is named once (whichever the listing gives first: the
+// names only make both orders likely). A link to itself is a dangling link.
+TEST(FileFinder, EachFolderOnceWhateverTheWay) {
+  struct Shape {
+    const char* name;
+    const char* commands;  // run in the top folder
+    size_t files;
+    size_t repeats;
+    bool bindMount;  // the bind mount of the top below itself, by the test
+  } shapes[] = {
+      {"a link named before its target", "mkdir z-album && touch z-album/x.wv && ln -s z-album a-link", 1, 1, false},
+      {"a link named after its target", "mkdir a-album && touch a-album/x.wv && ln -s a-album z-link", 1, 1, false},
+      {"link into a subfolder", "mkdir -p a/deep b && touch a/deep/x.wv a/y.wv && ln -s ../a b/toa", 2, 1, false},
+      {"link to a subfolder of its target",
+       "mkdir -p a/deep b && touch a/deep/x.wv a/y.wv && ln -s ../a/deep b/todeep", 2, 1, false},
+      {"a farm of links",
+       "for i in 1 2 3 4 5 6 7 8; do mkdir album$i && touch album$i/x.wv && ln -s album$i l$i; done", 8, 8, false},
+      {"a loop to itself beside an album",
+       "mkdir music && touch music/a.wv && ln -s cover.jpg music/cover.jpg && ln -s self.wv music/self.wv", 2, 0, false},
+      // top/sub/y.wv, and top/x.wv through the mount, once each.
+      {"a bind mount of an ancestor", "mkdir -p sub/inner && touch x.wv sub/y.wv", 2, 1, true},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    if (shape.bindMount && geteuid() != 0) continue;  // a bind mount needs root
+    ScratchFolder scratch;
+    const std::string top = scratch.Path() + "/top";
+    ASSERT_EQ(0, mkdir(top.c_str(), 0755));
+    ASSERT_EQ(0, system(("cd '" + top + "' && " + shape.commands).c_str()));
+    const std::string inner = top + "/sub/inner";
+    if (shape.bindMount && mount(top.c_str(), inner.c_str(), nullptr, MS_BIND, nullptr) != 0) continue;
+    FileFinder finder(SystemFileSystem());
+    // The search starts below the bind mount's source: the mount leads back
+    // up to the top and down to the folder being searched.
+    finder.Search(SortOrder::ByPath, false, (shape.bindMount ? top + "/sub" : top).c_str(), "*.wv");
+    if (shape.bindMount) umount2(inner.c_str(), MNT_DETACH);
+    std::vector<std::string> real = RealPaths(finder);
+    EXPECT_EQ(real.size(), static_cast<size_t>(finder.Count()));
+    real.erase(std::unique(real.begin(), real.end()), real.end());
+    EXPECT_EQ(real.size(), static_cast<size_t>(finder.Count())) << "a file found twice";
+    EXPECT_EQ(shape.files, real.size());
+    EXPECT_EQ(shape.repeats, finder.RepeatedFolders().size());
+    EXPECT_TRUE(finder.UnreadableFolders().empty());
+  }
 }
 
 // Two links per level to the next folder, 16 levels: 65,536 ways to the one

@@ -378,6 +378,52 @@ TEST(CorrectionFiles, ADescriptorLimitIsNoHiddenPass) {
       << result.err;
 }
 
+// Many jobs under a small descriptor limit, on hybrid pairs of both kinds
+// (the correction file by the file's own name, and one whose name differs in
+// case, found through the folder's listing): the soft limit is raised to the
+// hard one, the jobs are as many as the limit holds the files of, and no
+// intact file is called bad for want of a descriptor.
+TEST(CorrectionFiles, ManyJobsUnderADescriptorLimitCallNoIntactFileBad) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux process's descriptor limit";
+  if (SONAUDIT_SANITIZED) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  RunSandbox sandbox;
+  const WavpackFixture pair = HybridWithCorrection(sandbox.Root() + "/pair.wv");
+  constexpr int kPairs = 40;
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string name = sandbox.FilePath("p" + std::to_string(100 + i));
+    const bool caseDiffers = i % 2 == 1;
+    ASSERT_EQ(0, system(("cp '" + pair.path + "' '" + name + ".wv' && cp '" + pair.correctionPath + "' '" + name +
+                         (caseDiffers ? ".WVC'" : ".wvc'"))
+                            .c_str()));
+  }
+  struct Case {
+    const char* hard;
+    const char* soft;
+    const char* jobs;
+  } cases[] = {
+      {"64", "64", "1024"},
+      {"256", "24", "1024"},  // raised to the hard limit
+      {"12", "12", "2"},      // room for one check only
+  };
+  const std::string program = ProgramUnderTest().command.front();
+  const std::string closeInherited = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hard) + "/" + c.soft);
+    ProgramRun run = sandbox.RunSettings({sandbox.Files()});
+    run.environment.push_back(std::string("SONAUDIT_JOBS=") + c.jobs);
+    run.timeoutSeconds = 120;
+    const std::string limits = "ulimit -n " + std::string(c.hard) + " && ulimit -Sn " + c.soft + " && ";
+    const ProgramResult result =
+        RunCommand({"/bin/sh", "-c", closeInherited + limits + "exec \"$0\" \"$@\"", program}, run);
+    ASSERT_FALSE(result.timedOut);
+    const std::string log = ComparableLog(result.out);
+    EXPECT_EQ(0, result.exitStatus) << log << result.err;
+    EXPECT_NE(std::string::npos, log.find(" .. " + std::to_string(kPairs) + " found.\n")) << log;
+    EXPECT_NE(std::string::npos, log.find(" All files check out.\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Too many open files")) << log;
+  }
+}
+
 // A process that holds a write lease on a file, as Samba does for a client's
 // oplock, and gives it up when the kernel tells it another process opens the
 // file (SIGIO). Ended and reaped when the object goes.

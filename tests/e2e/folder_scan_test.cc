@@ -839,6 +839,43 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
   }
 }
 
+// A drive reached through a link, given as the target or met inside the
+// tree: its lost+found and trash are still its own, known by where they are
+// (the top of the drive's file system), not by the path that led there.
+TEST_F(FolderScan, ADrivesOwnFoldersAreKnownThroughALink) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a link to a Linux mount point";
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a drive needs root";
+  RunSandbox sandbox;
+  const std::string volume = sandbox.Root() + "/volume";
+  mkdir(volume.c_str(), 0755);
+  TmpfsMount disk(volume, 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << ")";
+  const FileKinds& kinds = Kinds();
+  for (const std::string& own : {std::string("lost+found"), ".Trash-" + std::to_string(getuid())})
+    Place(volume, own + "/hidden.wv", kinds.wrongMd5);
+  chmod((volume + "/lost+found").c_str(), 0700);  // as mkfs makes it
+  Place(volume, "music/a.wv", kinds.good);
+  const std::string t = sandbox.Files();
+  Place(t, "x.wv", kinds.good);
+  const std::string direct = sandbox.Root() + "/link-to-drive";
+  ASSERT_EQ(0, symlink(volume.c_str(), direct.c_str()));
+  ASSERT_EQ(0, symlink(volume.c_str(), (t + "/drive").c_str()));
+
+  struct Case {
+    std::string target;
+    size_t found;
+  } cases[] = {{direct, 1}, {t, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const ProgramResult result = sandbox.Run({c.target});
+    const std::string log = ComparableLog(result.out);
+    EXPECT_EQ(0, result.exitStatus) << log;
+    EXPECT_NE(std::string::npos, log.find(" .. " + std::to_string(c.found) + " found.\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("hidden.wv")) << log;
+    EXPECT_NE(std::string::npos, log.find(c.found == 1 ? " File checks out.\n" : " All files check out.\n")) << log;
+  }
+}
+
 // ---- A full disk, a killed run, a file that vanishes -------------------------
 
 // The report fills the disk part way through the bad files: the run stops

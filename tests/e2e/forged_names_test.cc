@@ -105,12 +105,15 @@ TEST(ForgedNames, AnArgumentIsEscapedToo) {
 }
 
 // Characters that other readers take as a line end, a terminal command or a
-// turn of the writing direction: a Windows name may hold them too.
+// turn of the writing direction, or that show as nothing: a Windows name may
+// hold them too.
 const ForgedName kLineAndDirectionNames[] = {
     {"a-rlo\xE2\x80\xAEvw.3pm.wv", "a-rlo\\u202evw.3pm.wv"},
     {"b-line\xE2\x80\xA8# OK.wv", "b-line\\u2028# OK.wv"},
     {"c-next\xC2\x85line.wv", "c-next\\u0085line.wv"},
     {"d-csi\xC2\x9B" "2J.wv", "d-csi\\u009b2J.wv"},
+    {"e-alm\xD8\x9C" "vw.wv", "e-alm\\u061cvw.wv"},
+    {"f-bom\xEF\xBB\xBF" "x.wv", "f-bom\\ufeffx.wv"},
 };
 
 TEST(ForgedNames, LineAndDirectionCharactersAreEscaped) {
@@ -122,7 +125,7 @@ TEST(ForgedNames, LineAndDirectionCharactersAreEscaped) {
   const std::string log = ComparableLog(result.out);
   for (const ForgedName& forged : kLineAndDirectionNames)
     EXPECT_NE(log.find(":  " + std::string(forged.shown) + "     \n"), std::string::npos) << forged.shown << log;
-  for (const char* raw : {"\xE2\x80\xAE", "\xE2\x80\xA8", "\xC2\x85", "\xC2\x9B"})
+  for (const char* raw : {"\xE2\x80\xAE", "\xE2\x80\xA8", "\xC2\x85", "\xC2\x9B", "\xD8\x9C", "\xEF\xBB\xBF"})
     EXPECT_EQ(result.out.find(raw), std::string::npos) << raw;
 }
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "check/inline_checks.h"
 #include "common/fake_clock_source.h"
 #include "common/fake_file_system.h"
 #include "common/recording_console.h"
 #include "common/scripted_decoder.h"
+#include "discovery/file_finder.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 
@@ -29,7 +31,9 @@ struct CaseReport {
 
 class FileVerifierTest : public testing::Test {
  protected:
+
   void SetUp() override {
+    files.AddFile(kPath);
     fileSystem.AddFolder("/music");
     ASSERT_TRUE(report.Open("/music"));
     decoder.format.lossless = true;
@@ -61,8 +65,8 @@ class FileVerifierTest : public testing::Test {
   }
 
   FileOutcome Check() {
-    EXPECT_TRUE(verifier.Open(kPath));
-    return verifier.Verify(kPath, report);
+    EXPECT_TRUE(verifier.Open(0));
+    return verifier.Verify(0, report);
   }
 
   std::string Report() { return fileSystem.CommittedContents(kReport); }
@@ -73,7 +77,9 @@ class FileVerifierTest : public testing::Test {
   ConsoleStyle style{console};
   ScriptedDecoder decoder;
   FakeClockSource clock;
-  FileVerifier verifier{decoder, style, clock};
+  FileFinder files{fileSystem};  // the one file every case checks, on this thread
+  InlineChecks checks{files, decoder};
+  FileVerifier verifier{checks, style, clock};
 };
 
 TEST_F(FileVerifierTest, GoodFilePassesWithNothingReported) {
@@ -94,11 +100,37 @@ TEST_F(FileVerifierTest, ChunksNeverOverfillTheSampleBuffer) {
     decoder.format.channels = c.channels;
     decoder.format.lossless = false;
     decoder.format.storesSum = false;
-    decoder.format.totalFrames = 0;
+    decoder.format.totalFrames = -1;  // unknown: whole buffers are asked for
     decoder.requestedFrames.clear();
     Check();
     ASSERT_FALSE(decoder.requestedFrames.empty());
     EXPECT_EQ(decoder.requestedFrames[0], c.chunk) << c.channels << " channels";
+  }
+}
+
+// The library clears all it is asked for at every call: a call asks for no
+// more than the file declares it still holds, one frame at the declared end,
+// and whole buffers again past it (a damaged length).
+TEST_F(FileVerifierTest, CallsAskForWhatTheFileDeclaresItHolds) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> chunks;  // delivered
+    int64_t declared;
+    std::vector<uint32_t> asked;
+  } cases[] = {
+      {"a small file", {1000}, 1000, {1000, 1}},
+      {"a long file", {87381, 1000}, 88381, {87381, 1000, 1}},
+      {"more than declared", {1000, 1, 500}, 1000, {1000, 1, 87381, 87381}},
+      {"less than declared", {600}, 1000, {1000, 400}},
+      {"unknown length", {1000}, -1, {87381, 87381}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptGoodFile(c.chunks);
+    decoder.format.totalFrames = c.declared;
+    decoder.requestedFrames.clear();
+    Check();
+    EXPECT_EQ(decoder.requestedFrames, c.asked);
   }
 }
 
@@ -162,8 +194,8 @@ TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
     decoder.crcErrors = c.crcErrors;
     decoder.hasStoredMd5 = c.storedMd5;
     console.Clear();
-    ASSERT_TRUE(verifier.Open(kPath));
-    verifier.Verify(kPath, fresh.report);
+    ASSERT_TRUE(verifier.Open(0));
+    verifier.Verify(0, fresh.report);
     EXPECT_EQ(console.StyledWithoutSpinner(), c.console);
     EXPECT_EQ(fresh.disk.CommittedContents(kReport), c.report);
   }
@@ -238,8 +270,8 @@ TEST_F(FileVerifierTest, FailedReportWriteStillShowsEveryReasonWithTheFileOpen) 
     decoder.format.totalFrames = 2000;
     decoder.closeCalls = 0;
     console.Clear();
-    ASSERT_TRUE(verifier.Open(kPath));
-    EXPECT_EQ(verifier.Verify(kPath, failing), FileOutcome::ReportWriteFailed);
+    ASSERT_TRUE(verifier.Open(0));
+    EXPECT_EQ(verifier.Verify(0, failing), FileOutcome::ReportWriteFailed);
     EXPECT_EQ(decoder.closeCalls, 0);
     EXPECT_EQ(console.StyledWithoutSpinner(),
               "   \n\t\t{12}file smaller than expected  {4}(1,000 < 2,000 frames).\n"
@@ -293,9 +325,10 @@ TEST_F(FileVerifierTest, AFailedPairSaysWhichFileIsDamaged) {
     }
     RecordingConsole shown;
     ConsoleStyle shownStyle(shown);
-    FileVerifier pairVerifier(pair, shownStyle, clock);
-    ASSERT_TRUE(pairVerifier.Open(kPath));
-    const FileOutcome outcome = pairVerifier.Verify(kPath, fresh.report);
+    InlineChecks pairChecks(files, pair);
+    FileVerifier pairVerifier(pairChecks, shownStyle, clock);
+    ASSERT_TRUE(pairVerifier.Open(0));
+    const FileOutcome outcome = pairVerifier.Verify(0, fresh.report);
     EXPECT_EQ(pair.aloneOpenCalls, c.aloneOpens);
     const std::string report = fresh.disk.CommittedContents(kReport);
     if (c.crcErrors == 0 && !c.diskFault && c.totalFrames == 1000) {
@@ -346,8 +379,8 @@ TEST_F(FileVerifierTest, FailedCommitCountsAsAFailedWrite) {
 TEST_F(FileVerifierTest, OpenFailureIsReportedWithTheLibraryMessage) {
   decoder.opens = false;
   decoder.openError = "not compatible with this version of WavPack file!";
-  EXPECT_FALSE(verifier.Open(kPath));
-  EXPECT_EQ(verifier.ReportOpenFailure(kPath, report), FileOutcome::Failed);
+  EXPECT_FALSE(verifier.Open(0));
+  EXPECT_EQ(verifier.ReportOpenFailure(0, report), FileOutcome::Failed);
   EXPECT_EQ(console.StyledWithoutSpinner(),
             "{12} couldn't open! {4}(\"not compatible with this version of WavPack file!\")\n{7}");
   EXPECT_EQ(Report(),
@@ -393,10 +426,10 @@ TEST_F(FileVerifierTest, DiskFaultIsTheOneReason) {
     decoder.fault = c.fault;
     decoder.faultAtChunk = c.atChunk;
 
-    const bool opened = verifier.Open(kPath);
+    const bool opened = verifier.Open(0);
     EXPECT_EQ(opened, c.atChunk != 0);
     const FileOutcome outcome =
-        opened ? verifier.Verify(kPath, fresh.report) : verifier.ReportOpenFailure(kPath, fresh.report);
+        opened ? verifier.Verify(0, fresh.report) : verifier.ReportOpenFailure(0, fresh.report);
     EXPECT_EQ(outcome, FileOutcome::Failed);
     EXPECT_EQ(console.StyledWithoutSpinner(), std::string("   \n\t\t{12}") + c.reason + "\n{7}");
     EXPECT_EQ(fresh.disk.CommittedContents(kReport), std::string("/music/track.wv\n# ") + c.reason + "\n");
@@ -412,12 +445,12 @@ TEST_F(FileVerifierTest, DiskFaultInTheSecondPassIsTheReason) {
   ScriptGoodFile({1000});
   decoder.format.storesSum = false;
   decoder.storesSumAtEnd = true;
-  EXPECT_TRUE(verifier.Open(kPath));
+  EXPECT_TRUE(verifier.Open(0));
   decoder.fault.kind = DiskFault::Kind::ReadFailed;
   decoder.fault.offset = 0;
   decoder.fault.message = "Input/output error";
   decoder.faultAtChunk = 0;  // the second Open meets it
-  EXPECT_EQ(verifier.Verify(kPath, report), FileOutcome::Failed);
+  EXPECT_EQ(verifier.Verify(0, report), FileOutcome::Failed);
   EXPECT_EQ(Report(), "/music/track.wv\n# disk read error at byte 0 (\"Input/output error\").\n");
 }
 

@@ -51,7 +51,7 @@ class RunDriverTest : public testing::Test {
     if (sideBySide) makeDecoder = [this] { return decoders.Make(); };
     RunDriver driver(RunServices{disk, shell, style, oneJobDecoder != nullptr ? *oneJobDecoder : decoder, clock,
                                  scheduling, menu, makeDecoder,
-                                 sideBySide ? &CountProcessors : nullptr, jobsSetting});
+                                 sideBySide ? &CountProcessors : nullptr, jobsSetting, openFileLimit});
     return driver.Run(static_cast<int>(argv.size()), argv.data());
   }
 
@@ -65,6 +65,7 @@ class RunDriverTest : public testing::Test {
   }
   bool sideBySide = false;
   const char* jobsSetting = nullptr;
+  int (*openFileLimit)() = nullptr;  // none: as many open files as the run likes
   AudioDecoder* oneJobDecoder = nullptr;  // the run's own decoder, when not `decoder`
   ScriptedDecoders decoders;
 
@@ -310,7 +311,8 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
       {{"/empty", "/media/win/RECYCLED/S-1-5", "/empty"}, 2,
        " Locating all .wv files below '/empty': \n{6} .. none found.\n"
        "{7} Locating all .wv files below '/media/win/RECYCLED/S-1-5': {6}\n .. system path, skipping.\n"
-       "{7} Locating all .wv files below '/empty': \n{6} .. none found, aborting.\n{7}"},
+       "{7} Locating all .wv files below '/empty': \n{6} .. none found, aborting.\n"
+       "{6} .. folder '/empty' already searched, skipped.\n{7}"},  // given twice: searched once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0].substr(0, 40));
@@ -793,8 +795,8 @@ TEST_F(SideBySideTest, SpinnerTurnsOnlyOnTheFileStillChecked) {
 
 // SONAUDIT_JOBS: 1 is the run on one thread, asking nothing of the machine
 // and starting no thread; a number sets the threads (no more than the
-// files); unset, the processors do; anything else is named in dark yellow
-// after the banner and ignored.
+// files); unset or empty (as an empty NO_COLOR is unset), the processors do;
+// anything else is named in dark yellow after the banner and ignored.
 TEST_F(SideBySideTest, JobsSetting) {
   struct Case {
     const char* setting;
@@ -809,7 +811,7 @@ TEST_F(SideBySideTest, JobsSetting) {
       {nullptr, 2, 1, ""},
       {"0", 2, 1, "{6} .. SONAUDIT_JOBS='0' is not a positive number; ignored.\n{7}"},
       {"-2", 2, 1, "{6} .. SONAUDIT_JOBS='-2' is not a positive number; ignored.\n{7}"},
-      {"", 2, 1, "{6} .. SONAUDIT_JOBS='' is not a positive number; ignored.\n{7}"},
+      {"", 2, 1, ""},
       {" 4", 2, 1, "{6} .. SONAUDIT_JOBS=' 4' is not a positive number; ignored.\n{7}"},
       {"1.5", 2, 1, "{6} .. SONAUDIT_JOBS='1.5' is not a positive number; ignored.\n{7}"},
       {"all\x1b[2J", 2, 1, "{6} .. SONAUDIT_JOBS='all\\x1b[2J' is not a positive number; ignored.\n{7}"},
@@ -828,6 +830,45 @@ TEST_F(SideBySideTest, JobsSetting) {
     const std::string expected = std::string(c.notice) + " Locating all .wv files below '/album': ";
     EXPECT_EQ(Log().substr(0, expected.size()), expected);
   }
+}
+
+// Jobs beyond what the open-file limit holds would only fail their opens:
+// each job gets the descriptors a check needs, and a limit too small for
+// two is the run of one job, on this thread.
+TEST_F(SideBySideTest, JobsAreCappedByTheOpenFileLimit) {
+  struct Case {
+    int (*limit)();
+    int threads;
+  } cases[] = {
+      {[] { return 1 << 20; }, 10},
+      {[] { return 40; }, 6},  // 16 for the run, 4 for each check
+      {[] { return 28; }, 3},
+      {[] { return 8; }, 0},
+  };
+  jobsSetting = "1024";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.threads);
+    openFileLimit = c.limit;
+    const int made = decoders.Made();
+    console.Clear();
+    EXPECT_EQ(Run({"/album"}), 0);
+    EXPECT_EQ(decoders.Made() - made, c.threads);
+  }
+}
+
+// A file refused for want of a descriptor says nothing of the file: while
+// another check holds its files, it waits for them to close and opens again,
+// and passes. The other check is held until the refusal has happened.
+TEST_F(SideBySideTest, OutOfDescriptorsIsNoVerdict) {
+  const auto shortages = std::make_shared<std::atomic<int>>(1);
+  Script(2).descriptorShortages = shortages;
+  decoders.heldUntil[File(1)] = [shortages] { return shortages->load() == 0; };
+  jobsSetting = "2";
+  EXPECT_EQ(Run({"/album"}), 0);
+  EXPECT_EQ(shortages->load(), 0);
+  EXPECT_EQ(decoders.HoldsRunOut(), 0);
+  EXPECT_NE(PlainLog().find("   2/10:  02.wv  OK \n"), std::string::npos) << PlainLog();
+  EXPECT_NE(PlainLog().find(" All files check out.\n"), std::string::npos) << PlainLog();
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "check/file_findings.h"
 #include "common/fake_file_system.h"
 #include "common/scratch_folder.h"
 #include "common/wavpack_fixture.h"
-#include "run/file_verifier.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class WavpackDecoderTest : public testing::Test {
 
   // Decodes to the end; the frames decoded.
   uint64_t DecodeAll() {
-    std::unique_ptr<int32_t[]> samples(new int32_t[FileVerifier::kSampleBufferEntries]);
+    std::unique_ptr<int32_t[]> samples(new int32_t[FileFindings::kSampleBufferEntries]);
     uint64_t frames = 0;
     while (uint32_t got = decoder.Unpack(samples.get(), 4410)) frames += got;
     return frames;

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "platform/posix/mount_table.h"
+
 namespace {
 
 const char kCgroupRoot[] = "/sys/fs/cgroup";
@@ -17,6 +19,46 @@ bool UnifiedCgroup(const std::string& membership, std::string* cgroup) {
     return true;
   }
   return false;
+}
+
+// The v1 line of the hierarchy that holds the cpu controller,
+// "4:cpu,cpuacct:/docker/abc", gives the process's cgroup in it.
+bool CpuCgroupV1(const std::string& membership, std::string* cgroup) {
+  std::istringstream lines(membership);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t first = line.find(':');
+    const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+    if (controllers.find(",cpu,") == std::string::npos) continue;
+    *cgroup = line.substr(second + 1);
+    return true;
+  }
+  return false;
+}
+
+// The smallest quota of the cgroups from folder up to top (both absolute,
+// top a prefix of folder), each read by quotaOf; 0 when none sets one.
+int SmallestQuotaUpTo(std::string folder, const std::string& top,
+                      const std::function<int(const std::string&)>& quotaOf) {
+  int smallest = 0;
+  for (;;) {
+    while (folder.size() > top.size() && folder.back() == '/') folder.pop_back();
+    const int processors = quotaOf(folder);
+    if (processors != 0 && (smallest == 0 || processors < smallest)) smallest = processors;
+    if (folder.size() <= top.size()) return smallest;
+    folder.erase(folder.rfind('/'));
+    if (folder.size() < top.size()) folder = top;
+  }
+}
+
+// cfs_quota_us over cfs_period_us as cpu.max would say it.
+int ProcessorsOfCfsQuota(const std::string& quota, const std::string& period) {
+  std::istringstream quotaField(quota);
+  long long microseconds = 0;
+  if (!(quotaField >> microseconds) || microseconds <= 0) return 0;
+  return ProcessorsOfCpuMax(std::to_string(microseconds) + " " + period);
 }
 
 }  // namespace
@@ -37,12 +79,23 @@ int CgroupQuotaProcessors(const std::string& membership,
                           const std::function<std::string(const std::string&)>& readFile) {
   std::string cgroup;
   if (!UnifiedCgroup(membership, &cgroup)) return 0;
-  int smallest = 0;
-  for (;;) {
-    while (!cgroup.empty() && cgroup.back() == '/') cgroup.pop_back();
-    const int processors = ProcessorsOfCpuMax(readFile(kCgroupRoot + cgroup + "/cpu.max"));
-    if (processors != 0 && (smallest == 0 || processors < smallest)) smallest = processors;
-    if (cgroup.empty()) return smallest;
-    cgroup.erase(cgroup.rfind('/'));
-  }
+  const std::string top = kCgroupRoot;
+  return SmallestQuotaUpTo(top + cgroup, top, [&readFile](const std::string& folder) {
+    return ProcessorsOfCpuMax(readFile(folder + "/cpu.max"));
+  });
+}
+
+int CgroupV1QuotaProcessors(const std::string& membership, const MountTable& mounts,
+                            const std::function<std::string(const std::string&)>& readFile) {
+  std::string cgroup;
+  std::string point;
+  std::string root;
+  if (!CpuCgroupV1(membership, &cgroup) || !mounts.FindCgroupV1("cpu", &point, &root)) return 0;
+  // Without a cgroup namespace a container sees its own cgroup as the
+  // mount's top: the path below the top is what lies past the mount's root.
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (root != "/" && cgroup.compare(0, root.size(), root) == 0) cgroup.erase(0, root.size());
+  return SmallestQuotaUpTo(point + cgroup, point, [&readFile](const std::string& folder) {
+    return ProcessorsOfCfsQuota(readFile(folder + "/cpu.cfs_quota_us"), readFile(folder + "/cpu.cfs_period_us"));
+  });
 }

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "platform/descriptors.h"
 #include "platform/posix/long_folder.h"
 #include "platform/posix/mount_table.h"
 
@@ -45,8 +46,9 @@ class PosixFolderListing : public FolderListing {
         case DT_UNKNOWN: {
           struct stat status;
           if (fstatat(dirfd(folder_), current_->d_name, &status, 0) != 0) {
-            // Only a link whose target does not exist is a broken link.
-            if (errno != ENOENT && errno != ENOTDIR) entry->unexamined = strerror(errno);
+            // A link whose target does not exist is a broken link, and so is
+            // a loop of links (a link to itself): both lead to nothing.
+            if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) entry->unexamined = strerror(errno);
             return true;
           }
           entry->isFolder = S_ISDIR(status.st_mode);
@@ -108,6 +110,7 @@ class PosixFolderListing : public FolderListing {
 std::unique_ptr<FolderListing> OpenPosixListing(const char* folder, std::string* failure) {
   const int descriptor = OpenLongFolder(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) {
+    NoteOpenFailure(errno);
     // A folder gone since its parent was listed, or replaced by a file, has
     // nothing to read; every other refusal is a folder passed over.
     if (failure != nullptr) *failure = errno == ENOENT || errno == ENOTDIR ? "" : strerror(errno);

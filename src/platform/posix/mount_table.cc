@@ -60,9 +60,12 @@ MountTable MountTable::FromMountInfo(const char* text) {
     for (size_t i = kFirstOptionalField; i + 1 < fields.size(); ++i) {
       if (fields[i] == "-") {
         std::string point = DecodeOctalEscapes(fields[kMountPointField]);
-        if (!point.empty() && point[0] == '/')
+        if (!point.empty() && point[0] == '/') {
           table.Add(point.c_str(), DecodeOctalEscapes(fields[i + 1]).c_str(), DeviceOf(fields[2]),
                     std::strtol(fields[0].c_str(), nullptr, 10), std::strtol(fields[1].c_str(), nullptr, 10));
+          table.mounts.back().root = DecodeOctalEscapes(fields[3]);
+          if (i + 3 < fields.size()) table.mounts.back().superOptions = fields[i + 3];
+        }
         break;
       }
     }
@@ -151,6 +154,22 @@ bool MountTable::IsPseudoType(const char* type) {
   if (type == nullptr) return false;
   for (const char* pseudo : kPseudoTypes) {
     if (std::strcmp(type, pseudo) == 0) return true;
+  }
+  return false;
+}
+
+// Whether a comma-separated list holds item whole ("cpu" is not "cpuset").
+static bool ListHolds(const std::string& list, const char* item) {
+  const std::string wanted = std::string(",") + item + ",";
+  return ("," + list + ",").find(wanted) != std::string::npos;
+}
+
+bool MountTable::FindCgroupV1(const char* controller, std::string* point, std::string* root) const {
+  for (const Mount& mount : mounts) {
+    if (mount.type != "cgroup" || !ListHolds(mount.superOptions, controller)) continue;
+    *point = mount.point;
+    *root = mount.root;
+    return true;
   }
   return false;
 }

@@ -56,6 +56,12 @@ class MountTable {
 
   static bool IsPseudoType(const char* type);
 
+  // Where a cgroup v1 hierarchy that holds controller ("cpu") is mounted,
+  // and the cgroup that is its top there (mountinfo's root: "/" on a host,
+  // the container's own cgroup in a container without a cgroup namespace).
+  // False when none is mounted (a system of the unified hierarchy alone).
+  bool FindCgroupV1(const char* controller, std::string* point, std::string* root) const;
+
  private:
   struct Mount {
     std::string point;  // without trailing '/'; the root is ""
@@ -63,6 +69,8 @@ class MountTable {
     uint64_t device = 0;
     long id = -1;
     long parent = -1;
+    std::string root;          // the folder of the file system mounted here
+    std::string superOptions;  // "rw,cpu,cpuacct"
   };
 
   // Whether another mount at the same point lies over this one.

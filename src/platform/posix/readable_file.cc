@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/descriptors.h"
 #include "platform/posix/long_folder.h"
 
 namespace {
@@ -89,6 +90,7 @@ std::unique_ptr<ReadableFile> OpenPosixReadableFile(const char* path, std::strin
   int descriptor = OpenRetryingInterrupted(place, flags);
   if (descriptor < 0 && errno == EWOULDBLOCK) descriptor = OpenLeasedRegularFile(place, flags);
   if (descriptor < 0) {
+    NoteOpenFailure(errno);
     *message = strerror(errno);
     return nullptr;
   }

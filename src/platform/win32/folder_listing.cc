@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/descriptors.h"
 #include "platform/win32/extended_path.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/wide_text.h"
@@ -90,6 +91,7 @@ class Win32FolderListing : public FolderListing {
       identity.device = information.dwVolumeSerialNumber;
       identity.inode = Combined(information.nFileIndexHigh, information.nFileIndexLow);
     }
+    identity.fileSystemKnown = identity.device != 0;
     CloseHandle(handle);
     return identity;
   }
@@ -114,6 +116,7 @@ std::unique_ptr<FolderListing> OpenWin32Listing(const char* folder, std::string*
   HANDLE search = FindFirstFileW(pattern.c_str(), &first);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    NoteOpenFailure(static_cast<int>(error));
     // Nothing matched: an empty drive root, which holds no "." either.
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
       return std::unique_ptr<FolderListing>(new Win32FolderListing(wide, search, first));

@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include "platform/descriptors.h"
 #include "platform/win32/extended_path.h"
 #include "platform/win32/system_message.h"
 #include "platform/win32/wide_text.h"
@@ -62,6 +63,7 @@ std::unique_ptr<ReadableFile> OpenWin32ReadableFile(const char* path, std::strin
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    NoteOpenFailure(static_cast<int>(GetLastError()));
     *message = SystemMessage(GetLastError());
     return nullptr;
   }

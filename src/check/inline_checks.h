@@ -1,0 +1,30 @@
+#pragma once
+
+#include "check/audio_decoder.h"
+#include "check/file_check.h"
+#include "check/file_checks.h"
+
+class FileFinder;
+
+// The checks of one job: each file is opened and checked on the calling
+// thread when the loop asks for it, and nothing goes on meanwhile; the run
+// of a single core, call for call, with no thread beside it.
+class InlineChecks : public FileChecks {
+ public:
+  InlineChecks(const FileFinder& files, AudioDecoder& decoder) : files_(files), check_(decoder) {}
+
+  const char* PathAt(int index) const override;
+  FileFindings Opened(int index) override;
+  FileFindings Checked(int index, CheckProgress& progress) override;
+  void Release(int) override { check_.Close(); }
+  void Stop() override { check_.Close(); }
+
+ protected:
+  // The check runs on the caller's thread: there is none to wait for.
+  void StopWithoutWaiting() override { check_.Close(); }
+
+ private:
+  const FileFinder& files_;
+  FileCheck check_;
+  FileFindings findings_;
+};
