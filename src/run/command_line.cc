@@ -14,18 +14,28 @@ bool AsksForHelp(const char* argument) {
 }  // namespace
 
 // An option anywhere before `--` is taken, as GNU tools take them; help wins
-// over the version.
+// over the version, and both over the folder menu's requests, of which the
+// last given holds.
 CommandLine ParseCommandLine(int argc, char** argv) {
+  using Request = CommandLine::Request;
   CommandLine line;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
+    const bool menuRequest = line.request == Request::Check || line.request == Request::RemoveMenu ||
+                             line.request == Request::AddMenu;
     if (!optionsEnded && strcmp(argument, "--") == 0) {
       optionsEnded = true;
     } else if (!optionsEnded && AsksForHelp(argument)) {
-      line.request = CommandLine::Request::Help;
+      line.request = Request::Help;
     } else if (!optionsEnded && strcmp(argument, "--version") == 0) {
-      if (line.request == CommandLine::Request::Check) line.request = CommandLine::Request::Version;
+      if (menuRequest) line.request = Request::Version;
+    } else if (!optionsEnded && strcmp(argument, "--remove-menu") == 0) {
+      if (menuRequest) line.request = Request::RemoveMenu;
+    } else if (!optionsEnded && strcmp(argument, "--add-menu") == 0) {
+      if (menuRequest) line.request = Request::AddMenu;
+    } else if (!optionsEnded && strcmp(argument, "--from-menu") == 0) {
+      line.fromMenu = true;
     } else {
       line.paths.push_back(argument);
     }
@@ -37,6 +47,7 @@ std::string UsageText() {
   std::string text =
       "Usage: sonaudit [--] [PATH]\n"
       "       sonaudit --help | -h | --version\n"
+      "       sonaudit --remove-menu | --add-menu\n"
       "\n"
       "Checks every WavPack file (.wv) at or below PATH (a file, a folder or a\n"
       "whole drive; the current folder when none is given): decodes each one\n"
@@ -50,6 +61,10 @@ std::string UsageText() {
   text += kTemporaryFolderHelp;
   text +=
       ".\nA clean run removes an earlier report.\n"
+      "\n"
+      "A run started at a terminal or console adds 'Sonaudit' to the folder menu\n"
+      "(Explorer's, or the installed file managers'); --remove-menu takes it\n"
+      "away until --add-menu.\n"
       "\n"
       "Exit status:\n"
       "  0    every file found was checked and is intact, every folder was read\n"

@@ -3,11 +3,14 @@
 #include <vector>
 
 // What the command line asks for. `--help` (also `-h`, and `/?` on
-// Windows) and `--version` are the only options; `--` ends them, so that a
-// folder named like one can be checked. Every other argument is a path.
+// Windows), `--version`, `--remove-menu` and `--add-menu` answer and end
+// the run; `--from-menu` says that the folder menu started the run, with the
+// selection as URIs; `--` ends the options, so that a folder named like one
+// can be checked. Every other argument is a path.
 struct CommandLine {
-  enum class Request { Check, Help, Version };
+  enum class Request { Check, Help, Version, RemoveMenu, AddMenu };
   Request request = Request::Check;
+  bool fromMenu = false;
   std::vector<std::string> paths;  // in the order given; only the first is checked
 };
 

@@ -4,6 +4,7 @@
 
 #include "check/check_pool.h"
 #include "desktop/explorer_menu_installer.h"
+#include "desktop/menu_store.h"
 #include "discovery/path_checks.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
@@ -15,13 +16,14 @@
 #include "platform/text.h"
 #include "run/command_line.h"
 #include "run/file_verifier.h"
+#include "run/menu_selection.h"
 #include "support/number_text.h"
 
 int RunDriver::Run(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
   // Help and the version are answered at once: no banner, no menu entry
   // written, nothing waits.
-  if (line.request != CommandLine::Request::Check) {
+  if (line.request == CommandLine::Request::Help || line.request == CommandLine::Request::Version) {
     const std::string text =
         line.request == CommandLine::Request::Help ? UsageText() : VersionText(decoder_.LibraryVersion());
     console_.Print("%s", text.c_str());
@@ -29,22 +31,31 @@ int RunDriver::Run(int argc, char** argv) {
     return kExitOk;
   }
 
+  if (line.request == CommandLine::Request::RemoveMenu || line.request == CommandLine::Request::AddMenu)
+    return ChangeMenu(line.request == CommandLine::Request::AddMenu);
+
   console_.PrepareWindow();
-  ExplorerMenuInstaller::Install(menuStore_);
+  // Only a person asks for the menu: a run at the terminal or console (the
+  // menu's own entries start the program in one). A script, cron or a run
+  // over SSH leaves the home as it was, and so does every start once the
+  // user has taken the menu away.
+  if (console_.Interactive() && !menuStore_.MenuRefused())
+    ExplorerMenuInstaller::Install(menuStore_);
   scheduling_.LowerPriority();
   runClock_.Restart();  // the scan time counts from here
   console_.DetectPlatform();
   console_.PrintBanner(decoder_.LibraryVersion());
   jobs_ = WantedJobs();
-  if (line.paths.size() > 1) {
+  std::vector<std::string> paths = line.paths;
+  if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
+  if (paths.size() > 1) {
     // One target per run; the rest are named so that none is taken as checked.
     console_.SetColour(ConsoleStyle::kDarkYellow);
-    console_.Print(" .. only the first path is checked; %i more were given.\n",
-                   static_cast<int>(line.paths.size() - 1));
+    console_.Print(" .. only the first path is checked; %i more were given.\n", static_cast<int>(paths.size() - 1));
     console_.SetColour(ConsoleStyle::kGrey);
   }
 
-  const bool targetTaken = TakeTarget(line.paths);
+  const bool targetTaken = TakeTarget(paths);
   bool isFolder = false;
   const char* target = target_.c_str();
   if (targetTaken && fileSystem_.ReadAttributes(target, &isFolder) && isFolder) {
@@ -57,7 +68,7 @@ int RunDriver::Run(int argc, char** argv) {
     // A target that could not be taken is shown as given: the argument, or
     // nothing when the current folder could not be read.
     console_.Print("Invalid path '%s'\n",
-                   ShownText(targetTaken ? ShownTarget() : !line.paths.empty() ? line.paths[0].c_str() : "").c_str());
+                   ShownText(targetTaken ? ShownTarget() : !paths.empty() ? paths[0].c_str() : "").c_str());
     return End(kExitAborted);
   }
 
@@ -99,6 +110,34 @@ int RunDriver::StatusOfCheckedRun() const {
 // and 32,767 in the "\\?\" form) is refused rather than cut to another
 // path, and so is an empty one: it names nothing (an unset shell variable),
 // and taken as the root it would search the whole machine.
+int RunDriver::ChangeMenu(bool add) {
+  std::string text;
+  const bool done = add ? ExplorerMenuInstaller::Add(menuStore_, &text) : ExplorerMenuInstaller::Remove(menuStore_, &text);
+  console_.Print("%s", text.c_str());
+  console_.Flush();
+  return done ? kExitOk : kExitAborted;
+}
+
+bool RunDriver::TakeMenuSelection(std::vector<std::string>* paths) {
+  const MenuSelection selection = ReadMenuSelection(*paths);
+  if (selection.refused.empty() && !selection.paths.empty()) {
+    *paths = selection.paths;
+    return true;
+  }
+  // What is not on this computer (the trash, a network place) is never
+  // taken for a relative path; nothing is checked.
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  std::string named;
+  for (const std::string& item : selection.refused)
+    if (!item.empty()) named += "   " + ShownText(item.c_str()) + "\n";
+  if (named.empty())
+    console_.Print(" Sonaudit got no folder or file on this computer to check.\n");
+  else
+    console_.Print(" Sonaudit can only check folders and files on this computer, not:\n%s", named.c_str());
+  console_.SetColour(ConsoleStyle::kGrey);
+  return false;
+}
+
 bool RunDriver::TakeTarget(const std::vector<std::string>& paths) {
   if (!paths.empty()) {
     if (paths[0].empty()) return false;

@@ -34,7 +34,8 @@ class RunDriver {
   static constexpr int kExitProblemsFound = 1;
   // Nothing was checked: no .wv file found, or the target is a system folder.
   static constexpr int kExitNothingChecked = 2;
-  // The path does not exist, or the report could not be created or written.
+  // The path does not exist, or the report could not be created or written
+  // (also a folder-menu request that could not be done).
   static constexpr int kExitAborted = 911;
 
   explicit RunDriver(const RunServices& services)
@@ -53,6 +54,11 @@ class RunDriver {
   int Run(int argc, char** argv);
 
  private:
+  // `--add-menu` or `--remove-menu`: what was done, on standard output.
+  int ChangeMenu(bool add);
+  // The folder menu's selection (URIs) as paths; false, having said why, when
+  // it holds anything that is not on this computer, or nothing.
+  bool TakeMenuSelection(std::vector<std::string>* paths);
   bool TakeTarget(const std::vector<std::string>& paths);
   // Lists the files to check; false when there is nothing to check or report.
   bool ListFolder();

@@ -19,13 +19,16 @@ key-file reader, command-line parser and app info, which they all use:
   holds the local paths, a line feed after each, <NAME>_SCRIPT_SELECTED_URIS
   the URIs alike, <NAME>_SCRIPT_CURRENT_URI the folder shown;
 - nemo: Exec read as a key-file string; %F and %f replaced by the path in
-  single quotes (Quote=single); the line split as a shell command line;
+  single quotes (Quote=single), %U by the URI alike; the line split as a
+  shell command line. An item in the trash has no path: %F is '' there;
 - thunar: <command> of the action with our unique id; %f replaced by the
   path as g_shell_quote quotes it, %% by %; the line split likewise;
 - pcmanfm-qt: Exec of the profile by the Desktop Entry rules: split by its
-  quoting, then an argument that is %f becomes the path, %% becomes %; and
-  the way libfm-qt does it, which must come to the same: %f replaced by the
-  path as g_shell_quote quotes it and %% by % in the whole line, then split;
+  quoting, then an argument that is %f becomes the path, %U the URI, %%
+  becomes %; and the way libfm-qt does it, which must come to the same: %f
+  and %U replaced by them as g_shell_quote quotes them and %% by % in the
+  whole line, then split. An item in the trash has no path: %f is its
+  trash:/// URI there;
 - dolphin: as KDE Frameworks 5 and 6 run a service menu's action: its Exec
   by the Desktop Entry rules, in a terminal (konsole -e, the default) only
   when the file's [Desktop Entry] says Terminal=true: a Terminal key in the
@@ -71,8 +74,18 @@ def parsed(line):
     return argv
 
 
-def desktop_entry_argv(exec_line, folder):
-    return [folder if word == "%f" else replace_codes(word, {"%": "%"}) for word in parsed(exec_line)]
+def desktop_entry_argv(exec_line, fields):
+    return [fields[word] if word in fields else replace_codes(word, {"%": "%"}) for word in parsed(exec_line)]
+
+
+def trash_uri(path):
+    """The trash's URI of the item named like the path's last part; the trash itself for none."""
+    name = os.path.basename(path)
+    return TRASH_URI + (GLib.uri_escape_string(name, "/", False) if name else "")
+
+
+def shell_quoted(text):
+    return "'" + text.replace("'", "'\\''") + "'"
 
 
 def script_launch(manager, entry, clicked, path):
@@ -133,10 +146,12 @@ def run_job(manager, entry, clicked, path):
         os.environ.update(variables)  # as the file manager sets them in its own environment
         launch_command_line(line, working_folder)
         return
+    in_trash = clicked == "trash"
+    uri = trash_uri(path) if in_trash else GLib.filename_to_uri(path, None)
     if manager == "nemo":
         exec_line = key_file_string(entry, "Nemo Action", "Exec")
-        quoted = "'" + path.replace("'", "'\\''") + "'"
-        run(parsed(replace_codes(exec_line, {"F": quoted, "f": quoted})), {})
+        quoted = "''" if in_trash else shell_quoted(path)
+        run(parsed(replace_codes(exec_line, {"F": quoted, "f": quoted, "U": shell_quoted(uri)})), {})
         return
     if manager == "thunar":
         for action in ElementTree.parse(entry).getroot().iter("action"):
@@ -147,14 +162,16 @@ def run_job(manager, entry, clicked, path):
         raise SystemExit("no action of ours in " + entry)
     if manager == "pcmanfm-qt":
         exec_line = key_file_string(entry, "X-Action-Profile folder", "Exec")
-        argv = desktop_entry_argv(exec_line, path)
-        libfm_qt = parsed(replace_codes(exec_line, {"f": GLib.shell_quote(path), "%": "%"}))
+        target = uri if in_trash else path
+        argv = desktop_entry_argv(exec_line, {"%f": target, "%U": uri})
+        libfm_qt = parsed(replace_codes(exec_line, {"f": GLib.shell_quote(target), "U": GLib.shell_quote(uri),
+                                                    "%": "%"}))
         if argv != libfm_qt:
             raise SystemExit("the Desktop Entry rules and libfm-qt differ on " + exec_line)
         run(argv, {})
         return
     if manager == "dolphin":
-        argv = desktop_entry_argv(key_file_string(entry, "Desktop Action sonaudit", "Exec"), path)
+        argv = desktop_entry_argv(key_file_string(entry, "Desktop Action sonaudit", "Exec"), {"%f": path})
         if key_file_string(entry, "Desktop Entry", "Terminal") == "true":
             argv = ["konsole", "-e"] + argv
         run(argv, {})
