@@ -28,7 +28,7 @@ class SilentConsole : public Console {
   void Flush() override {}
   void PrepareWindow(const char*, int) override {}
   void RestoreWindow() override {}
-  void DetectPlatform() override {}
+  void ChooseAlarm() override {}
   void SoundAlarm() override {}
   bool OutputIsInteractive() override { return false; }
   bool KeyCanCome() override { return false; }

@@ -23,11 +23,6 @@
 static const int kStrings = 4;
 // Bounds that keep a step quick: no text grows beyond this.
 static const size_t kMaxModelLength = 1 << 13;
-// What Format gives: the whole text up to its limit, past it nothing.
-static std::string Formatted(const std::string& text) {
-  return text.size() <= SharedString::kFormatLimit ? text : std::string();
-}
-
 struct Step {
   char operation = 0;
   int target = 0;
@@ -205,19 +200,6 @@ class Machine {
         m = AsCText(m);
         FUZZ_CHECK(s.Capacity() == m.size() + 1 && s.ShareCount() == 1, "Detach gives a private exact buffer");
         break;
-      case 'f':  // Format of a text from the input
-        FUZZ_CHECK(s.Format("%s", textCopy.get()) == (text.size() <= SharedString::kFormatLimit),
-                   "Format refuses what it cannot hold whole");
-        m = Formatted(text);
-        break;
-      case 'F': {  // Format of two strings' texts, the own one included
-        const SharedString& third = *strings[step.third];
-        std::string formatted = AsCText(secondModel) + "/" + AsCText(models[step.third]);
-        FUZZ_CHECK(s.Format("%s/%s", second.Text(), third.Text()) == (formatted.size() <= SharedString::kFormatLimit),
-                   "Format refuses what it cannot hold whole");
-        m = Formatted(formatted);
-        break;
-      }
       case '/': {  // SplitPath of the second into this (folder) and the third (name)
         std::string& nameModel = models[step.third];
         if (second.Length() == 0) {

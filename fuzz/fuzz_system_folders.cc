@@ -68,11 +68,10 @@ static void CheckSystemTests(FileSystem& fileSystem, const std::string& path) {
   std::unique_ptr<char[]> text = ExactCopy(path);
   bool recycleBin = IsRecycleBinPath(fileSystem, text.get());
   bool volumeInfo = IsVolumeInfoPath(fileSystem, text.get());
-  bool pseudo = IsPseudoFileSystemPath(fileSystem, text.get());
 
   std::string absolute;
   if (!fileSystem.FullPath(path.c_str(), &absolute)) {
-    FUZZ_CHECK(!recycleBin && !volumeInfo && !pseudo, "a path that cannot be made absolute is no system folder");
+    FUZZ_CHECK(!recycleBin && !volumeInfo, "a path that cannot be made absolute is no system folder");
     return;
   }
   FUZZ_CHECK(IsCleanAbsolute(absolute.c_str()), "FullPath gives a clean absolute path");
@@ -85,7 +84,6 @@ static void CheckSystemTests(FileSystem& fileSystem, const std::string& path) {
   FUZZ_CHECK(recycleBin == (SameIgnoringAsciiCase(component, "RECYCLED") || SameIgnoringAsciiCase(component, "Recycler")),
              "IsRecycleBinPath");
   FUZZ_CHECK(volumeInfo == SameIgnoringAsciiCase(component, "System Volume Information"), "IsVolumeInfoPath");
-  FUZZ_CHECK(pseudo == fileSystem.IsOnPseudoFileSystem(absolute.c_str()), "IsPseudoFileSystemPath");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -35,10 +35,6 @@ bool GoesBefore(SortOrder order, const FoundFile& a, const FoundFile& b) {
       const int byExtension = CompareIgnoringCase(ExtensionOf(a.path), ExtensionOf(b.path));
       return byExtension != 0 ? byExtension < 0 : CompareIgnoringCase(a.path, b.path) < 0;
     }
-    case SortOrder::ByCreationTime:
-      return a.creationTime < b.creationTime;
-    case SortOrder::BySize:
-      return a.size < b.size;
     case SortOrder::Unsorted:
       break;
   }
@@ -54,8 +50,6 @@ bool IsDotEntry(const char* name) {
 FileFinder::FileFinder(FileSystem& fileSystem) : fileSystem_(fileSystem) { entries_.reserve(50); }
 
 FileFinder::~FileFinder() = default;
-
-bool FileFinder::AcceptFile(const FolderEntry&, const char*) { return true; }
 
 // A folder read and not yet finished: its subfolders are searched one after
 // another, then its own files are appended.
@@ -85,7 +79,7 @@ bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, con
   // thousands of levels deep would otherwise exhaust the stack.
   std::vector<PendingFolder> pending(1);
   pending.back().path = folder;
-  if (!ReadFolder(order, uppercase, mask, &pending.back())) return false;
+  if (!ReadFolder(uppercase, mask, &pending.back())) return false;
   std::string subfolder;
   while (!pending.empty()) {
     PendingFolder& current = pending.back();
@@ -102,7 +96,7 @@ bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, con
     next.path = subfolder;
     next.throughLink = met.throughLink;
     next.belowLink = current.throughLink || current.belowLink;
-    if (ReadFolder(order, uppercase, mask, &next)) pending.push_back(std::move(next));
+    if (ReadFolder(uppercase, mask, &next)) pending.push_back(std::move(next));
   }
   return true;
 }
@@ -126,7 +120,7 @@ void FileFinder::Leave(const PendingFolder& folder) {
   if (found != descending_.end()) descending_.erase(found);
 }
 
-bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, PendingFolder* pending) {
+bool FileFinder::ReadFolder(bool uppercase, const char* mask, PendingFolder* pending) {
   const char* folder = pending->path.c_str();
   std::string failure;
   std::unique_ptr<FolderListing> listing = fileSystem_.OpenListing(folder, &failure);
@@ -146,13 +140,6 @@ bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, P
     descending_.insert(pending->identity);
   }
 
-  lastFolder_.AssignText(folder);
-  lastMask_.AssignText(mask);
-  if (uppercase) {
-    lastFolder_.ToUpper();
-    lastMask_.ToUpper();
-  }
-  const bool needsDetails = order == SortOrder::ByCreationTime || order == SortOrder::BySize;
   FolderEntry entry;
   while (listing->Next(&entry)) {
     if (entry.isFolder) {
@@ -170,14 +157,8 @@ bool FileFinder::ReadFolder(SortOrder order, bool uppercase, const char* mask, P
     // A pipe, socket or device that bears a .wv name holds no file to check,
     // and opening a pipe without a writer would wait for ever.
     if (entry.isSpecial || !MatchesMask(entry.name, mask)) continue;
-    if (!AcceptFile(entry, lastFolder_.Text())) continue;
     FoundFile file;
     file.path = StorePath(folder, entry.name, uppercase);
-    if (needsDetails) {
-      const EntryDetails details = listing->Details();
-      file.creationTime = details.creationTime;
-      file.size = details.size;
-    }
     pending->files.push_back(file);
   }
   // A listing that failed part way keeps what it gave and is named.

@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "platform/folder_listing.h"
-#include "support/shared_string.h"
 
 class FileSystem;
 
-// A file on the list: its path (owned by the finder), and the creation time
-// and size the listing reported. Copied freely; copies share the path.
+// A file on the list: its path (owned by the finder). Copied freely; copies
+// share the path.
 struct FoundFile {
   const char* path = nullptr;
-  uint64_t creationTime = 0;
-  int64_t size = 0;
 };
 
 // A folder the search could not read, with the system's message.
@@ -29,8 +26,6 @@ enum class SortOrder {
   Unsorted = 0,    // as the listing yields them
   ByPath = 1,      // path, ignoring the case of A-Z
   ByExtension = 2, // text after the last ".", then path, both ignoring case
-  ByCreationTime = 3,
-  BySize = 4,
 };
 
 // The ordered list of files a run checks. A search descends into every
@@ -44,10 +39,7 @@ class FileFinder {
   explicit FileFinder(FileSystem& fileSystem);
   FileFinder(const FileFinder&) = delete;
   FileFinder& operator=(const FileFinder&) = delete;
-  virtual ~FileFinder();
-
-  // Asked for every file whose name matched the mask, before it is appended.
-  virtual bool AcceptFile(const FolderEntry& entry, const char* folderText);
+  ~FileFinder();
 
   // Appends the matching files at and below folder (no trailing separator;
   // a drive as "C:", the Linux root as the empty text). False when folder
@@ -90,7 +82,7 @@ class FileFinder {
   // Reads one folder into pending: its subfolders' names and its matching
   // files. False when there is nothing to descend into: the folder could not
   // be listed, is passed over as a repeat, or lies on a pseudo file system.
-  bool ReadFolder(SortOrder order, bool uppercase, const char* mask, PendingFolder* pending);
+  bool ReadFolder(bool uppercase, const char* mask, PendingFolder* pending);
   bool IsRepeat(FolderListing& listing, const PendingFolder& folder) const;
   void Leave(const PendingFolder& folder);
   void AppendSorted(SortOrder order, const std::vector<FoundFile>& files);
@@ -99,8 +91,6 @@ class FileFinder {
   FileSystem& fileSystem_;
   std::vector<FoundFile> entries_;
   std::vector<std::unique_ptr<char[]>> paths_;  // the texts entries_ point to
-  SharedString lastFolder_;
-  SharedString lastMask_;
   IdentitySet visited_;       // the folders read so far in this search
   IdentityCounts descending_;  // the folders being descended: the search's path from its top
   std::vector<UnreadableFolder> unreadable_;

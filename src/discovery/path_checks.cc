@@ -80,7 +80,10 @@ static bool FirstFolderIsMarked(FileSystem& fileSystem, const std::string& absol
   return fileSystem.MarkedAsSystemFolder(absolute.substr(0, start + component.size()).c_str());
 }
 
-bool IsUnixDriveFolderName(const char* name) {
+// Whether a name is one of the folders a Linux file system keeps at its top
+// for itself: "lost+found", and the trash of the freedesktop rules, ".Trash"
+// and ".Trash-" with a user id. Names on Linux keep their case.
+static bool IsUnixDriveFolderName(const char* name) {
   if (std::strcmp(name, "lost+found") == 0 || std::strcmp(name, ".Trash") == 0) return true;
   static const char kUserTrash[] = ".Trash-";
   if (std::strncmp(name, kUserTrash, sizeof kUserTrash - 1) != 0) return false;
@@ -119,33 +122,16 @@ bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path) {
   return Absolute(fileSystem, path, &absolute) && FirstFolderIsMarked(fileSystem, absolute, IsVolumeInfoName);
 }
 
-bool IsUnixDriveFolderPath(FileSystem& fileSystem, const char* path, bool unixFolders) {
-  std::string absolute;
-  return unixFolders && Absolute(fileSystem, path, &absolute) &&
-         FirstFolderPasses(fileSystem, absolute, IsUnixDriveFolderName);
-}
-
-bool IsUserTrashPath(FileSystem& fileSystem, const char* path) {
-  std::string absolute;
-  return Absolute(fileSystem, path, &absolute) && IsUserTrash(fileSystem, absolute);
-}
-
-bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path) {
-  std::string absolute;
-  return Absolute(fileSystem, path, &absolute) && fileSystem.IsOnPseudoFileSystem(absolute.c_str());
-}
-
-// Asked for every folder a search meets: the path is made absolute once.
+// Asked for every folder a search meets: the path is made absolute once (the
+// tests of Windows's folders take the absolute path as it is).
 bool IsSystemPath(FileSystem& fileSystem, const char* path) {
   std::string absolute;
   if (!Absolute(fileSystem, path, &absolute)) return false;
   // Windows's own folders are looked for only on drives Windows writes (on
-  // a Linux file system "Recycler" is an album like any other), and only
-  // when they bear the marks Windows gives its own.
-  const bool windowsDrive = fileSystem.HoldsWindowsSystemFolders(absolute.c_str());
-  const bool atTop =
-      (windowsDrive && FirstFolderIsMarked(fileSystem, absolute,
-                                           [](const char* name) { return IsRecycleBinName(name) || IsVolumeInfoName(name); })) ||
-      (kUnixFoldersAtDriveTop && FirstFolderPasses(fileSystem, absolute, IsUnixDriveFolderName));
-  return atTop || IsUserTrash(fileSystem, absolute) || fileSystem.IsOnPseudoFileSystem(absolute.c_str());
+  // a Linux file system "Recycler" is an album like any other).
+  const char* full = absolute.c_str();
+  const bool atTop = (fileSystem.HoldsWindowsSystemFolders(full) &&
+                      (IsRecycleBinPath(fileSystem, full) || IsVolumeInfoPath(fileSystem, full))) ||
+                     (kUnixFoldersAtDriveTop && FirstFolderPasses(fileSystem, absolute, IsUnixDriveFolderName));
+  return atTop || IsUserTrash(fileSystem, absolute) || fileSystem.IsOnPseudoFileSystem(full);
 }

@@ -39,26 +39,8 @@ bool FirstPathComponent(FileSystem& fileSystem, const char* path, std::string* c
 // and no current folder).
 bool IsRecycleBinPath(FileSystem& fileSystem, const char* path);
 
-// Whether a name is one of the folders a Linux file system keeps at its top
-// for itself: "lost+found", and the trash of the freedesktop rules, ".Trash"
-// and ".Trash-" with a user id. Names on Linux keep their case.
-bool IsUnixDriveFolderName(const char* name);
-
-// Whether path is, or lies inside, such a folder at the top of its drive;
-// always false where drives keep none (unixFolders false: Windows).
-bool IsUnixDriveFolderPath(FileSystem& fileSystem, const char* path, bool unixFolders);
-
-// Whether path is, or lies inside, the user's own trash
-// (FileSystem::UserTrashFolder), wherever it lies.
-bool IsUserTrashPath(FileSystem& fileSystem, const char* path);
-
 // The same for "System Volume Information".
 bool IsVolumeInfoPath(FileSystem& fileSystem, const char* path);
-
-// Whether path (absolute or relative) lies on a pseudo file system (Linux:
-// proc, sysfs and the like), whose folders count as system folders. False on
-// Windows, and when the path cannot be made absolute.
-bool IsPseudoFileSystemPath(FileSystem& fileSystem, const char* path);
 
 // Whether path is, or lies inside, a system folder: the recycle bin and
 // volume information on a drive Windows writes

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "log/console_style.h"
+#include "log/shown_text.h"
 #include "platform/path_style.h"
 #include "platform/shell.h"
-#include "platform/text.h"
 #include "support/formatted_text.h"
 
 namespace {

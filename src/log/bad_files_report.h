@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/printf_like.h"
 #include "support/shared_string.h"
 
 class ConsoleStyle;
@@ -23,11 +24,7 @@ class BadFilesReport {
 
   // Formatted text, each "\n" written as CR LF. False when the write failed;
   // after a failure nothing more is written.
-  bool Write(const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 2, 3)))
-#endif
-      ;
+  bool Write(const char* format, ...) PRINTF_LIKE(2, 3);
 
   // The first line of an entry: the path, escaped as the console shows it,
   // so that no name can forge a line or make the report invalid UTF-8.

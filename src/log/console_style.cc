@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <string>
 
-#include "platform/platform_traits.h"
 #include "support/formatted_text.h"
 
 void ConsoleStyle::SetColour(int attribute) { console_.SetTextAttribute(attribute); }
@@ -16,13 +15,18 @@ void ConsoleStyle::Print(const char* format, ...) {
   console_.Write(text.data(), text.size());
 }
 
+// Both come from the build, which writes the project's version and the
+// icon's resource id once.
+static constexpr char kRelease[] = SONAUDIT_RELEASE;
+static constexpr int kIconResource = SONAUDIT_ICON_RESOURCE;
+
 void ConsoleStyle::PrepareWindow() { console_.PrepareWindow("Sonaudit", kIconResource); }
 
-void ConsoleStyle::DetectPlatform() { console_.DetectPlatform(); }
+void ConsoleStyle::DetectPlatform() { console_.ChooseAlarm(); }
 
 void ConsoleStyle::PrintBanner(const char* libraryVersion) {
   SetColour(kWhite);
-  Print("\n- Sonaudit v1.1 -  ");
+  Print("\n- Sonaudit v%s -  ", kRelease);
   SetColour(kGrey);
   Print("by the ");
   SetColour(kLightCyan);

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/console.h"
+#include "platform/printf_like.h"
 
 // The run log's look: colours by console attribute number, formatted text,
 // and the alarm after a failure.
@@ -17,12 +18,11 @@ class ConsoleStyle {
     kWhite = 15,
   };
 
-  static constexpr int kIconResource = 101;
-
   explicit ConsoleStyle(Console& console) : console_(console) {}
 
   // Code page, title and icon of the window, before anything is printed.
   void PrepareWindow();
+  // Learns which alarm the system sounds, before the first one.
   void DetectPlatform();
   // The banner, naming the WavPack library's version.
   void PrintBanner(const char* libraryVersion);
@@ -31,11 +31,7 @@ class ConsoleStyle {
   // reaches the console first.
   void SetColour(int attribute);
 
-  void Print(const char* format, ...)
-#if defined(__GNUC__)
-      __attribute__((format(printf, 2, 3)))
-#endif
-      ;
+  void Print(const char* format, ...) PRINTF_LIKE(2, 3);
 
   // Sounded once after each failure message of a file, where a person at
   // the console hears it: never in a scheduled task or a script's loop.
@@ -56,5 +52,9 @@ class ConsoleStyle {
   void RestoreWindow() { console_.RestoreWindow(); }
 
  private:
+  // The banner's edition label: each platform's own (console_style_posix.cc,
+  // console_style_win32.cc).
+  static const char kEditionLabel[];
+
   Console& console_;
 };

@@ -7,3 +7,6 @@
 // hands to main has already lost every character the ANSI code page cannot
 // hold; elsewhere it is argv as it is.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Whether "/?" asks a command for help, as it does of every Windows command.
+extern const bool kSlashQuestionMarkAsksForHelp;

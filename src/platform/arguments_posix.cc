@@ -1,3 +1,5 @@
 #include "platform/arguments.h"
 
+const bool kSlashQuestionMarkAsksForHelp = false;
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

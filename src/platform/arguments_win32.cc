@@ -8,6 +8,8 @@
 
 #include "platform/win32/wide_text.h"
 
+const bool kSlashQuestionMarkAsksForHelp = true;
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -26,9 +26,9 @@ class Console {
   // the terminal's own title (Linux). Called at every end of a run.
   virtual void RestoreWindow() = 0;
 
-  // Learns which alarm the system sounds (Windows 9x or the NT family);
-  // nothing to learn on Linux.
-  virtual void DetectPlatform() = 0;
+  // Chooses the alarm SoundAlarm sounds by the system it runs on (Windows
+  // 9x or the NT family); nothing to choose on Linux.
+  virtual void ChooseAlarm() = 0;
 
   // The alarm after a failure: speaker beeps on Windows, the terminal's
   // bell on Linux, never into the log itself.

@@ -111,7 +111,7 @@ class PosixConsole : public Console {
 
   // One bell to the controlling terminal; never into standard output, which
   // may be a log file.
-  void DetectPlatform() override {}
+  void ChooseAlarm() override {}
 
   void SoundAlarm() override {
     if (bell_ == -2) bell_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);

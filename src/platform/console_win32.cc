@@ -77,7 +77,7 @@ class Win32Console : public Console {
   // cmd gives its window its own title back when a program ends.
   void RestoreWindow() override {}
 
-  void DetectPlatform() override {
+  void ChooseAlarm() override {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;  // 148
 #pragma GCC diagnostic push

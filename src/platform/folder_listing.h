@@ -17,13 +17,6 @@ struct FolderEntry {
   std::string unexamined;
 };
 
-// What a listing knows of its entry beyond the name; asked for only where it
-// is needed, since on Linux it costs a stat of its own.
-struct EntryDetails {
-  uint64_t creationTime = 0;  // FILETIME on Windows; birth (or change) time in ns on Linux
-  int64_t size = 0;
-};
-
 // Which folder a listing reads, so that a search knows a folder that links
 // lead to more than once, and a loop. Unknown where the platform has no such
 // identity. On Linux the device and inode; on Windows the volume's serial and
@@ -49,8 +42,6 @@ class FolderListing {
   // Why Next stopped before the last entry (the system's message, such as a
   // failing disk's "Input/output error"); empty when it reached the end.
   virtual std::string Failure() = 0;
-  // Details of the entry Next gave last.
-  virtual EntryDetails Details() = 0;
   virtual FolderIdentity Identity() = 0;
   // Whether the folder is the top of a mounted file system (a bind mount, a
   // volume mounted in a folder), or may be as far as the platform can tell.

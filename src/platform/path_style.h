@@ -3,7 +3,8 @@
 
 // How the platform writes paths: the separator that joins a folder and a name,
 // the separators a path may be split at, the characters the target's cleanup
-// removes, and the size of the fixed path buffers (terminator included).
+// removes, and the longest target the program takes. No path is held in a
+// buffer of fixed size.
 #ifdef _WIN32
 constexpr char kPathSeparator = '\\';
 // Windows accepts both slashes in a path.
@@ -14,7 +15,6 @@ constexpr char kCharactersNotInNames[] = "\n\r\"*<>?|";
 // "\\?\" and "\\.\" open a path in the system's own namespaces: kept as they
 // are by the target's cleanup.
 constexpr bool kHasNamespacePrefixes = true;
-constexpr size_t kPathBufferSize = 260;
 // The longest target the program takes, in UTF-16 units (PathCharacterCount):
 // what a Windows path holds; in the "\\?\" form, which lifts that limit,
 // what the system takes at all.
@@ -30,7 +30,6 @@ constexpr char kPathSeparators[] = "/";
 // Every byte but '/' and NUL is legal in a Linux name ("What's Going On?").
 constexpr char kCharactersNotInNames[] = "";
 constexpr bool kHasNamespacePrefixes = false;
-constexpr size_t kPathBufferSize = 4096;  // PATH_MAX: no file is skipped for a long path
 // Any target: a folder deeper than PATH_MAX is opened a stretch at a time.
 constexpr size_t kLongestTarget = static_cast<size_t>(-1);
 constexpr size_t kLongestLiteralTarget = kLongestTarget;

@@ -1,7 +1,5 @@
 #include "platform/text.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/path_style.h"
@@ -29,103 +27,6 @@ bool SameTextIgnoringCase(const char* a, const char* b, size_t length) {
       return false;
   }
   return true;
-}
-
-namespace {
-
-// How many bytes the UTF-8 character at text takes: 1 to 4, or 0 when the
-// bytes there are not a character (a stray continuation byte, an overlong
-// form, a surrogate, beyond U+10FFFF, or cut short).
-size_t Utf8CharacterLength(const unsigned char* text) {
-  const unsigned char lead = text[0];
-  if (lead < 0x80) return 1;
-  unsigned char low = 0x80;  // the range of the second byte
-  unsigned char high = 0xBF;
-  size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text[1] < low || text[1] > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
-void AppendControlCharacter(unsigned char c, std::string* shown) {
-  char escape[5];
-  switch (c) {
-    case '\t': shown->append("\\t"); return;
-    case '\n': shown->append("\\n"); return;
-    case '\r': shown->append("\\r"); return;
-    default:
-      snprintf(escape, sizeof escape, "\\x%02x", c);
-      shown->append(escape);
-  }
-}
-
-// Characters beyond ASCII that other readers of a log or a report take as a
-// line end (U+0085, U+2028, U+2029), as a terminal command (the C1 controls
-// U+0080-U+009F, U+009B being a CSI) or as a turn of the writing direction
-// that shows the rest of a path reversed (U+200E, U+200F, U+202A-U+202E,
-// U+2066-U+2069).
-bool BreaksOrTurnsLines(uint32_t code) {
-  return (code >= 0x80 && code <= 0x9F) || code == 0x200E || code == 0x200F || code == 0x2028 || code == 0x2029 ||
-         (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
-}
-
-// The code point of a valid UTF-8 character of 2 or 3 bytes (the only lengths
-// that hold such characters); 0 otherwise.
-uint32_t CodePointOf(const unsigned char* text, size_t length) {
-  if (length == 2) return (static_cast<uint32_t>(text[0] & 0x1F) << 6) | (text[1] & 0x3F);
-  if (length == 3)
-    return (static_cast<uint32_t>(text[0] & 0x0F) << 12) | (static_cast<uint32_t>(text[1] & 0x3F) << 6) |
-           (text[2] & 0x3F);
-  return 0;
-}
-
-}  // namespace
-
-std::string ShownText(const char* text) {
-  std::string shown;
-  if (text == nullptr) return shown;
-  const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
-  while (*at != 0) {
-    const size_t length = Utf8CharacterLength(at);
-    const uint32_t code = CodePointOf(at, length);
-    if (length == 0) {
-      char escape[5];
-      snprintf(escape, sizeof escape, "\\x%02X", *at);
-      shown.append(escape);
-      ++at;
-    } else if (*at < 0x20 || *at == 0x7F) {
-      AppendControlCharacter(*at++, &shown);
-    } else if (BreaksOrTurnsLines(code)) {
-      // As \u2028: a byte escape (\x85) would read as the byte 0x85 that
-      // is not part of valid UTF-8.
-      char escape[7];
-      snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
-      shown.append(escape);
-      at += length;
-    } else if (*at == '\\' && kPathSeparator != '\\') {
-      shown.append("\\\\");
-      ++at;
-    } else {
-      shown.append(reinterpret_cast<const char*>(at), length);
-      at += length;
-    }
-  }
-  return shown;
 }
 
 std::string WithoutClosingPeriod(const std::string& message) {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/platform_traits.h"
+#include "platform/arguments.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ std::string UsageText() {
       "Failing files and unreadable folders are listed in BadFiles.txt in PATH's\n"
       "folder; for a single file, or a folder that cannot be written, in\n"
       "TEMP_BadFiles.txt in ";
-  text += kTemporaryFolderHelp;
+  text += PlatformUsage::kTemporaryFolder;
   text +=
       ".\nA clean run removes an earlier report.\n"
       "\n"
@@ -76,9 +76,9 @@ std::string UsageText() {
       "Environment:\n"
       "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
       "                   processor the program may use; 1 for a single disk)\n";
-  text += kEnvironmentHelp;
+  text += PlatformUsage::kEnvironment;
   text += "\n";
-  text += kManualHelp;
+  text += PlatformUsage::kManual;
   return text;
 }
 

@@ -23,3 +23,12 @@ std::string UsageText();
 
 // The text `--version` prints, naming the WavPack library's version.
 std::string VersionText(const char* libraryVersion);
+
+// The usage text's lines that differ per platform (command_line_posix.cc,
+// command_line_win32.cc): where the report of a single file goes, the
+// settings the program reads from the environment, and where the manual is.
+struct PlatformUsage {
+  static const char kTemporaryFolder[];
+  static const char kEnvironment[];
+  static const char kManual[];
+};

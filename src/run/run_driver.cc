@@ -9,6 +9,7 @@
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 #include "log/progress_spinner.h"
+#include "log/shown_text.h"
 #include "log/verdict_announcer.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -269,7 +270,7 @@ void RunDriver::PrintFileLine(int index, const char* path, bool oldFormat) {
   console_.Print("%s  ", ShownText(SharedString::NamePart(SharedString(path)).Text()).c_str());
 }
 
-bool RunDriver::Count(FileOutcome outcome) {
+bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
   if (outcome == FileOutcome::Failed) ++badCount_;
   if (outcome == FileOutcome::PassedWithoutCorrectionFile) ++withoutCorrectionCount_;
   return outcome != FileOutcome::ReportWriteFailed;
@@ -284,7 +285,7 @@ bool RunDriver::CheckFiles(FileVerifier& verifier, BadFilesReport& report) {
     // tells files from WavPack 1 to 3 apart.
     const bool opened = verifier.Open(path);
     PrintFileLine(i, path, opened && verifier.FormatVersion() < 4);
-    if (!Count(opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report))) return false;
+    if (!TallyAndGoOn(opened ? verifier.Verify(path, report) : verifier.ReportOpenFailure(path, report))) return false;
   }
   return true;
 }
@@ -311,7 +312,7 @@ bool RunDriver::CheckFilesSideBySide(int jobs, BadFilesReport& report) {
     if (opened.opened) FollowCheck(pool, i, spinner);
     const FileOutcome outcome = opened.opened ? announcer.Announce(path, pool.Findings(i), report)
                                               : announcer.AnnounceOpenFailure(path, opened, report);
-    if (!Count(outcome)) {
+    if (!TallyAndGoOn(outcome)) {
       pool.Stop();
       return false;
     }

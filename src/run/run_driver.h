@@ -75,8 +75,9 @@ class RunDriver {
   // Turns the spinner on the file shown until its check has ended.
   void FollowCheck(CheckPool& pool, int index, ProgressSpinner& spinner);
   void PrintFileLine(int index, const char* path, bool oldFormat);
-  // Counts a shown file; false when its report entry could not be written.
-  bool Count(FileOutcome outcome);
+  // Counts a shown file's outcome; whether the run goes on: false when the
+  // file's report entry could not be written.
+  bool TallyAndGoOn(FileOutcome outcome);
   void PrintFolderHeader(const char* path);
   void PrintSummary(BadFilesReport& report);
   void PrintWithoutCorrectionCount();

@@ -1,7 +1,5 @@
 #include "support/shared_string.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -178,20 +176,6 @@ void SharedString::ToUpper() {
   if (length == 0) return;
   if (rep->count > 1) Detach();
   UpperCaseInPlace(rep->text, length);
-}
-
-bool SharedString::Format(const char* format, ...) {
-  char buffer[kFormatLimit + 1];
-  va_list values;
-  va_start(values, format);
-  const int needed = std::vsnprintf(buffer, sizeof buffer, format, values);
-  va_end(values);
-  if (needed < 0 || static_cast<size_t>(needed) > kFormatLimit) {
-    Clear();
-    return false;
-  }
-  AssignText(buffer);
-  return true;
 }
 
 void SharedString::SplitPath(const SharedString& source, SharedString& folder, SharedString& name) {

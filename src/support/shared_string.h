@@ -3,13 +3,6 @@
 
 #include "platform/recursive_lock.h"
 
-#if defined(__GNUC__)
-#define SHARED_STRING_PRINTF_LIKE(formatIndex, firstValue) \
-  __attribute__((format(printf, formatIndex, firstValue)))
-#else
-#define SHARED_STRING_PRINTF_LIKE(formatIndex, firstValue)
-#endif
-
 // The buffer behind one or more SharedString instances. It is only ever
 // written while count is 1.
 struct StringRep {
@@ -18,14 +11,14 @@ struct StringRep {
   uint32_t capacity; // terminator included
 };
 
-// The program's string: zero-terminated bytes of the ANSI code page (UTF-8 on
-// Linux) in a reference-counted buffer that copies share until one of them
-// changes (copy on write). Copying and returning by value cost no text copy.
+// The program's string: zero-terminated UTF-8 (on every platform) in a
+// reference-counted buffer that copies share until one of them changes (copy
+// on write). Copying and returning by value cost no text copy.
 //
 // Each instance has a re-entrant lock of its own, taken by the operations
 // that change it. The lock guards this instance's fields only; the count of a
-// shared buffer is a plain integer, so one SharedString family belongs to one
-// thread (the program has only one).
+// shared buffer is a plain integer, so strings that share a buffer belong to
+// one thread (the checks on other threads use none).
 //
 // Out of memory raises std::bad_alloc and leaks nothing. A text longer than
 // 2^31 - 2 bytes is treated the same way.
@@ -64,18 +57,12 @@ class SharedString {
   void SetLength(uint32_t n, LengthMode mode);
   // Moves the text into a private buffer of exactly Length() + 1 bytes.
   void Detach();
-  // Upper-cases by the code page's case mapping; a shared buffer is left to
-  // the other holders.
+  // Upper-cases the ASCII letters a-z (every other byte stays, so no
+  // character beyond ASCII changes); a shared buffer is left to the other
+  // holders.
   void ToUpper();
-  // printf-style, formatted in a buffer of kFormatLimit + 1 bytes. Output
-  // longer than kFormatLimit bytes is refused, never cut: a cut path names
-  // another file. On refusal (or an encoding error) the string is left empty
-  // and the answer is false. Texts of any length are built by appending.
-  static constexpr uint32_t kFormatLimit = 2047;
-  [[nodiscard]] bool Format(const char* format, ...) SHARED_STRING_PRINTF_LIKE(2, 3);
-
-  // Splits source at its last path separator (read as characters of the code
-  // page): folder gets what is in front of it, name what follows; the
+  // Splits source at its last path separator (a byte-wise search is safe in
+  // UTF-8, where no byte of a longer character is a separator): folder gets what is in front of it, name what follows; the
   // separator goes to neither. A separator at the very start leaves it as the
   // folder ("/" or "\"). Without a separator the folder is empty and the name
   // is everything. An empty source assigns nothing.

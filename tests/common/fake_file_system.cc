@@ -292,7 +292,6 @@ class FakeFolderListing : public FolderListing {
   }
   // The message once the listing stopped early, as a real one gives it.
   std::string Failure() override { return stopped_ ? failure_ : std::string(); }
-  EntryDetails Details() override { return EntryDetails(); }
   FolderIdentity Identity() override { return identity_; }
   bool IsMountTop() override { return true; }
   bool OnPseudoFileSystem() override { return pseudo_; }

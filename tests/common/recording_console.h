@@ -19,7 +19,7 @@ class RecordingConsole : public Console {
   void Flush() override {}
   void PrepareWindow(const char*, int) override { ++windowsPrepared; }
   void RestoreWindow() override { ++windowsRestored; }
-  void DetectPlatform() override {}
+  void ChooseAlarm() override {}
   void SoundAlarm() override { ++alarms; }
   bool OutputIsInteractive() override { return outputInteractive; }
   bool KeyCanCome() override { return outputInteractive && inputInteractive; }

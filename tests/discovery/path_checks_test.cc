@@ -260,11 +260,7 @@ TEST_F(SystemFolderTest, UnixDriveFoldersAreTheFirstFolderBelowTheMountPoint) {
       {"/media/win/Music/.Trash-1000", false},
       {"/media/lost+found", false},  // /media lies on the root mount
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.expected, IsUnixDriveFolderPath(fileSystem, c.path, true)) << c.path;
-    EXPECT_FALSE(IsUnixDriveFolderPath(fileSystem, c.path, false)) << c.path;
-    EXPECT_EQ(c.expected && kUnixFoldersAtDriveTop, IsSystemPath(fileSystem, c.path)) << c.path;
-  }
+  for (const Case& c : cases) EXPECT_EQ(c.expected && kUnixFoldersAtDriveTop, IsSystemPath(fileSystem, c.path)) << c.path;
 }
 
 // The user's own trash, wherever it lies, and everything in it; not a
@@ -273,15 +269,14 @@ TEST_F(SystemFolderTest, UserTrashIsASystemFolderWhereverItLies) {
   fileSystem.SetUserTrashFolder("/home/ann/.local/share/Trash/");
   for (const char* path : {"/home/ann/.local/share/Trash", "/home/ann/.local/share/Trash/files/x",
                            "/home/ann/.local/share/../share/Trash"}) {
-    EXPECT_TRUE(IsUserTrashPath(fileSystem, path)) << path;
     EXPECT_TRUE(IsSystemPath(fileSystem, path)) << path;
   }
   for (const char* path : {"/home/ann/.local/share/Trash2", "/home/ann/.local/share", "/home/bob/.local/share/Trash"})
-    EXPECT_FALSE(IsUserTrashPath(fileSystem, path)) << path;
+    EXPECT_FALSE(IsSystemPath(fileSystem, path)) << path;
   fileSystem.SetCurrentFolder("/home/ann/.local/share");
-  EXPECT_TRUE(IsUserTrashPath(fileSystem, "Trash"));
+  EXPECT_TRUE(IsSystemPath(fileSystem, "Trash"));
   fileSystem.SetUserTrashFolder(nullptr);
-  EXPECT_FALSE(IsUserTrashPath(fileSystem, "/home/ann/.local/share/Trash"));
+  EXPECT_FALSE(IsSystemPath(fileSystem, "/home/ann/.local/share/Trash"));
 }
 
 TEST_F(SystemFolderTest, RelativePathIsResolvedAgainstTheCurrentFolder) {
@@ -304,12 +299,14 @@ TEST_F(SystemFolderTest, VolumeInfoIsTheFirstFolderBelowTheMountPoint) {
   EXPECT_FALSE(IsRecycleBinPath(fileSystem, "/media/win/System Volume Information"));
 }
 
-// However long the path, or its absolute form, the whole of it is tested.
+// However long the path, or its absolute form, the whole of it is tested:
+// longer than PATH_MAX here.
 TEST_F(SystemFolderTest, PathsLongerThanAPathBufferAreTestedWhole) {
-  std::string path = "/media/win/RECYCLED/" + std::string(kPathBufferSize, 'a');
+  const size_t kLongerThanAPathBuffer = 4096;
+  std::string path = "/media/win/RECYCLED/" + std::string(kLongerThanAPathBuffer, 'a');
   EXPECT_TRUE(IsRecycleBinPath(fileSystem, path.c_str()));
   // A short relative path below a long current folder.
-  fileSystem.SetCurrentFolder(("/media/win/RECYCLED/" + std::string(kPathBufferSize - 30, 'b')).c_str());
+  fileSystem.SetCurrentFolder(("/media/win/RECYCLED/" + std::string(kLongerThanAPathBuffer - 30, 'b')).c_str());
   EXPECT_TRUE(IsRecycleBinPath(fileSystem, "x"));
   EXPECT_TRUE(IsRecycleBinPath(fileSystem, "x/0123456789"));
   fileSystem.SetCurrentFolder(nullptr);  // a relative path that cannot be made absolute
@@ -333,19 +330,19 @@ TEST_F(SystemFolderTest, WindowsFoldersAreSystemFoldersOnlyOnWindowsDrives) {
 }
 
 TEST_F(SystemFolderTest, PseudoFileSystemsAreSystemFolders) {
-  EXPECT_TRUE(IsPseudoFileSystemPath(fileSystem, "/proc"));
-  EXPECT_TRUE(IsPseudoFileSystemPath(fileSystem, "/proc/1/fd"));
-  EXPECT_FALSE(IsPseudoFileSystemPath(fileSystem, "/processed"));
-  EXPECT_FALSE(IsPseudoFileSystemPath(fileSystem, "/media/win/Music"));
-  EXPECT_FALSE(IsPseudoFileSystemPath(fileSystem, "/"));
+  EXPECT_TRUE(IsSystemPath(fileSystem, "/proc"));
+  EXPECT_TRUE(IsSystemPath(fileSystem, "/proc/1/fd"));
+  EXPECT_FALSE(IsSystemPath(fileSystem, "/processed"));
+  EXPECT_FALSE(IsSystemPath(fileSystem, "/media/win/Music"));
+  EXPECT_FALSE(IsSystemPath(fileSystem, "/"));
   fileSystem.SetCurrentFolder("/");
-  EXPECT_TRUE(IsPseudoFileSystemPath(fileSystem, "proc/self"));
+  EXPECT_TRUE(IsSystemPath(fileSystem, "proc/self"));
 }
 
-TEST(PseudoFileSystemPath, ProcIsOneOnThisSystem) {
+TEST(SystemPath, ProcIsAPseudoFileSystemOnThisSystem) {
   struct stat status;
   if (stat("/proc/self/mountinfo", &status) != 0) GTEST_SKIP() << "no /proc here";
-  EXPECT_TRUE(IsPseudoFileSystemPath(SystemFileSystem(), "/proc"));
-  EXPECT_TRUE(IsPseudoFileSystemPath(SystemFileSystem(), "/proc/self"));
-  EXPECT_FALSE(IsPseudoFileSystemPath(SystemFileSystem(), "/"));
+  EXPECT_TRUE(IsSystemPath(SystemFileSystem(), "/proc"));
+  EXPECT_TRUE(IsSystemPath(SystemFileSystem(), "/proc/self"));
+  EXPECT_FALSE(IsSystemPath(SystemFileSystem(), "/"));
 }

@@ -292,28 +292,6 @@ TEST(SharedStringTest, SplitPathIntoItsOwnSource) {
   EXPECT_STREQ("b.wv", other.Text());
 }
 
-// A cut path names another file, so output beyond the limit is refused and
-// leaves nothing behind that a careless caller could use.
-TEST(SharedStringTest, FormatKeeps2047BytesAndRefusesLongerOutput) {
-  struct Case {
-    size_t length;
-    bool whole;
-  } cases[] = {{0, true}, {2046, true}, {2047, true}, {2048, false}, {2049, false}, {5000, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.length);
-    const std::string text(c.length, 'x');
-    SharedString s("an earlier text");
-    EXPECT_EQ(c.whole, s.Format("%s", text.c_str()));
-    EXPECT_EQ(c.whole ? text : std::string(), s.Text());
-  }
-}
-
-TEST(SharedStringTest, FormatMayUseTheOwnText) {
-  SharedString s("/tmp");
-  EXPECT_TRUE(s.Format("%s/%s-%u.%s", s.Text(), "TEMP_BadFiles", 2u, "txt"));
-  EXPECT_STREQ("/tmp/TEMP_BadFiles-2.txt", s.Text());
-}
-
 TEST(SharedStringTest, OutOfMemoryLeaksNothing) {
   // Fail the first, second, ... allocation of a run of operations until the
   // run gets through; every attempt must give back all it took.
@@ -327,7 +305,8 @@ TEST(SharedStringTest, OutOfMemoryLeaksNothing) {
       copy.AppendText("/more");
       copy.ToUpper();
       SharedString folder = SharedString::FolderPart(built);
-      if (!built.Format("%s-%d", folder.Text(), allowed)) break;
+      built.AssignText(folder.Text());
+      built.AppendText("-2");
       for (int i = 0; i < 20; ++i) folder.AppendChar('x');
       copy.AssignText(copy.Text());
       completed = true;

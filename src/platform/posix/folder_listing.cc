@@ -61,19 +61,6 @@ class PosixFolderListing : public FolderListing {
     }
   }
 
-  EntryDetails Details() override {
-    EntryDetails details;
-    struct statx status;
-    if (current_ == nullptr ||
-        statx(dirfd(folder_), current_->d_name, 0, STATX_SIZE | STATX_BTIME | STATX_CTIME, &status) != 0)
-      return details;
-    details.size = static_cast<int64_t>(status.stx_size);
-    // Not every file system keeps a birth time; the change time stands in.
-    const struct statx_timestamp& time = (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime;
-    details.creationTime = static_cast<uint64_t>(time.tv_sec) * 1000000000u + time.tv_nsec;
-    return details;
-  }
-
   std::string Failure() override { return failure_; }
 
   // Whether the current entry's name is itself a link (its type may be

@@ -27,7 +27,6 @@ class WholeFile {
   bool OpenExisting(const std::string& folderPath);
   bool IsOpen() const { return folder >= 0; }
   const std::string& FolderPath() const { return folderPath; }
-  const char* FileName() const { return fileName; }
 
   // Whether anything at all stands at the name (a link included).
   bool Exists() const;

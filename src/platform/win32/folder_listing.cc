@@ -59,13 +59,6 @@ class Win32FolderListing : public FolderListing {
   }
 
   // The find data carries both: no further call to the disk.
-  EntryDetails Details() override {
-    EntryDetails details;
-    details.creationTime = Combined(current.ftCreationTime.dwHighDateTime, current.ftCreationTime.dwLowDateTime);
-    details.size = static_cast<int64_t>(Combined(current.nFileSizeHigh, current.nFileSizeLow));
-    return details;
-  }
-
   std::string Failure() override { return failure; }
 
   bool OnPseudoFileSystem() override { return false; }

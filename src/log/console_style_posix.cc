@@ -1,0 +1,3 @@
+#include "log/console_style.h"
+
+const char ConsoleStyle::kEditionLabel[] = "Linux";

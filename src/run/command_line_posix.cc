@@ -1,0 +1,9 @@
+#include "run/command_line.h"
+
+const char PlatformUsage::kTemporaryFolder[] = "$TMPDIR (else /tmp)";
+const char PlatformUsage::kEnvironment[] =
+    "  TMPDIR           the temporary folder, for the report of a single file\n"
+    "  NO_COLOR, TERM   no colours when NO_COLOR is set and not empty, or TERM is dumb\n"
+    "  DISPLAY, WAYLAND_DISPLAY  a desktop to open the report on\n"
+    "  XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CONFIG_DIRS  where the folder-menu entries go\n";
+const char PlatformUsage::kManual[] = "The manual: man sonaudit.\n";
