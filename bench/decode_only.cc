@@ -21,7 +21,8 @@ static const uint32_t kSampleBufferEntries = FileVerifier::kSampleBufferEntries;
 
 // The same decode through the program's own reader.
 static int DecodeThroughStream(const char* path) {
-  WavpackDecoder decoder(SystemFileSystem());
+  PieceReading pieceReading;
+  WavpackDecoder decoder(SystemFileSystem(), pieceReading);
   char errorText[AudioDecoder::kErrorTextSize] = "";
   if (!decoder.Open(path, errorText)) {
     fprintf(stderr, "decode_only: %s: %s\n", path, errorText);

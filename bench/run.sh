@@ -35,7 +35,7 @@ decodeOnly="$build/bench/decode_only"
 finder="$build/bench/finder_only"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'if mountpoint -q "$work/spinning-mount"; then fusermount3 -u "$work/spinning-mount"; fi; rm -rf "$work"' EXIT
 # Every benchmarked run gets a scratch home and no display: each start
 # registers the folder-menu entries (Dolphin's, Caja's, Thunar's, ...) in
 # the home, which must not be rewritten to point at this build nor timed,
@@ -71,6 +71,19 @@ done
 # every core against one job.
 mkdir -p "$work/eight"
 for track in 1 2 3 4 5 6 7 8; do cp "$work/stereo-16bit-1min.wv" "$work/eight/0$track.wv"; done
+# Twelve one-minute files (66 MB) on the modelled spinning disk: the tests'
+# FUSE disk in its mode of one head, 12 ms a seek, 20 MB/s, the kernel's page
+# cache and readahead in front of it.
+mkdir -p "$work/spinning" "$work/spinning-mount"
+for track in 01 02 03 04 05 06 07 08 09 10 11 12; do cp "$work/stereo-16bit-1min.wv" "$work/spinning/$track.wv"; done
+spinningDisk="$build/spinning_disk"
+spinning=false
+if pkg-config --exists fuse3 && cc -O2 -o "$spinningDisk" "$root/tests/failing_disk/failing_disk.c" \
+  $(pkg-config --cflags --libs fuse3) -lpthread && [ -e /dev/fuse ]; then
+  spinning=true
+fi
+spinningSeekMs=12
+spinningMBps=20
 # The jobs a run starts by default: the processors it may use, no more than
 # the files.
 cores="$(nproc)"
@@ -159,6 +172,30 @@ RunCommand finder_only "$work/tree"  # warms the folder caches for both
 RunCommand find "$work/tree"
 TimeSideBySide "$work/tree" finder_only find
 TimeSideBySide "$work/eight" every_core one_job parallel_wvunpack
+
+# One run on a freshly mounted spinning disk (a cold cache each time);
+# appends "wall user sys reads seeks bytes busy_ms" to $work/spinning.JOBS.
+SpinningRun() {  # jobs
+  "$spinningDisk" "$work/spinning" "$work/spinning-mount" "spinning:$spinningSeekMs:$spinningMBps" \
+    2>"$work/spinning.err" &
+  local server=$! tries
+  for tries in $(seq 200); do mountpoint -q "$work/spinning-mount" && break; sleep 0.05; done
+  { time SONAUDIT_JOBS=$1 "$sonaudit" "$work/spinning-mount" </dev/null >/dev/null 2>&1; } 2>"$work/spinning.time"
+  fusermount3 -u "$work/spinning-mount"
+  wait "$server"
+  echo "$(cat "$work/spinning.time") $(awk '/^spinning disk:/ { print $3, $5, $7, $9 }' "$work/spinning.err")" \
+    >>"$work/spinning.$1"
+}
+if $spinning; then
+  echo "== Timing on the spinning disk: $rounds rounds" >&2
+  spinningJobs=(1 2 8)
+  [[ " 1 2 8 " == *" $jobs "* ]] || spinningJobs+=("$jobs")
+  for round in $(seq 0 $((rounds - 1))); do
+    for i in $(seq 0 $((${#spinningJobs[@]} - 1))); do
+      SpinningRun "${spinningJobs[$(((round + i) % ${#spinningJobs[@]}))]}"
+    done
+  done
+fi
 # Dropping the caches needs root.
 coldCache=false
 if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; then
@@ -188,6 +225,13 @@ runTenth="$(PeakKiB "$sonaudit" "$work/tree-tenth")"
 runWhole="$(PeakKiB "$sonaudit" "$work/tree")"
 runOneJob="$(SONAUDIT_JOBS=1 PeakKiB "$sonaudit" "$work/eight")"
 runJobs="$(SONAUDIT_JOBS=$jobs PeakKiB "$sonaudit" "$work/eight")"
+# Twelve files read in pieces at 1, 2, 8 and 64 jobs (never more jobs than
+# files: the 64 read twelve at once).
+declare -A piecesPeak
+for setting in 1 2 8 64; do piecesPeak[$setting]="$(SONAUDIT_JOBS=$setting PeakKiB "$sonaudit" "$work/spinning")"; done
+
+# A piece of the one-minute files of the memory rows: the whole file.
+pieceKiB="$(($(stat -c %s "$work/stereo-16bit-1min.wv") / 1024))"
 
 # ---- The table --------------------------------------------------------------
 Median() {  # one number a line
@@ -260,16 +304,63 @@ if $coldCache; then
            cold, warm, ratio
   }'
 fi
+# On the spinning disk, the medians over the rounds of the wall time, the
+# disk's busy time and its seeks; each ratio is taken round by round.
+if $spinning; then
+  SpinningMedian() { awk -v field="$2" '{ print $field }' "$work/spinning.$1" | Median; }  # jobs, field
+  SpinningRatio() {  # jobs, jobs, field
+    paste -d' ' "$work/spinning.$1" "$work/spinning.$2" | awk -v f="$3" '{ print $f / $(f + 7) }' | Median
+  }
+  SpinningRow() {  # measure, jobs, jobs, field, unit, target
+    local ours theirs
+    ours="$(SpinningMedian "$2" "$4")"
+    theirs="$(SpinningMedian "$3" "$4")"
+    if [ "$4" = 7 ]; then ours="$(awk -v v="$ours" 'BEGIN { print v / 1000 }')"; theirs="$(awk -v v="$theirs" 'BEGIN { print v / 1000 }')"; fi
+    Row "$1 (seeks $(SpinningMedian "$2" 5) / $(SpinningMedian "$3" 5))" "$ours" "$theirs" "$5" \
+      "$(SpinningRatio "$2" "$3" "$4")" "" "$6"
+  }
+  disk="spinning disk ($spinningSeekMs ms a seek, $spinningMBps MB/s), 12 one-minute files"
+  # The pure transfer time of the bytes the disk served: no run can be faster.
+  transfer="$(awk -v bytes="$(SpinningMedian 1 6)" -v rate="$spinningMBps" 'BEGIN { printf "%.3f", bytes / (rate * 1e6) }')"
+  awk -v wall="$(SpinningMedian 1 1)" -v transfer="$transfer" -v disk="$disk" -v seeks="$(SpinningMedian 1 5)" 'BEGIN {
+    printf "| %s: 1 job / pure transfer (seeks %d) | %s s | %.3f s | %.3f | | (measured) | |\n",
+           disk, seeks, wall, transfer, wall / transfer
+  }'
+  SpinningRow "$disk: 2 jobs / 1 job, wall" 2 1 1 s "<= 1.05"
+  SpinningRow "$disk: 8 jobs / 1 job, wall" 8 1 1 s "<= 1.05"
+  SpinningRow "$disk: 8 jobs / 1 job, disk busy" 8 1 7 s "<= 1.15"
+  # The run on every core against what bounds it: the disk's pure transfer
+  # or the processors' time, whichever is longer.
+  read -r wall cpu < <(awk '{ print $1, ($2 + $3) }' "$work/spinning.$jobs" | sort -g | awk '{ w[NR] = $1; c[NR] = $2 }
+    END { m = int((NR + 1) / 2); print w[m], c[m] }')
+  awk -v wall="$wall" -v cpu="$cpu" -v jobs="$jobs" -v transfer="$transfer" -v disk="$disk" 'BEGIN {
+    bound = cpu / jobs > transfer ? cpu / jobs : transfer
+    printf "| %s: %d jobs / max(pure transfer %.3f s, CPU time / %d) | %s s | %.3f s | %.3f | | <= 1.15 | %s |\n",
+           disk, jobs, transfer, jobs, wall, bound, wall / bound, (wall / bound <= 1.15 ? "ok" : "MISSED")
+  }'
+fi
 # Were the check's memory to follow the file's length, five minutes would
 # take five times what one minute takes.
 Row "peak memory of a check, 5-min / 1-min file" "$checkLong" "$checkShort" KiB \
   "$(awk -v a="$checkLong" -v b="$checkShort" 'BEGIN { print a / b }')" "" "<= 1.10"
-# Each job holds what one check holds, and nothing else grows: N jobs at
-# most N times a run of one job, plus 1 MiB.
-awk -v many="$runJobs" -v one="$runOneJob" -v jobs="$jobs" 'BEGIN {
-  limit = jobs * one + 1024
-  printf "| peak memory of a run on 8 files, %d jobs / 1 job | %s KiB | %s KiB | %.3f | | <= %d x 1 job + 1 MiB (%d KiB) | %s |\n",
-         jobs, many, one, many / one, jobs, limit, (many <= limit ? "ok" : "MISSED")
+# Each job holds what one check holds (its buffers: under 1 MiB) and one
+# piece (the whole file when shorter, as here), and the pieces of all jobs
+# never take more than 256 MiB. One job alone on the disk reads short pieces.
+for setting in 2 8 64; do
+  awk -v many="${piecesPeak[$setting]}" -v one="${piecesPeak[1]}" -v jobs="$setting" -v piece="$pieceKiB" 'BEGIN {
+    readers = jobs < 12 ? jobs : 12
+    pieces = readers * piece < 256 * 1024 ? readers * piece : 256 * 1024
+    limit = readers * one + 1024 + pieces
+    printf "| peak memory of a run on 12 files, %d jobs / 1 job | %s KiB | %s KiB | %.3f | | <= %d x 1 job + 1 MiB + %d pieces (%d KiB) | %s |\n",
+           jobs, many, one, many / one, readers, readers, limit, (many <= limit ? "ok" : "MISSED")
+  }'
+done
+# Each job holds what one check holds and its piece, and nothing else
+# grows: N jobs at most N times a run of one job, plus 1 MiB and N pieces.
+awk -v many="$runJobs" -v one="$runOneJob" -v jobs="$jobs" -v piece="$pieceKiB" 'BEGIN {
+  limit = jobs * one + 1024 + jobs * piece
+  printf "| peak memory of a run on 8 files, %d jobs / 1 job | %s KiB | %s KiB | %.3f | | <= %d x 1 job + 1 MiB + %d pieces (%d KiB) | %s |\n",
+         jobs, many, one, many / one, jobs, jobs, limit, (many <= limit ? "ok" : "MISSED")
 }'
 # The search keeps every path it finds, and nothing else grows: the run's
 # growth from a tenth of the tree to all of it, shared out over the extra

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FakeClockSource clock;
   FakeFileSystem disk;
   disk.AddFile("/music/input.wv", std::string(reinterpret_cast<const char*>(data), size));
-  WavpackDecoder decoder(disk);
+  PieceReading pieceReading;
+  WavpackDecoder decoder(disk, pieceReading);
   BadFilesReport report(disk);
   FUZZ_CHECK(report.Open("/music"), "the report opens on the in-memory disk");
 

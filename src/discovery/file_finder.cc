@@ -194,8 +194,33 @@ void FileFinder::AddFile(const char* path) {
   memcpy(text.get(), path, length + 1);
   FoundFile file;
   file.path = text.get();
+  file.given = true;
   paths_.push_back(std::move(text));
   entries_.push_back(file);
+}
+
+int FileFinder::DropRepeatedFiles() {
+  const bool anyGiven =
+      std::any_of(entries_.begin(), entries_.end(), [](const FoundFile& file) { return file.given; });
+  std::unordered_set<std::string> texts;
+  IdentitySet kept;       // the files kept so far
+  IdentitySet keptGiven;  // those of them given by themselves
+  std::vector<FoundFile> unique;
+  for (const FoundFile& file : entries_) {
+    std::string text = file.path;
+    if (kNamesIgnoreCase) UpperCaseInPlace(&text[0], text.size());
+    if (!texts.insert(text).second) continue;
+    const FolderIdentity identity = anyGiven ? fileSystem_.IdentityOf(file.path) : FolderIdentity();
+    if (identity.known && (file.given ? kept : keptGiven).count(identity) > 0) continue;
+    if (identity.known) {
+      kept.insert(identity);
+      if (file.given) keptGiven.insert(identity);
+    }
+    unique.push_back(file);
+  }
+  const int dropped = Count() - static_cast<int>(unique.size());
+  entries_.swap(unique);
+  return dropped;
 }
 
 const char* FileFinder::PathAt(int index) const {

@@ -13,6 +13,7 @@ class FileSystem;
 // share the path.
 struct FoundFile {
   const char* path = nullptr;
+  bool given = false;  // added by AddFile (a path given by itself), not found by a search
 };
 
 // A folder the search could not read, with the system's message.
@@ -54,6 +55,15 @@ class FileFinder {
 
   // Appends one path as it is.
   void AddFile(const char* path);
+
+  // Drops every entry whose file an earlier entry names too, so that a file
+  // reached by two paths is checked once; the first keeps its place. By the
+  // path's text (ignoring case where names do), and between a file given
+  // by itself and any other entry also by identity (FileSystem::IdentityOf):
+  // a second name or a link is the same file. Files two searches found are
+  // never compared by identity, which some file systems give alike to
+  // different files. How many went.
+  int DropRepeatedFiles();
 
   int Count() const { return static_cast<int>(entries_.size()); }
   // The path of entry index, or nullptr when there is none.

@@ -35,6 +35,12 @@ bool BadFilesReport::Open(const char* target) {
   return true;
 }
 
+bool BadFilesReport::OpenApart() {
+  if (!OpenInTemporaryFolder()) return false;
+  file_->RemoveOnInterruption(true);
+  return true;
+}
+
 bool BadFilesReport::OpenInTemporaryFolder() {
   // Without a temporary folder there is nowhere else to go; the message
   // then names the path beside the target.

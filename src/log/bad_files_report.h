@@ -21,6 +21,9 @@ class BadFilesReport {
   // temporary folder when that is not possible. On failure Path() names the
   // last path tried.
   bool Open(const char* target);
+  // Creates the report under a free name in the temporary folder straight
+  // away: a run of several paths has no one folder to hold it.
+  bool OpenApart();
 
   // Formatted text, each "\n" written as CR LF. False when the write failed;
   // after a failure nothing more is written.

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "platform/console.h"
 #include "platform/printf_like.h"
 
@@ -32,6 +34,9 @@ class ConsoleStyle {
   void SetColour(int attribute);
 
   void Print(const char* format, ...) PRINTF_LIKE(2, 3);
+
+  // A whole message on standard error, apart from the log.
+  void PrintError(const std::string& text) { console_.WriteError(text.data(), text.size()); }
 
   // Sounded once after each failure message of a file, where a person at
   // the console hears it: never in a scheduled task or a script's loop.

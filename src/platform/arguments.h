@@ -10,3 +10,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Whether "/?" asks a command for help, as it does of every Windows command.
 extern const bool kSlashQuestionMarkAsksForHelp;
+
+// Whether the program expands '*' and '?' in a path itself: no Windows shell
+// does it for a program; a Linux shell has done it already, and a '*' left
+// is a name's own.
+extern const bool kProgramExpandsWildcards;

@@ -9,6 +9,7 @@
 #include "platform/win32/wide_text.h"
 
 const bool kSlashQuestionMarkAsksForHelp = true;
+const bool kProgramExpandsWildcards = true;
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;

@@ -10,6 +10,10 @@ class Console {
   // Ordinary text, in the colour last set.
   virtual void Write(const char* text, size_t length) = 0;
 
+  // A message on standard error, without colour: what a caller's script
+  // reads apart from the log (a refused command line).
+  virtual void WriteError(const char* text, size_t length) = 0;
+
   // Sends everything written so far to the device, then applies a console
   // text attribute (3, 4, 6, 7, 10, 11, 12 or 15) to what follows. Where the
   // output is not a console or terminal the colour is simply not applied.

@@ -10,6 +10,7 @@
 
 #include "platform/interruption.h"
 #include "platform/posix/terminal_key_wait.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ class PosixConsole : public Console {
     fwrite(text, 1, length, stdout);
     if (isTerminal_) fflush(stdout);
   }
+
+  void WriteError(const char* text, size_t length) override { WriteAll(STDERR_FILENO, text, length); }
 
   // Every change after the first starts from a reset, so that the bold of
   // colour 15 never carries into the next colour.

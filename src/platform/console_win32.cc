@@ -50,6 +50,11 @@ class Win32Console : public Console {
     WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
   }
 
+  void WriteError(const char* text, size_t length) override {
+    fwrite(text, 1, length, stderr);
+    fflush(stderr);
+  }
+
   void SetTextAttribute(int attribute) override {
     // The text before the change must reach the console in the old colour.
     fflush(stdout);

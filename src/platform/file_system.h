@@ -37,6 +37,16 @@ class ReadableFile {
   virtual bool Read(void* bytes, size_t length, size_t* count, std::string* message) = 0;
   virtual bool Seek(uint64_t offset) = 0;
   virtual uint64_t Size() = 0;
+  // The device that holds the file (st_dev; the volume serial number on
+  // Windows): reads of one device take turns, those of two go side by side.
+  virtual uint64_t Device() { return 0; }
+  // Asks the system to read these bytes into its cache meanwhile, without
+  // waiting for them, so that the disk works while the processor decodes.
+  // A hint: where the system takes none, nothing happens.
+  virtual void ReadAhead(uint64_t offset, uint64_t length) {
+    (void)offset;
+    (void)length;
+  }
 };
 
 // The message for a path that names a pipe, a device or a folder where a
@@ -64,6 +74,17 @@ class FileSystem {
   // The path made absolute against the current folder, "." and ".." resolved
   // as text (GetFullPathNameA), whole whatever its length.
   virtual bool FullPath(const char* path, std::string* absolute) = 0;
+
+  // The target as the log and the report name it, taken before its cleanup
+  // (NormalizePath): on Linux made absolute against the current folder,
+  // "." and doubled separators dropped, a ".." folded only where that cannot
+  // change what it names, no link resolved; on Windows as given.
+  virtual bool AbsoluteTarget(const char* path, std::string* absolute) = 0;
+
+  // Which file or folder a path names however it is reached (links
+  // followed): the device and inode on Linux, the volume's serial and the
+  // file's index on Windows; unknown when the path cannot be looked up.
+  virtual FolderIdentity IdentityOf(const char* path) = 0;
 
   // The path in the form given, each short (8.3) name in it replaced by the
   // long name it stands for (GetLongPathNameW), so that no rule reads a name

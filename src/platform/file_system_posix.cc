@@ -155,6 +155,30 @@ class PosixFileSystem : public FileSystem {
     return AbsolutePathAsText(currentFolder.c_str(), path, absolute);
   }
 
+  bool AbsoluteTarget(const char* path, std::string* absolute) override {
+    if (path == nullptr) return false;
+    std::string currentFolder;
+    if (path[0] != '/' && path[0] != '\0' && !CurrentFolder(&currentFolder)) return false;
+    // lstat: a link is no plain folder, so the ".." after it stays.
+    return AbsolutePathKeepingLinks(
+        currentFolder.c_str(), path,
+        [](const std::string& folder) {
+          struct stat status;
+          return StatAnyLength(folder.c_str(), &status, /*followLink=*/false) && S_ISDIR(status.st_mode);
+        },
+        absolute);
+  }
+
+  FolderIdentity IdentityOf(const char* path) override {
+    FolderIdentity identity;
+    struct stat status;
+    if (!StatAnyLength(path, &status, /*followLink=*/true)) return identity;
+    identity.known = true;
+    identity.device = static_cast<uint64_t>(status.st_dev);
+    identity.inode = static_cast<uint64_t>(status.st_ino);
+    return identity;
+  }
+
   size_t DrivePrefixLength(const char* absolutePath) override {
     return MountTable::System().DrivePrefixLength(absolutePath);
   }

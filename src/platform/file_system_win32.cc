@@ -157,6 +157,31 @@ class Win32FileSystem : public FileSystem {
   // a device name such as aux.wv into the device.
   bool FullPath(const char* path, std::string* absolute) override { return FullPathOf(path, absolute); }
 
+  // The target stays as typed: the log shows what the user gave.
+  bool AbsoluteTarget(const char* path, std::string* absolute) override {
+    if (path == nullptr) return false;
+    *absolute = path;
+    return true;
+  }
+
+  // Opened only to ask, as what it leads to; a folder too (backup semantics).
+  FolderIdentity IdentityOf(const char* path) override {
+    FolderIdentity identity;
+    if (path == nullptr) return identity;
+    HANDLE handle = CreateFileW(ExtendedWidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return identity;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (GetFileInformationByHandle(handle, &information)) {
+      identity.known = true;
+      identity.device = information.dwVolumeSerialNumber;
+      identity.inode = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    }
+    CloseHandle(handle);
+    return identity;
+  }
+
   std::string LongForm(const char* path) override { return path != nullptr ? LongPathOf(path) : std::string(); }
 
   // "C:\", "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\": a share's top is

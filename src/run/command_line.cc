@@ -2,61 +2,92 @@
 
 #include <cstring>
 
+#include "log/shown_text.h"
 #include "platform/arguments.h"
 
 namespace {
 
-bool AsksForHelp(const char* argument) {
-  return strcmp(argument, "--help") == 0 || strcmp(argument, "-h") == 0 ||
-         (kSlashQuestionMarkAsksForHelp && strcmp(argument, "/?") == 0);
+using Request = CommandLine::Request;
+
+// Every option the program knows, and what it asks for.
+struct KnownOption {
+  const char* name;
+  Request request;
+};
+
+constexpr KnownOption kOptions[] = {
+    {"--help", Request::Help},
+    {"-h", Request::Help},
+    {"--version", Request::Version},
+    {"--remove-menu", Request::RemoveMenu},
+    {"--add-menu", Request::AddMenu},
+};
+
+// Marks the run as the folder menu's, its paths as URIs; asks for nothing.
+const char kFromMenu[] = "--from-menu";
+
+// An option's request; Check when the argument is no option.
+Request RequestOf(const char* argument) {
+  for (const KnownOption& option : kOptions)
+    if (strcmp(argument, option.name) == 0) return option.request;
+  if (kSlashQuestionMarkAsksForHelp && strcmp(argument, "/?") == 0) return Request::Help;
+  return Request::Check;
 }
+
+// A refusal outranks everything, help the version.
+bool Outranks(Request a, Request b) { return static_cast<int>(a) > static_cast<int>(b); }
 
 }  // namespace
 
-// An option anywhere before `--` is taken, as GNU tools take them; help wins
-// over the version, and both over the folder menu's requests, of which the
-// last given holds.
+// An option anywhere before `--` is taken, as GNU tools take them. A lone
+// "-" begins with '-' and names no file here: it is refused too.
 CommandLine ParseCommandLine(int argc, char** argv) {
-  using Request = CommandLine::Request;
   CommandLine line;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    const bool menuRequest = line.request == Request::Check || line.request == Request::RemoveMenu ||
-                             line.request == Request::AddMenu;
+    Request request = optionsEnded ? Request::Check : RequestOf(argument);
     if (!optionsEnded && strcmp(argument, "--") == 0) {
       optionsEnded = true;
-    } else if (!optionsEnded && AsksForHelp(argument)) {
-      line.request = Request::Help;
-    } else if (!optionsEnded && strcmp(argument, "--version") == 0) {
-      if (menuRequest) line.request = Request::Version;
-    } else if (!optionsEnded && strcmp(argument, "--remove-menu") == 0) {
-      if (menuRequest) line.request = Request::RemoveMenu;
-    } else if (!optionsEnded && strcmp(argument, "--add-menu") == 0) {
-      if (menuRequest) line.request = Request::AddMenu;
-    } else if (!optionsEnded && strcmp(argument, "--from-menu") == 0) {
-      line.fromMenu = true;
-    } else {
-      line.paths.push_back(argument);
+      continue;
     }
+    if (!optionsEnded && strcmp(argument, kFromMenu) == 0) {
+      line.fromMenu = true;
+      continue;
+    }
+    if (!optionsEnded && request == Request::Check && argument[0] == '-') {
+      request = Request::Refused;
+      if (line.unknownOption.empty()) line.unknownOption = argument;
+    }
+    if (request == Request::Check)
+      line.paths.push_back(argument);
+    else if (Outranks(request, line.request))
+      line.request = request;
   }
   return line;
 }
 
-std::string UsageText() {
+std::string RefusalText(const std::string& unknownOption) {
+  return "sonaudit: unknown option '" + ShownText(unknownOption.c_str()) + "' (sonaudit --help lists them)\n";
+}
+
+std::string UsageText(int abortStatus) {
   std::string text =
-      "Usage: sonaudit [--] [PATH]\n"
+      "Usage: sonaudit [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
       "       sonaudit --remove-menu | --add-menu\n"
       "\n"
-      "Checks every WavPack file (.wv) at or below PATH (a file, a folder or a\n"
-      "whole drive; the current folder when none is given): decodes each one\n"
-      "completely and compares its length, its blocks' checksums and its stored\n"
-      "MD5 sum with the audio. Only the first path is checked. `--` ends the\n"
-      "options: every argument after it is a path.\n"
+      "Checks every WavPack file (.wv) at or below each PATH (a file, a folder or\n"
+      "a whole drive; the current folder when none is given), all in one run:\n"
+      "decodes each one completely and compares its length, its blocks' checksums\n"
+      "and its stored MD5 sum with the audio. A file reached by two paths is\n"
+      "checked once. `--` ends the options: every argument after it is a path.\n";
+  if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
+  text +=
       "\n"
-      "Failing files and unreadable folders are listed in BadFiles.txt in PATH's\n"
-      "folder; for a single file, or a folder that cannot be written, in\n"
+      "Failing files, unreadable folders and paths that do not exist are listed\n"
+      "in BadFiles.txt in PATH when PATH is the one folder given; otherwise (a\n"
+      "single file, several paths), or when that folder cannot be written, in\n"
       "TEMP_BadFiles.txt in ";
   text += PlatformUsage::kTemporaryFolder;
   text +=
@@ -68,14 +99,18 @@ std::string UsageText() {
       "\n"
       "Exit status:\n"
       "  0    every file found was checked and is intact, every folder was read\n"
-      "  1    bad files, or folders that could not be read (see the report)\n"
-      "  2    nothing was checked: no .wv file found, or a system folder\n"
-      "  911  aborted: the path does not exist, or the report could not be\n"
-      "       created or written (shells on Linux show 143)\n"
-      "\n"
-      "Environment:\n"
-      "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
-      "                   processor the program may use; 1 for a single disk)\n";
+      "  1    bad files, folders that could not be read, or paths that do not exist\n"
+      "  2    nothing was checked: no .wv file found, a system folder, or an\n"
+      "       unknown option\n";
+  std::string abort = "  " + std::to_string(abortStatus);
+  abort.resize(7, ' ');
+  text += abort +
+          "aborted: no path given exists, or the report could not be created\n"
+          "       or written\n"
+          "\n"
+          "Environment:\n"
+          "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
+          "                   processor the program may use; 1 for a single disk)\n";
   text += PlatformUsage::kEnvironment;
   text += "\n";
   text += PlatformUsage::kManual;

@@ -2,24 +2,33 @@
 #include <string>
 #include <vector>
 
-// What the command line asks for. `--help` (also `-h`, and `/?` on
-// Windows), `--version`, `--remove-menu` and `--add-menu` answer and end
-// the run; `--from-menu` says that the folder menu started the run, with the
-// selection as URIs; `--` ends the options, so that a folder named like one
-// can be checked. Every other argument is a path.
+// What the command line asks for. The options are those of the table in
+// command_line.cc (`--help`, `-h`, `--version`, `--remove-menu`,
+// `--add-menu`, `--from-menu`; `/?` on Windows too); `--` ends them, so that
+// a folder named like one can be checked. Before it, an argument that begins
+// with '-' and is no option is refused: a mistyped option is never taken for
+// a path. Every other argument is a path; after `--from-menu` (the folder
+// menu's entries' own) the paths are the selection's URIs.
 struct CommandLine {
-  enum class Request { Check, Help, Version, RemoveMenu, AddMenu };
+  // In rising rank: of several, a command line asks for the highest (of the
+  // folder menu's two, the removal).
+  enum class Request { Check, AddMenu, RemoveMenu, Version, Help, Refused };
   Request request = Request::Check;
   bool fromMenu = false;
-  std::vector<std::string> paths;  // in the order given; only the first is checked
+  std::vector<std::string> paths;  // in the order given, every one checked
+  std::string unknownOption;       // the first one, when Refused
 };
+
+// What a refused command line says on standard error.
+std::string RefusalText(const std::string& unknownOption);
 
 // argv[0] is the program's name and is not read.
 CommandLine ParseCommandLine(int argc, char** argv);
 
 // The text `--help` prints: synopsis, what a run does, the report, the exit
-// statuses, the environment and where the manual is.
-std::string UsageText();
+// statuses (abortStatus that of an aborted run), the environment and where
+// the manual is.
+std::string UsageText(int abortStatus);
 
 // The text `--version` prints, naming the WavPack library's version.
 std::string VersionText(const char* libraryVersion);

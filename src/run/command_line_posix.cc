@@ -2,7 +2,7 @@
 
 const char PlatformUsage::kTemporaryFolder[] = "$TMPDIR (else /tmp)";
 const char PlatformUsage::kEnvironment[] =
-    "  TMPDIR           the temporary folder, for the report of a single file\n"
+    "  TMPDIR           the temporary folder: the report of a file or of several paths\n"
     "  NO_COLOR, TERM   no colours when NO_COLOR is set and not empty, or TERM is dumb\n"
     "  DISPLAY, WAYLAND_DISPLAY  a desktop to open the report on\n"
     "  XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CONFIG_DIRS  where the folder-menu entries go\n";

@@ -2,5 +2,5 @@
 
 const char PlatformUsage::kTemporaryFolder[] = "%TEMP%";
 const char PlatformUsage::kEnvironment[] =
-    "  TEMP             the temporary folder, for the report of a single file\n";
+    "  TEMP             the temporary folder: the report of a file or of several paths\n";
 const char PlatformUsage::kManual[] = "The manual: README.txt beside sonaudit.exe.\n";

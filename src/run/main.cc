@@ -13,6 +13,7 @@
 #include "platform/processors.h"
 #include "platform/scheduling.h"
 #include "platform/shell.h"
+#include "check/piece_reading.h"
 #include "run/run_driver.h"
 #include "wavpack/wavpack_decoder.h"
 
@@ -23,10 +24,14 @@ int main(int argc, char** argv) {
   for (std::string& argument : arguments) pointers.push_back(&argument[0]);
   pointers.push_back(nullptr);
   ConsoleStyle console(SystemConsole());
-  WavpackDecoder decoder(SystemFileSystem());
+  // Every check of the run reads through it: the devices' turns and the
+  // pieces' memory are the run's, shared by all.
+  PieceReading pieceReading;
+  WavpackDecoder decoder(SystemFileSystem(), pieceReading);
   RunDriver driver(RunServices{
       SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(), SystemScheduling(),
-      SystemMenuStore(), [] { return std::unique_ptr<AudioDecoder>(new WavpackDecoder(SystemFileSystem())); },
+      SystemMenuStore(),
+      [&pieceReading] { return std::unique_ptr<AudioDecoder>(new WavpackDecoder(SystemFileSystem(), pieceReading)); },
       UsableProcessorCount, std::getenv("SONAUDIT_JOBS")});
   return driver.Run(static_cast<int>(arguments.size()), pointers.data());
 }

@@ -6,11 +6,13 @@
 #include "desktop/explorer_menu_installer.h"
 #include "desktop/menu_store.h"
 #include "discovery/path_checks.h"
+#include "discovery/wildcard_paths.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 #include "log/progress_spinner.h"
 #include "log/shown_text.h"
 #include "log/verdict_announcer.h"
+#include "platform/arguments.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/scheduling.h"
@@ -22,11 +24,17 @@
 
 int RunDriver::Run(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
+  // A mistyped option is refused before anything is written: no banner, no
+  // report, no menu entry.
+  if (line.request == CommandLine::Request::Refused) {
+    console_.PrintError(RefusalText(line.unknownOption));
+    return kExitNothingChecked;
+  }
   // Help and the version are answered at once: no banner, no menu entry
   // written, nothing waits.
   if (line.request == CommandLine::Request::Help || line.request == CommandLine::Request::Version) {
     const std::string text =
-        line.request == CommandLine::Request::Help ? UsageText() : VersionText(decoder_.LibraryVersion());
+        line.request == CommandLine::Request::Help ? UsageText(kExitAborted) : VersionText(decoder_.LibraryVersion());
     console_.Print("%s", text.c_str());
     console_.Flush();
     return kExitOk;
@@ -49,32 +57,13 @@ int RunDriver::Run(int argc, char** argv) {
   jobs_ = WantedJobs();
   std::vector<std::string> paths = line.paths;
   if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
-  if (paths.size() > 1) {
-    // One target per run; the rest are named so that none is taken as checked.
-    console_.SetColour(ConsoleStyle::kDarkYellow);
-    console_.Print(" .. only the first path is checked; %i more were given.\n", static_cast<int>(paths.size() - 1));
-    console_.SetColour(ConsoleStyle::kGrey);
-  }
 
-  const bool targetTaken = TakeTarget(paths);
-  bool isFolder = false;
-  const char* target = target_.c_str();
-  if (targetTaken && fileSystem_.ReadAttributes(target, &isFolder) && isFolder) {
-    if (!ListFolder()) return End(kExitNothingChecked);
-  } else if (targetTaken && FileExists(fileSystem_, target)) {
-    console_.Print(" Checking file:\n");
-    finder_.AddFile(target);
-  } else {
-    console_.SetColour(ConsoleStyle::kLightRed);
-    // A target that could not be taken is shown as given: the argument, or
-    // nothing when the current folder could not be read.
-    console_.Print("Invalid path '%s'\n",
-                   ShownText(targetTaken ? ShownTarget() : !paths.empty() ? paths[0].c_str() : "").c_str());
-    return End(kExitAborted);
-  }
+  if (ListPaths(paths) == 0) return End(kExitAborted);
+  if (finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty())
+    return End(kExitNothingChecked);
 
   BadFilesReport report(fileSystem_);
-  if (!report.Open(target)) {
+  if (!(several_ ? report.OpenApart() : report.Open(target_.c_str()))) {
     console_.SetColour(ConsoleStyle::kLightRed);
     console_.Print("Couldn't open '%s' - aborting\n", ShownText(report.Path()).c_str());
     return End(kExitAborted);
@@ -84,7 +73,7 @@ int RunDriver::Run(int argc, char** argv) {
   // is the run of a single core, call for call.
   const int jobs = jobs_ < finder_.Count() ? jobs_ : finder_.Count();
   const bool sideBySide = jobs > 1 && makeDecoder_;
-  if (!ReportUnreadableFolders(report) ||
+  if (!ReportPathsNotRead(report) ||
       !(sideBySide ? CheckFilesSideBySide(jobs, report) : CheckFiles(verifier, report))) {
     // The partial report stays on disk as written; no summary, no prompt.
     console_.Print("\nError writing to BadFiles.txt - disk full?\n... aborting.\n");
@@ -100,17 +89,13 @@ int RunDriver::Run(int argc, char** argv) {
 }
 
 // From the run's totals, not from what was printed: 0 only when every file
-// found was checked and passed and every folder was read.
+// found was checked and passed, every folder was read and every path given
+// named something.
 int RunDriver::StatusOfCheckedRun() const {
-  const bool clean = badCount_ == 0 && finder_.UnreadableFolders().empty();
+  const bool clean = badCount_ == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty();
   return clean ? kExitOk : kExitProblemsFound;
 }
 
-// The first argument, or the current folder without one. A target too long
-// for the platform's paths (counted in its own characters; on Windows 259,
-// and 32,767 in the "\\?\" form) is refused rather than cut to another
-// path, and so is an empty one: it names nothing (an unset shell variable),
-// and taken as the root it would search the whole machine.
 int RunDriver::ChangeMenu(bool add) {
   std::string text;
   const bool done = add ? ExplorerMenuInstaller::Add(menuStore_, &text) : ExplorerMenuInstaller::Remove(menuStore_, &text);
@@ -139,10 +124,77 @@ bool RunDriver::TakeMenuSelection(std::vector<std::string>* paths) {
   return false;
 }
 
-bool RunDriver::TakeTarget(const std::vector<std::string>& paths) {
-  if (!paths.empty()) {
-    if (paths[0].empty()) return false;
-    target_ = paths[0];
+// Every path is listed in the order given, into one list: one numbering,
+// one summary, one report. A file reached by two paths is listed once.
+int RunDriver::ListPaths(const std::vector<std::string>& arguments) {
+  const std::vector<GivenPath> given = GivenPaths(arguments);
+  several_ = given.size() > 1;
+  int named = 0;
+  for (size_t i = 0; i < given.size(); ++i) {
+    if (ListPath(given[i], i + 1 == given.size())) ++named;
+  }
+  if (several_) {
+    finder_.DropRepeatedFiles();
+    const int count = finder_.Count();
+    if (count != 0) {
+      BackToGrey();
+      console_.Print(" Checking %i file%s:\n", count, count == 1 ? "" : "s");
+    }
+  }
+  return named;
+}
+
+// The arguments, or the current folder without one. Where no shell expands
+// '*' and '?' (Windows), a pattern stands for every name it matches; one
+// that matches none is kept, to be named as a path that names nothing.
+std::vector<RunDriver::GivenPath> RunDriver::GivenPaths(const std::vector<std::string>& arguments) {
+  std::vector<GivenPath> given;
+  if (arguments.empty()) given.push_back({std::string(), true, false});
+  for (const std::string& argument : arguments) {
+    if (!kProgramExpandsWildcards || !HoldsWildcard(argument)) {
+      given.push_back({argument, false, false});
+      continue;
+    }
+    // Never cleaned into another path: "D:\*\" is not the drive D:.
+    const std::vector<std::string> matches =
+        HasWildcard(argument) ? ExpandWildcards(fileSystem_, argument) : std::vector<std::string>();
+    if (matches.empty()) given.push_back({argument, false, true});
+    for (const std::string& match : matches) given.push_back({match, false, false});
+  }
+  return given;
+}
+
+bool RunDriver::ListPath(const GivenPath& path, bool last) {
+  const bool targetTaken = TakeTarget(path);
+  bool isFolder = false;
+  const char* target = target_.c_str();
+  if (targetTaken && fileSystem_.ReadAttributes(target, &isFolder) && isFolder) {
+    ListFolder(last);
+    return true;
+  }
+  if (targetTaken && FileExists(fileSystem_, target)) {
+    if (!several_) console_.Print(" Checking file:\n");
+    finder_.AddFile(target);
+    return true;
+  }
+  // Quoted as typed, not as cleaned: the user finds what they wrote (and
+  // nothing when the current folder could not be read).
+  SetListingColour(ConsoleStyle::kLightRed);
+  console_.Print("Invalid path '%s'\n", ShownText(path.text.c_str()).c_str());
+  invalidPaths_.push_back(path.text);
+  return false;
+}
+
+// The argument, or the current folder without one. A target too long for
+// the platform's paths (counted in its own characters; on Windows 259, and
+// 32,767 in the "\\?\" form) is refused rather than cut to another path,
+// and so is an empty one: it names nothing (an unset shell variable), and
+// taken as the root it would search the whole machine.
+bool RunDriver::TakeTarget(const GivenPath& path) {
+  if (path.matchesNothing) return false;
+  if (!path.currentFolder) {
+    if (path.text.empty()) return false;
+    target_ = path.text;
   } else if (!fileSystem_.CurrentFolder(&target_)) {
     return false;
   }
@@ -154,6 +206,11 @@ bool RunDriver::TakeTarget(const std::vector<std::string>& paths) {
     const std::string separator = target_;
     if (!fileSystem_.FullPath(separator.c_str(), &target_)) return false;
   }
+  // On Linux the log and the report name files by absolute paths, right
+  // wherever the report is read from.
+  std::string absolute;
+  if (!fileSystem_.AbsoluteTarget(target_.c_str(), &absolute)) return false;
+  target_ = absolute;
   NormalizePath(&target_[0]);
   target_.resize(strlen(target_.c_str()));
   // A short name would pass the correction file and the system-folder rule
@@ -169,8 +226,20 @@ const char* RunDriver::ShownTarget() const {
   return givenTarget_.empty() ? kRoot : givenTarget_.c_str();
 }
 
-bool RunDriver::ListFolder() {
+// A coloured line of the listing; the next plain one goes back to grey.
+void RunDriver::SetListingColour(int colour) {
+  console_.SetColour(colour);
+  coloured_ = true;
+}
+
+void RunDriver::BackToGrey() {
+  if (coloured_) console_.SetColour(ConsoleStyle::kGrey);
+  coloured_ = false;
+}
+
+void RunDriver::ListFolder(bool last) {
   const char* target = target_.c_str();
+  BackToGrey();
   if (fileSystem_.IsDriveRoot(givenTarget_.c_str()))
     console_.Print(" Locating all .wv files on drive %s ", ShownText(ShownTarget()).c_str());
   else
@@ -178,48 +247,62 @@ bool RunDriver::ListFolder() {
   // The target is refused on the same grounds as a folder met in the search,
   // so /proc given by name is no more searched than /proc met below "/".
   if (IsSystemPath(fileSystem_, target)) {
-    console_.SetColour(ConsoleStyle::kDarkYellow);
+    SetListingColour(ConsoleStyle::kDarkYellow);
     console_.Print("\n .. system path, skipping.\n");
-    return false;
+    return;
   }
+  const int countBefore = finder_.Count();
+  const size_t unreadBefore = finder_.UnreadableFolders().size();
+  const size_t repeatedBefore = finder_.RepeatedFolders().size();
   finder_.Search(SortOrder::ByPath, /*uppercase=*/false, target, "*.wv");
+  const int found = finder_.Count() - countBefore;
+  const bool everyFolderRead = finder_.UnreadableFolders().size() == unreadBefore;
   console_.Print("\n");
-  if (finder_.Count() == 0) {
-    console_.SetColour(ConsoleStyle::kDarkYellow);
-    console_.Print(" .. none found, aborting.\n");
+  if (found == 0) {
+    // "aborting" only where the run ends here with nothing to check; a
+    // folder that could not be read may hold the very files that are bad.
+    const bool runEnds = last && finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty();
+    SetListingColour(ConsoleStyle::kDarkYellow);
+    console_.Print(runEnds ? " .. none found, aborting.\n" : " .. none found.\n");
     // The report of an earlier run speaks of files no longer there (an
     // emptied folder, a drive no longer mounted at its mount point).
-    if (finder_.UnreadableFolders().empty()) BadFilesReport::RemoveEarlier(fileSystem_, target);
+    if (!several_ && everyFolderRead) BadFilesReport::RemoveEarlier(fileSystem_, target);
   } else {
-    console_.Print(" .. %i found.\n", finder_.Count());
+    console_.Print(" .. %i found.\n", found);
   }
   // A folder passed over as a repeat or a loop is named, so that no folder
   // is left out in silence.
-  for (const std::string& folder : finder_.RepeatedFolders()) {
-    console_.SetColour(ConsoleStyle::kDarkYellow);
-    console_.Print(" .. folder '%s' already searched, skipped.\n", ShownFolder(folder).c_str());
+  const std::vector<std::string>& repeated = finder_.RepeatedFolders();
+  for (size_t i = repeatedBefore; i < repeated.size(); ++i) {
+    SetListingColour(ConsoleStyle::kDarkYellow);
+    console_.Print(" .. folder '%s' already searched, skipped.\n", ShownFolder(repeated[i]).c_str());
   }
-  // A folder that could not be read may hold the very files that are bad:
-  // the run goes on to report it even when nothing else was found.
-  for (const UnreadableFolder& folder : finder_.UnreadableFolders()) {
-    console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print(" .. couldn't read folder '%s' (\"%s\").\n", ShownFolder(folder.path).c_str(), folder.message.c_str());
+  const std::vector<UnreadableFolder>& unread = finder_.UnreadableFolders();
+  for (size_t i = unreadBefore; i < unread.size(); ++i) {
+    SetListingColour(ConsoleStyle::kLightRed);
+    console_.Print(" .. couldn't read folder '%s' (\"%s\").\n", ShownFolder(unread[i].path).c_str(),
+                   unread[i].message.c_str());
   }
-  return finder_.Count() != 0 || !finder_.UnreadableFolders().empty();
 }
 
 // A folder the search met, by its path; the empty path of a search from the
-// root is the target as given.
+// root is the root.
 const char* RunDriver::FolderPath(const std::string& folder) const {
-  return folder.empty() ? ShownTarget() : folder.c_str();
+  static const char kRoot[] = {kPathSeparator, '\0'};
+  return folder.empty() ? kRoot : folder.c_str();
 }
 
 // A folder as the log shows it: escaped, the root as the root.
 std::string RunDriver::ShownFolder(const std::string& folder) const { return ShownText(FolderPath(folder)); }
 
-// Each folder the search could not read gets an entry of its own, before the
-// files' entries, committed as it is written.
-bool RunDriver::ReportUnreadableFolders(BadFilesReport& report) {
+// Each path given that names nothing, then each folder the search could not
+// read, gets an entry of its own, before the files' entries, committed as it
+// is written.
+bool RunDriver::ReportPathsNotRead(BadFilesReport& report) {
+  for (const std::string& path : invalidPaths_) {
+    if (!report.WritePath(path.c_str()) || !report.Write("# invalid path: nothing by that name.\n") || !report.Flush())
+      return false;
+  }
   for (const UnreadableFolder& folder : finder_.UnreadableFolders()) {
     if (!report.WritePath(FolderPath(folder.path)) ||
         !report.Write("# couldn't read folder (\"%s\").\n", folder.message.c_str()) || !report.Flush())
@@ -354,7 +437,8 @@ void RunDriver::PrintSummary(BadFilesReport& report) {
   console_.SetColour(ConsoleStyle::kGrey);
   console_.Print("____________________________________________\n\n");
   const int unreadable = static_cast<int>(finder_.UnreadableFolders().size());
-  if (badCount_ == 0 && unreadable == 0) {
+  const int invalid = static_cast<int>(invalidPaths_.size());
+  if (badCount_ == 0 && unreadable == 0 && invalid == 0) {
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print(finder_.Count() == 1 ? " File checks out.\n" : " All files check out.\n");
     PrintWithoutCorrectionCount();
@@ -365,12 +449,16 @@ void RunDriver::PrintSummary(BadFilesReport& report) {
     console_.SetColour(ConsoleStyle::kLightRed);
     console_.Print("* %i file%s bad.\n", badCount_, badCount_ == 1 ? " is" : "s are");
   } else if (finder_.Count() != 0) {
-    // Not the green verdict: it would speak for the folders never read too.
+    // Not the green verdict: it would speak for what was never read too.
     console_.Print(finder_.Count() == 1 ? " The file found checks out.\n" : " All files found check out.\n");
   }
   if (unreadable != 0) {
     console_.SetColour(ConsoleStyle::kLightRed);
     console_.Print("* %i folder%s couldn't be read.\n", unreadable, unreadable == 1 ? "" : "s");
+  }
+  if (invalid != 0) {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("* %i path%s invalid.\n", invalid, invalid == 1 ? " is" : "s are");
   }
   PrintWithoutCorrectionCount();
   report.Show(shell_, console_);

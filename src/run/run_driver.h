@@ -30,13 +30,17 @@ class RunDriver {
   // Every file found was checked and is intact, every folder was read
   // (also --help and --version).
   static constexpr int kExitOk = 0;
-  // The run reached its end and found bad files or folders it could not read.
+  // The run reached its end and found bad files, folders it could not read
+  // or paths that do not exist.
   static constexpr int kExitProblemsFound = 1;
-  // Nothing was checked: no .wv file found, or the target is a system folder.
+  // Nothing was checked: no .wv file found, the target is a system folder,
+  // or the command line holds an unknown option.
   static constexpr int kExitNothingChecked = 2;
-  // The path does not exist, or the report could not be created or written
-  // (also a folder-menu request that could not be done).
-  static constexpr int kExitAborted = 911;
+  // No path given exists, or the report could not be created or written
+  // (also a folder-menu request that could not be done): 3 on Linux, where
+  // 911 would read as 143, a SIGTERM's status; 911 on Windows
+  // (run_driver_posix.cc, run_driver_win32.cc).
+  static const int kExitAborted;
 
   explicit RunDriver(const RunServices& services)
       : fileSystem_(services.fileSystem),
@@ -59,10 +63,27 @@ class RunDriver {
   // The folder menu's selection (URIs) as paths; false, having said why, when
   // it holds anything that is not on this computer, or nothing.
   bool TakeMenuSelection(std::vector<std::string>* paths);
-  bool TakeTarget(const std::vector<std::string>& paths);
-  // Lists the files to check; false when there is nothing to check or report.
-  bool ListFolder();
-  bool ReportUnreadableFolders(BadFilesReport& report);
+  // A path as the command line gives it, after the program's own expansion
+  // of wildcards where the shell does none (Windows).
+  struct GivenPath {
+    std::string text;            // as typed: what a message about it quotes
+    bool currentFolder = false;  // no path was given
+    bool matchesNothing = false; // a pattern that no name matches
+  };
+
+  // Lists the files of every path given; how many paths name something.
+  int ListPaths(const std::vector<std::string>& arguments);
+  std::vector<GivenPath> GivenPaths(const std::vector<std::string>& arguments);
+  // Lists the files of one path given; false when it names nothing (named
+  // as an invalid path).
+  bool ListPath(const GivenPath& path, bool last);
+  bool TakeTarget(const GivenPath& path);
+  // Searches the folder target; last: no path is given after it.
+  void ListFolder(bool last);
+  void SetListingColour(int colour);
+  void BackToGrey();
+  // Writes the entries of the invalid paths and the unread folders.
+  bool ReportPathsNotRead(BadFilesReport& report);
   // How many files are checked at once: SONAUDIT_JOBS when it holds a
   // positive number, else the processors; a value that is none is named.
   int WantedJobs();
@@ -104,6 +125,9 @@ class RunDriver {
   std::string givenTarget_;  // as the user gave it, normalised: what the log shows
   FileFinder finder_{fileSystem_};
   SharedString shownFolder_;
+  bool coloured_ = false;  // the listing's last line was coloured
+  bool several_ = false;  // more than one path given: one run, its report in the temporary folder
+  std::vector<std::string> invalidPaths_;  // as typed, in the order given
   int badCount_ = 0;
   int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
 };

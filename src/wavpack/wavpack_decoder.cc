@@ -32,7 +32,8 @@ int64_t DeclaredFrames(int64_t libraryCount, bool found, const WavpackHeader& fi
 
 }  // namespace
 
-WavpackDecoder::WavpackDecoder(FileSystem& fileSystem) : fileSystem_(fileSystem), correctionFiles_(fileSystem) {}
+WavpackDecoder::WavpackDecoder(FileSystem& fileSystem, PieceReading& pieceReading)
+    : fileSystem_(fileSystem), pieces_(pieceReading), correctionFiles_(fileSystem) {}
 
 WavpackDecoder::~WavpackDecoder() { Close(); }
 
@@ -46,7 +47,7 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
     CopyMessage(message, errorText);
     return false;
   }
-  file_.reset(new WavpackStream(std::move(file), /*correctionFile=*/false, &fault_));
+  file_.reset(new WavpackStream(pieces_.InPieces(std::move(file), false), /*correctionFile=*/false, &fault_));
   const CorrectionTrouble trouble = OpenCorrectionFile(path);
   return OpenAudio(errorText) && NeedsNoMissingCorrectionFile(trouble);
 }
@@ -105,7 +106,9 @@ WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char*
   trouble.searchFailure = lookup.failure;
   if (lookup.path.empty()) return trouble;
   std::unique_ptr<ReadableFile> file = fileSystem_.OpenForReading(lookup.path.c_str(), &trouble.refusal);
-  if (file != nullptr) correction_.reset(new WavpackStream(std::move(file), /*correctionFile=*/true, &fault_));
+  if (file != nullptr) {
+    correction_.reset(new WavpackStream(pieces_.InPieces(std::move(file), true), /*correctionFile=*/true, &fault_));
+  }
   return trouble;
 }
 

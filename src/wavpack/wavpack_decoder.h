@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "check/audio_decoder.h"
+#include "check/piece_reading.h"
 #include "platform/file_system.h"
 #include "wavpack/correction_file_finder.h"
 
@@ -11,10 +12,11 @@ class WavpackStream;
 // AudioDecoder over libwavpack. The file and its correction file are opened
 // here, through the file system, and handed to the library as streams: the
 // library never opens a file by name, so every open and every read that
-// fails is known with the system's own reason.
+// fails is known with the system's own reason. Both are read in the long
+// pieces of the run's piece reading.
 class WavpackDecoder : public AudioDecoder {
  public:
-  explicit WavpackDecoder(FileSystem& fileSystem);
+  WavpackDecoder(FileSystem& fileSystem, PieceReading& pieceReading);
   WavpackDecoder(const WavpackDecoder&) = delete;
   WavpackDecoder& operator=(const WavpackDecoder&) = delete;
   ~WavpackDecoder() override;
@@ -42,6 +44,7 @@ class WavpackDecoder : public AudioDecoder {
   bool NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble);
 
   FileSystem& fileSystem_;
+  PieceReading::Member pieces_;
   CorrectionFileFinder correctionFiles_;
   DiskFault fault_;
   std::unique_ptr<WavpackStream> file_;

@@ -263,6 +263,33 @@ void FakeFileSystem::AddFolderLink(const char* path, const char* target) {
   entries[Key(path)].linkedFolder = Key(target);
 }
 
+void FakeFileSystem::AddFileLink(const char* path, const char* target) {
+  AddFile(path);
+  entries[Key(path)].linkedFolder = Key(target);
+}
+
+bool FakeFileSystem::AbsoluteTarget(const char* path, std::string* absolute) {
+  return AbsolutePathKeepingLinks(
+      hasCurrentFolder ? currentFolder.c_str() : nullptr, path,
+      [this](const std::string& folder) {
+        const Entry* entry = Find(folder);
+        return entry != nullptr && entry->kind == EntryKind::Folder && entry->linkedFolder.empty();
+      },
+      absolute);
+}
+
+FolderIdentity FakeFileSystem::IdentityOf(const char* path) {
+  FolderIdentity identity;
+  const std::string key = path != nullptr ? Key(path) : std::string();
+  const Entry* entry = Find(key);
+  if (entry == nullptr) return identity;
+  if (!entry->linkedFolder.empty() && Find(entry->linkedFolder) != nullptr) entry = Find(entry->linkedFolder);
+  identity.known = true;
+  identity.device = 1;
+  identity.inode = entry->sequence;
+  return identity;
+}
+
 void FakeFileSystem::SetUserTrashFolder(const char* path) { userTrash = path != nullptr ? path : ""; }
 
 bool FakeFileSystem::UserTrashFolder(std::string* folder) {

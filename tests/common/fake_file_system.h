@@ -37,6 +37,9 @@ class FakeFileSystem : public FileSystem {
   // A link at path to the folder target: listed as a link to a folder, read
   // as that folder, with its identity.
   void AddFolderLink(const char* path, const char* target);
+  // A second name of the file target (a link or a hard link): the same
+  // identity, read as that file.
+  void AddFileLink(const char* path, const char* target);
   // The user's own trash (nullptr: none, as on Windows).
   void SetUserTrashFolder(const char* path);
   // Reads of the file that touch these bytes fail (a failing disk).
@@ -69,6 +72,10 @@ class FakeFileSystem : public FileSystem {
   // The fake's folders bear no attributes: every name counts by itself.
   bool MarkedAsSystemFolder(const char*) override { return true; }
   std::string LongForm(const char* path) override { return path; }
+  // As on Linux: a ".." after a folder link is kept.
+  bool AbsoluteTarget(const char* path, std::string* absolute) override;
+  // Device 1 and the entry's order of creation; a link's, that of its target.
+  FolderIdentity IdentityOf(const char* path) override;
   bool IsDriveRoot(const char* path) override;
   bool TempFolder(std::string* folder) override;
   std::unique_ptr<WritableFile> OpenForWriting(const char* path, bool exclusive) override;
@@ -98,7 +105,7 @@ class FakeFileSystem : public FileSystem {
     int entriesBeforeBreak = -1;  // -1: the listing reads to its end
     std::string listingFailure;   // the message of a failed listing
     uint64_t sequence = 0;  // order of creation: the listing order
-    std::string linkedFolder;  // the key of the folder a link to a folder leads to
+    std::string linkedFolder;  // the key of the folder (or file) a link leads to
   };
 
   // The absolute form of path, the key of its entry; empty for a relative

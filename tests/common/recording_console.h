@@ -13,6 +13,7 @@ class RecordingConsole : public Console {
     styled_.append(text, length);
     plain_.append(text, length);
   }
+  void WriteError(const char* text, size_t length) override { errors_.append(text, length); }
   void SetTextAttribute(int attribute) override {
     styled_ += "{" + std::to_string(attribute) + "}";
   }
@@ -37,6 +38,7 @@ class RecordingConsole : public Console {
 
   const std::string& Styled() const { return styled_; }
   const std::string& Text() const { return plain_; }
+  const std::string& Errors() const { return errors_; }  // standard error
 
   // Styled() without the spinner's in-place drawing: its frame characters
   // (with the tenths digit where shown) and their backspaces, and the erase.
@@ -55,4 +57,5 @@ class RecordingConsole : public Console {
  private:
   std::string styled_;
   std::string plain_;
+  std::string errors_;
 };

@@ -23,6 +23,7 @@ class ScriptedDecoder : public AudioDecoder {
   std::vector<uint32_t> chunkFrames;
   std::vector<int32_t> sampleSource = {0};
   std::function<void()> onUnpack;  // runs at every Unpack call (to move a fake clock)
+  std::function<void(const char* path)> onOpen;  // runs at every Open by name (to script each file)
   int crcErrors = 0;
   // A disk fault: at Open when faultAtChunk is 0, else from that Unpack call
   // on (1: the first), which then gives no frames.
@@ -35,7 +36,8 @@ class ScriptedDecoder : public AudioDecoder {
   int closeCalls = 0;
   std::vector<uint32_t> requestedFrames;
 
-  bool Open(const char*, char* errorText) override {
+  bool Open(const char* path, char* errorText) override {
+    if (path != nullptr && onOpen) onOpen(path);
     ++openCalls;
     nextChunk_ = 0;
     sourceIndex_ = 0;

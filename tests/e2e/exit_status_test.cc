@@ -87,7 +87,7 @@ TEST(ExitStatus, NothingFoundLeavesALinkAtTheReportsName) {
 // waits. After `--` every argument is a path, a folder named --help too.
 TEST(CommandLine, HelpVersionAndTheEndOfOptions) {
   RunSandbox sandbox;
-  const std::string usage = "Usage: sonaudit [--] [PATH]\n";
+  const std::string usage = "Usage: sonaudit [--] [PATH...]\n";
   const std::string version = std::string("sonaudit 1.1.0\nWavPack library ") + WavpackGetLibraryVersionString() + "\n";
   struct Case {
     std::vector<std::string> arguments;
@@ -109,14 +109,16 @@ TEST(CommandLine, HelpVersionAndTheEndOfOptions) {
       EXPECT_EQ(std::string::npos, result.out.find("Sonaudit v1.1"));
     }
   }
-  EXPECT_NE(std::string::npos, sandbox.Run({"--help"}).out.find("911"));
+  EXPECT_NE(std::string::npos, sandbox.Run({"--help"}).out.find(ProgramUnderTest().windows ? "\n  911  aborted" : "\n  3    aborted"));
 
   const std::string named = MakeCase(sandbox, "--help");
   ProgramRun run = sandbox.RunSettings({"--", "--help"});
   run.workingFolder = sandbox.Files();
   const ProgramResult result = RunProgram(run);
   EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
-  EXPECT_EQ(0u, ComparableLog(result.out).find(" Locating all .wv files below '--help': \n .. 1 found.\n"))
+  // Named absolute on Linux, as typed on Windows.
+  const std::string shown = ProgramUnderTest().windows ? "--help" : named;
+  EXPECT_EQ(0u, ComparableLog(result.out).find(" Locating all .wv files below '" + shown + "': \n .. 1 found.\n"))
       << result.out;
 }
 

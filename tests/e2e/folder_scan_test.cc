@@ -205,12 +205,14 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 // A folder is announced with its path; the root of a mounted file system,
-// like a drive, with the drive form.
-std::string LocatingLines(const std::string& hostTarget, size_t found, bool drive = false) {
+// like a drive, with the drive form. Nothing found ends the run only where
+// every folder was read.
+std::string LocatingLines(const std::string& hostTarget, size_t found, bool drive = false, bool everyFolderRead = true) {
   const std::string target = ForProgram(hostTarget);
   std::string log = drive ? " Locating all .wv files on drive " + target + " \n"
                           : " Locating all .wv files below '" + target + "': \n";
-  return log + (found == 0 ? " .. none found, aborting.\n" : " .. " + std::to_string(found) + " found.\n");
+  if (found != 0) return log + " .. " + std::to_string(found) + " found.\n";
+  return log + (everyFolderRead ? " .. none found, aborting.\n" : " .. none found.\n");
 }
 
 // The lines of the files, a header wherever the folder changes (a bare drive
@@ -258,7 +260,7 @@ int ExpectedStatus(const std::vector<Listed>& files, const std::vector<UnreadFol
 std::string ExpectedLog(const std::string& target, const std::vector<Listed>& files, const std::string& reportPath,
                         bool drive = false, const std::vector<UnreadFolder>& unread = {},
                         const std::vector<std::string>& repeated = {}) {
-  std::string log = LocatingLines(target, files.size(), drive);
+  std::string log = LocatingLines(target, files.size(), drive, unread.empty());
   for (const std::string& folder : repeated) log += " .. folder '" + ForProgram(folder) + "' already searched, skipped.\n";
   for (const UnreadFolder& folder : unread)
     log += " .. couldn't read folder '" + ForProgram(folder.path) + "' (\"" + folder.message + "\").\n";
@@ -835,8 +837,8 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
 // ---- A full disk, a killed run, a file that vanishes -------------------------
 
 // The report fills the disk part way through the bad files: the run stops
-// at once with the write-failure message and 911, no summary, no prompt, and
-// leaves the report as far as the disk took it.
+// at once with the write-failure message and the abort status, no summary,
+// no prompt, and leaves the report as far as the disk took it.
 TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
   RunSandbox sandbox;

@@ -148,8 +148,8 @@ TEST_F(HostileTree, AwkwardNamesAreCheckedAndReportedAsTheyAre) {
 }
 
 // An argument that begins with a dash names a folder or a file like any
-// other, once `--` has ended the options (or when it is no option at all);
-// the files in it are checked for what they hold. (The library reads
+// other once `--` has ended the options; the files in it are checked for
+// what they hold. (On Linux the relative target is named absolute.) (The library reads
 // standard input for any name that begins with '-': handed over as it is,
 // every such file failed, or took the verdict of whatever was piped in.)
 TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
@@ -157,25 +157,28 @@ TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
   const std::string t = sandbox.Files();
   PlantAwkwardNames(t);
   const std::vector<AwkwardName> names = AwkwardNamesBelow("--help/");
-  const ExpectedRun expected = ExpectedFor(names, "--help", "--help/");
+  const std::string shown = ProgramUnderTest().windows ? "--help" : t + "/--help";
+  const ExpectedRun expected = ExpectedFor(names, shown, "--help/");
 
   ProgramRun run = sandbox.RunSettings({"--", "--help"});
   run.workingFolder = t;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(" Locating all .wv files below '--help': \n .. " + std::to_string(names.size()) + " found.\n" +
+  EXPECT_EQ(" Locating all .wv files below '" + shown + "': \n .. " + std::to_string(names.size()) + " found.\n" +
                 expected.listing + kRule + BadSummary(expected.bad) +
-                ReportNotice(std::string("--help") + Separator() + "BadFiles.txt"),
+                ReportNotice(shown + Separator() + "BadFiles.txt"),
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(expected.bad == 0 ? 0 : kProblemsFoundStatus, result.exitStatus);
   EXPECT_EQ(expected.report, ReadWholeFile(t + "/--help/BadFiles.txt"));
 
-  run = sandbox.RunSettings({"-rf.wv"});
+  run = sandbox.RunSettings({"--", "-rf.wv"});
   run.workingFolder = t;
   result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(std::string(" Checking file:\n") + ListingCounter(1, 1) + "-rf.wv  " + kOk + kRule + " File checks out.\n",
+  const std::string header = ProgramUnderTest().windows ? "" : "\n> " + t + ":\n";
+  EXPECT_EQ(std::string(" Checking file:\n") + header + ListingCounter(1, 1) + "-rf.wv  " + kOk + kRule +
+                " File checks out.\n",
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(0, result.exitStatus);

@@ -208,7 +208,7 @@ TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {
   ASSERT_EQ(stat(menu.c_str(), &status), 0) << menu;
   EXPECT_EQ(status.st_mode & 0777, 0755u);  // file managers run only service menus with the run bit
   const std::string file = ReadWholeFile(menu);
-  EXPECT_NE(file.find("\"" + ProgramUnderTest().command.back() + "\" %f"), std::string::npos) << file;
+  EXPECT_NE(file.find("\"" + ProgramUnderTest().command.back() + "\" %F"), std::string::npos) << file;
 
   const ProgramResult second = RunProgram(settings);
   EXPECT_EQ("Sonaudit: 'Sonaudit' is in the folder menu already, up to date.\n", second.out);

@@ -123,7 +123,7 @@ std::string ReportNotice(const std::string& reportPath) {
 
 char Separator() { return ProgramUnderTest().windows ? '\\' : '/'; }
 
-const int kAbortStatus = 911 & 0xFF;
+const int kAbortStatus = ProgramUnderTest().windows ? 911 & 0xFF : 3;
 
 const char* const kRule = "____________________________________________\n\n";
 

@@ -44,8 +44,8 @@ extern const char* const kRule;
 // What joins a folder and a name in the paths the program prints.
 char Separator();
 
-// The exit status of a run that aborts: 911, of which the platform keeps the
-// low 8 bits.
+// The exit status of a run that aborts: 3 on Linux; 911 on Windows, of which
+// Wine hands on the low 8 bits.
 extern const int kAbortStatus;
 // The exit status of a run that found bad files or folders it could not read.
 constexpr int kProblemsFoundStatus = 1;

@@ -390,7 +390,7 @@ TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
 
 // A job whose check aborts (here: its album lies on a full disk, so the
 // report's first entry cannot be written) is in the joblog with the
-// program's 911 as a shell sees it, and parallel counts it as failed; once
+// program's abort status, and parallel counts it as failed; once
 // the cause is gone, --resume-failed runs that job again and no other.
 TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
   const std::string top = sandbox_.Files();

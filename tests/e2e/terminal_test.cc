@@ -470,10 +470,11 @@ TEST_F(TerminalTest, AtTheTerminalTheReportOpensOnTheDesktop) {
 // chunk is done.
 TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
   ScratchFolder slow;
-  FixtureShape shape;
-  shape.frames = 200000;  // three decode calls of 87,381 frames
+  FixtureShape shape = ShapeOf(2, 24, 3, 200000);  // three decode calls of 87,381 frames
   const std::string bytes = ReadWholeFile(WriteWavpackFixture(slow.Path() + "/held.wv", shape).path);
-  const size_t head = 32768;  // a few blocks, far less than the first chunk
+  // The first piece the program reads of a file alone on its disk: it
+  // holds the file's first blocks, far less than the first chunk.
+  const size_t head = 256 * 1024;
   ASSERT_LT(head, bytes.size() / 2);
   FailingDisk disk(slow.Path(), {FailingDisk::HeldBytes("held.wv", head, bytes.size())});
   if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();

@@ -254,20 +254,17 @@ TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
 }
 
 // A UNC path names a server and a share; anything shorter names nothing,
-// and is refused rather than read as the current drive's top.
+// and is refused rather than read as the current drive's top, quoted as
+// typed.
 TEST_F(WindowsPaths, APathWithoutAShareIsInvalid) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "network paths";
   Place(sandbox.FilePath("top.wv"));
-  const struct {
-    const char* given;
-    const char* shown;
-  } cases[] = {{"\\\\", "\\\\"}, {"//", "//"}, {"\\\\server", "\\\\server"}, {"\\\\server\\", "\\\\server"}};
-  for (const auto& c : cases) {
-    ProgramRun run = sandbox.RunSettings({c.given});
+  for (const char* given : {"\\\\", "//", "\\\\server", "\\\\server\\"}) {
+    ProgramRun run = sandbox.RunSettings({given});
     run.workingFolder = sandbox.Files();
     const ProgramResult result = RunProgram(run);
-    EXPECT_EQ("Invalid path '" + std::string(c.shown) + "'\n", ComparableLog(result.out)) << c.given;
-    EXPECT_EQ(kAbortStatus, result.exitStatus) << c.given;
+    EXPECT_EQ("Invalid path '" + std::string(given) + "'\n", ComparableLog(result.out)) << given;
+    EXPECT_EQ(kAbortStatus, result.exitStatus) << given;
   }
 }
 

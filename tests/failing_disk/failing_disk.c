@@ -14,12 +14,24 @@
 //                          file named .release stands at the top of SOURCE
 //     one-folder-inode     every folder has inode number 1, as on file
 //                          systems whose numbers are not unique
+//     spinning:MS:MBPS     a benchmark's disk instead: one head that serves
+//                          the reads (see below)
 //
 // PATH is relative to SOURCE ("." for the top). Reads bypass the page cache
 // (direct_io), so each read the program makes reaches this file system as
 // it is made, with its own offset. It runs in the foreground until it is
 // unmounted (fusermount3 -u MOUNTPOINT); tests/common/failing_disk.h mounts
 // and unmounts it around a test.
+//
+// The spinning disk models the one head of a hard disk, for bench/run.sh:
+// the files lie one after another in the order of their paths; the kernel's
+// own page cache and readahead stand in front of it, as in front of a real
+// disk; the reads that reach it are served one at a time in elevator order
+// (the nearest at or after the head, else the lowest), each jump away from
+// where the head stands costs MS milliseconds and the bytes pass at MBPS
+// megabytes (10^6) a second. At the unmount it prints its counters on
+// standard error:
+//   spinning disk: READS reads, SEEKS seeks, BYTES bytes, BUSY ms busy
 #define FUSE_USE_VERSION 31
 #define _GNU_SOURCE
 
@@ -27,10 +39,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fuse.h>
+#include <ftw.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #define MAX_RULES 16
@@ -67,6 +82,121 @@ static int Touches(enum RuleKind kind, const char* path, long long offset, size_
   }
   return 0;
 }
+
+// ---- The spinning disk ------------------------------------------------------
+
+struct PlacedFile {
+  char* path;  // relative to the source
+  long long start;
+};
+
+struct HeadRequest {
+  long long at;
+};
+
+#define MAX_WAITING 256
+
+static int spinning = 0;
+static double seekSeconds = 0, bytesPerSecond = 1;
+static struct PlacedFile* placed = NULL;  // sorted by path
+static size_t placedCount = 0;
+static long long placedEnd = 0;
+static const char* sourcePath = NULL;
+
+static pthread_mutex_t headLock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t headFree = PTHREAD_COND_INITIALIZER;
+static int headBusy = 0;
+static long long headAt = 0;
+static struct HeadRequest* waiting[MAX_WAITING];
+static int waitingCount = 0;
+static long long readCount = 0, seekCount = 0, byteCount = 0;
+static double busySeconds = 0;
+
+static int Place(const char* path, const struct stat* status, int type, struct FTW* where) {
+  (void)where;
+  if (type != FTW_F || !S_ISREG(status->st_mode)) return 0;
+  const char* relative = path + strlen(sourcePath);
+  while (*relative == '/') ++relative;
+  placed = realloc(placed, (placedCount + 1) * sizeof *placed);
+  placed[placedCount].path = strdup(relative);
+  placed[placedCount].start = status->st_size;  // the size, until the layout below
+  ++placedCount;
+  return 0;
+}
+
+static int ByPath(const void* a, const void* b) {
+  return strcmp(((const struct PlacedFile*)a)->path, ((const struct PlacedFile*)b)->path);
+}
+
+// Lays the source's files out one after another in the order of their paths.
+static void LayOut(void) {
+  nftw(sourcePath, Place, 64, FTW_PHYS);
+  qsort(placed, placedCount, sizeof *placed, ByPath);
+  for (size_t i = 0; i < placedCount; ++i) {
+    const long long size = placed[i].start;
+    placed[i].start = placedEnd;
+    placedEnd += size;
+  }
+}
+
+static long long StartOnDisk(const char* path) {
+  struct PlacedFile key = {(char*)Relative(path), 0};
+  const struct PlacedFile* found = bsearch(&key, placed, placedCount, sizeof *placed, ByPath);
+  return found != NULL ? found->start : placedEnd;
+}
+
+// The request the head serves next: the nearest at or after it, else the lowest.
+static struct HeadRequest* NextInElevatorOrder(void) {
+  struct HeadRequest* ahead = NULL;
+  struct HeadRequest* lowest = NULL;
+  for (int i = 0; i < waitingCount; ++i) {
+    struct HeadRequest* request = waiting[i];
+    if (request->at >= headAt && (ahead == NULL || request->at < ahead->at)) ahead = request;
+    if (lowest == NULL || request->at < lowest->at) lowest = request;
+  }
+  return ahead != NULL ? ahead : lowest;
+}
+
+static void Pause(double seconds) {
+  struct timespec time = {(time_t)seconds, (long)((seconds - (double)(time_t)seconds) * 1e9)};
+  while (nanosleep(&time, &time) != 0 && errno == EINTR) {
+  }
+}
+
+// Waits for the head, then holds it for as long as the read takes.
+static void ServeOnHead(long long at, long long length) {
+  struct HeadRequest request = {at};
+  pthread_mutex_lock(&headLock);
+  while (waitingCount == MAX_WAITING) pthread_cond_wait(&headFree, &headLock);
+  waiting[waitingCount++] = &request;
+  while (headBusy || NextInElevatorOrder() != &request) pthread_cond_wait(&headFree, &headLock);
+  for (int i = 0; i < waitingCount; ++i) {
+    if (waiting[i] == &request) waiting[i] = waiting[--waitingCount];
+  }
+  headBusy = 1;
+  const int jump = at != headAt;
+  headAt = at + length;
+  pthread_mutex_unlock(&headLock);
+  const double seconds = (jump ? seekSeconds : 0) + (double)length / bytesPerSecond;
+  Pause(seconds);
+  pthread_mutex_lock(&headLock);
+  headBusy = 0;
+  ++readCount;
+  seekCount += jump;
+  byteCount += length;
+  busySeconds += seconds;
+  pthread_cond_broadcast(&headFree);
+  pthread_mutex_unlock(&headLock);
+}
+
+static void PrintCounters(void* data) {
+  (void)data;
+  if (!spinning) return;
+  fprintf(stderr, "spinning disk: %lld reads, %lld seeks, %lld bytes, %.0f ms busy\n", readCount, seekCount,
+          byteCount, busySeconds * 1000);
+}
+
+// ---- The file system -----------------------------------------------------------
 
 static int GetAttributes(const char* path, struct stat* status, struct fuse_file_info* file) {
   (void)file;
@@ -105,7 +235,9 @@ static int Open(const char* path, struct fuse_file_info* file) {
   const int descriptor = openat(source, Relative(path), O_RDONLY);
   if (descriptor < 0) return -errno;
   file->fh = (uint64_t)descriptor;
-  file->direct_io = 1;
+  // The spinning disk stands behind the kernel's page cache, as a real one.
+  file->direct_io = !spinning;
+  file->keep_cache = spinning;
   return 0;
 }
 
@@ -113,6 +245,7 @@ static int Read(const char* path, char* buffer, size_t size, off_t offset, struc
   if (Touches(kFailBytes, path, offset, size)) return -EIO;
   while (Touches(kHoldBytes, path, offset, size) && faccessat(source, ".release", F_OK, 0) != 0) usleep(10000);
   const ssize_t got = pread((int)file->fh, buffer, size, offset);
+  if (spinning && got > 0) ServeOnHead(StartOnDisk(path) + offset, got);
   return got < 0 ? -errno : (int)got;
 }
 
@@ -138,11 +271,19 @@ static const struct fuse_operations kOperations = {
     .read = Read,
     .release = Release,
     .readdir = ReadFolder,
+    .destroy = PrintCounters,
 };
 
 static int AddRule(const char* text) {
   if (strcmp(text, "one-folder-inode") == 0) {
     oneFolderInode = 1;
+    return 1;
+  }
+  double milliseconds = 0, megabytes = 0;
+  if (sscanf(text, "spinning:%lf:%lf", &milliseconds, &megabytes) == 2 && megabytes > 0) {
+    spinning = 1;
+    seekSeconds = milliseconds / 1000;
+    bytesPerSecond = megabytes * 1e6;
     return 1;
   }
   if (ruleCount == MAX_RULES) return 0;
@@ -172,7 +313,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr,
             "usage: %s SOURCE MOUNTPOINT [list:PATH | stat:PATH | bytes:PATH:FROM:TO | hold:PATH:FROM:TO | "
-            "one-folder-inode]...\n",
+            "one-folder-inode | spinning:MS:MBPS]...\n",
             argv[0]);
     return 2;
   }
@@ -187,8 +328,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Foreground, one thread; read-only; every user may look (the tests run
-  // the program as an ordinary user too).
-  char* fuseArguments[] = {argv[0], "-f", "-s", "-o", "ro,fsname=failingdisk,allow_other", argv[2], NULL};
+  sourcePath = argv[1];
+  if (spinning) LayOut();
+  // Foreground, one thread (the spinning disk takes its reads on several, to
+  // choose among them); read-only; every user may look (the tests run the
+  // program as an ordinary user too).
+  char* fuseArguments[] = {argv[0], "-f", "-o", "ro,fsname=failingdisk,allow_other", argv[2], "-s", NULL};
+  if (spinning) fuseArguments[5] = "-omax_threads=16";
   return fuse_main(6, fuseArguments, &kOperations, NULL);
 }

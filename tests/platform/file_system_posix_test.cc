@@ -80,6 +80,34 @@ TEST(AbsolutePathAsText, HoldsResultsOfAnyLengthWhole) {
   EXPECT_TRUE(AbsolutePathAsText(nullptr, "/absolute", &absolute));
 }
 
+// The target's absolute form folds a ".." only after a folder that is no
+// link: after a link it leads above the link's target, after a missing name
+// the path names nothing, and folding either would name another folder.
+TEST_F(PosixFileSystemTest, AbsoluteTargetKeepsTheDotDotsFoldingWouldChange) {
+  ASSERT_EQ(0, mkdir(At("album").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(At("album/cd1").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(At("far").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(At("far/away").c_str(), 0755));
+  ASSERT_EQ(0, symlink(At("far/away").c_str(), At("album/link").c_str()));
+  struct Case {
+    const char* path;  // below the scratch folder
+    const char* expected;
+  } cases[] = {
+      {"album/./cd1//", "/album/cd1"},
+      {"album/cd1/..", "/album"},
+      {"album/cd1/../../album", "/album"},
+      {"album/link/..", "/album/link/.."},        // the folder "far", as the system reads it
+      {"album/link/../away", "/album/link/../away"},
+      {"album/link/../away/..", "/album/link/.."},  // "away" past the link is a plain folder
+      {"album/gone/../cd1", "/album/gone/../cd1"},  // names nothing, and still names nothing
+  };
+  for (const Case& c : cases) {
+    std::string absolute;
+    ASSERT_TRUE(fileSystem.AbsoluteTarget(At(c.path).c_str(), &absolute)) << c.path;
+    EXPECT_EQ(root + c.expected, absolute) << c.path;
+  }
+}
+
 TEST_F(PosixFileSystemTest, FullPathResolvesRelativePathsAgainstTheCurrentFolder) {
   char currentFolder[4096];
   ASSERT_NE(nullptr, getcwd(currentFolder, sizeof currentFolder));

@@ -177,10 +177,15 @@ TEST_F(RunDriverTest, MenuRequestsAnswerAndCheckNothing) {
   EXPECT_EQ(console.keyWaits, 0);
   EXPECT_EQ(disk.OpenCount(), 0);
 
-  // The last of the two given holds; help holds over both.
+  // Of the two given together the removal holds, whatever the order; help
+  // holds over both. A request that could not be done aborts.
   menu.recordingFails = true;
-  EXPECT_EQ(Run({"--add-menu", "--remove-menu"}), 911);
-  EXPECT_EQ(Run({"--remove-menu", "--add-menu"}), 911);
+  menu.refused = false;
+  EXPECT_EQ(Run({"--add-menu", "--remove-menu"}), RunDriver::kExitAborted);
+  EXPECT_NE(console.Text().find("I couldn't record your wish"), std::string::npos) << console.Text();
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--remove-menu", "--add-menu"}), RunDriver::kExitAborted);
+  EXPECT_NE(console.Text().find("I couldn't record your wish"), std::string::npos) << console.Text();
   console = RecordingConsole();
   EXPECT_EQ(Run({"--remove-menu", "--help"}), 0);
   EXPECT_EQ(console.Text().find("Usage: sonaudit"), 0u);
@@ -247,14 +252,85 @@ TEST_F(RunDriverTest, ReportIsOpenedOnADesktopAndNamed) {
   EXPECT_NE(PlainLog().find("* 1 file is bad.\n Report: /tmp/TEMP_BadFiles.txt\n"), std::string::npos) << PlainLog();
 }
 
-// One target per run; the others are named as not checked, in dark yellow,
-// before anything else is said.
-TEST_F(RunDriverTest, SeveralArgumentsAreNamedAsNotChecked) {
-  EXPECT_EQ(Run({"/music/a.wv", "/music/b.wv", "/elsewhere"}), 0);
-  EXPECT_EQ(Log().find("{6} .. only the first path is checked; 2 more were given.\n{7} Checking file:\n"), 0u)
-      << Log();
-  Run({"/music/a.wv"});
-  EXPECT_EQ(console.Text().find("only the first path"), console.Text().rfind("only the first path"));
+// Every path given is checked in one run, in the order given: one
+// numbering, one summary, one status, one report, which goes to the
+// temporary folder (no one folder holds the run) and is named.
+TEST_F(RunDriverTest, SeveralPathsAreCheckedInOneRun) {
+  disk.AddFile("/cd1/x.wv");
+  disk.AddFile("/cd2/y.wv");
+  decoder.onOpen = [this](const char* path) { decoder.crcErrors = std::string(path) == "/cd2/y.wv" ? 1 : 0; };
+  EXPECT_EQ(Run({"/cd2", "/music/a.wv", "/cd1"}), 1);
+  EXPECT_EQ(Log(),
+            " Locating all .wv files below '/cd2': \n .. 1 found.\n"
+            " Locating all .wv files below '/cd1': \n .. 1 found.\n"
+            " Checking 3 files:\n"
+            "{15}\n> /cd2:\n"
+            "{15}   1{7}/3:  y.wv     \n\t\t{12}file has 1 bad block.\n{7}"
+            "{15}\n> /music:\n"
+            "{15}   2{7}/3:  a.wv  {10}OK \n{7}"
+            "{15}\n> /cd1:\n"
+            "{15}   3{7}/3:  x.wv  {10}OK \n{7}"
+            "{7}____________________________________________\n\n"
+            "{12}* 1 file is bad.\n"
+            "{7} Report: /tmp/TEMP_BadFiles.txt\n{7}");
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"), "/cd2/y.wv\r\n# file has 1 bad block.\r\n");
+  EXPECT_EQ(disk.LookupEntry("/cd1/BadFiles.txt"), EntryKind::Missing);
+}
+
+// A file reached by two paths is checked once, where it is first reached:
+// a folder given twice or inside another, a file in a folder given too, a
+// second name of a file given.
+TEST_F(RunDriverTest, AFileReachedTwiceIsCheckedOnce) {
+  disk.AddFile("/music/sub/b.wv");
+  disk.AddFileLink("/elsewhere/same.wv", "/music/a.wv");
+  struct Case {
+    std::vector<std::string> args;
+    const char* files;  // the listing lines, in order
+  } cases[] = {
+      {{"/music", "/music"}, "b.wv a.wv"},
+      {{"/music/sub", "/music"}, "b.wv a.wv"},
+      {{"/music/a.wv", "/music"}, "a.wv b.wv"},
+      {{"/music", "/music/a.wv"}, "b.wv a.wv"},
+      {{"/elsewhere/same.wv", "/music/sub", "/music/a.wv"}, "same.wv b.wv"},
+      {{"/music/sub", "/elsewhere"}, "b.wv same.wv"},  // found by two searches: never judged by identity
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    console = RecordingConsole();
+    decoder.openCalls = 0;
+    EXPECT_EQ(Run(c.args), 0);
+    std::string files;
+    const std::string log = PlainLog();
+    for (size_t line = log.find("/2:  "); line != std::string::npos; line = log.find("/2:  ", line + 1))
+      files += (files.empty() ? "" : " ") + log.substr(line + 5, log.find("  ", line + 5) - line - 5);
+    EXPECT_EQ(files, c.files) << log;
+    EXPECT_EQ(decoder.openCalls, 2);
+  }
+}
+
+// A path that names nothing is named where it stands, as typed, and
+// counted like a folder that could not be read: a report entry, a summary
+// line, status 1. Only when no path given names anything does the run abort.
+TEST_F(RunDriverTest, PathsThatNameNothingAreNamedAndCounted) {
+  EXPECT_EQ(Run({"/music/./a.wv", "/nowhere//x", ""}), 1);
+  EXPECT_EQ(Log(),
+            "{12}Invalid path '/nowhere//x'\n"
+            "{12}Invalid path ''\n"
+            "{7} Checking 1 file:\n"
+            "{15}\n> /music:\n"
+            "{15}   1{7}/1:  a.wv  {10}OK \n{7}"
+            "{7}____________________________________________\n\n"
+            " The file found checks out.\n"
+            "{12}* 2 paths are invalid.\n"
+            "{7} Report: /tmp/TEMP_BadFiles.txt\n{7}");
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"),
+            "/nowhere//x\r\n# invalid path: nothing by that name.\r\n"
+            "\r\n# invalid path: nothing by that name.\r\n");
+
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"/nowhere", "/gone.wv"}), RunDriver::kExitAborted);
+  EXPECT_EQ(PlainLog(), "Invalid path '/nowhere'\nInvalid path '/gone.wv'\n");
+  EXPECT_EQ(decoder.openCalls, 1);  // the first run's only
 }
 
 // A name that holds line breaks and terminal sequences is shown and reported
@@ -313,10 +389,10 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
     int exitStatus;
     const char* log;
   } cases[] = {
-      {{"/nowhere/x.wv"}, 911, "{12}Invalid path '/nowhere/x.wv'\n{7}"},
+      {{"/nowhere/x.wv"}, RunDriver::kExitAborted, "{12}Invalid path '/nowhere/x.wv'\n{7}"},
       // An unset shell variable: nothing is named, so nothing is searched
       // (taken as the root it would search the whole machine).
-      {{""}, 911, "{12}Invalid path ''\n{7}"},
+      {{""}, RunDriver::kExitAborted, "{12}Invalid path ''\n{7}"},
       {{"/empty/"}, 2,
        " Locating all .wv files below '/empty': \n{6} .. none found, aborting.\n{7}"},
       {{"/media/win/RECYCLED/S-1-5"}, 2,
@@ -325,6 +401,11 @@ TEST_F(RunDriverTest, EndsWithoutCheckingAnything) {
       {{"/proc"}, 2, " Locating all .wv files on drive /proc {6}\n .. system path, skipping.\n{7}"},
       {{"/proc/1"}, 2, " Locating all .wv files below '/proc/1': {6}\n .. system path, skipping.\n{7}"},
       {{"/media/win"}, 2, " Locating all .wv files on drive /media/win \n{6} .. none found, aborting.\n{7}"},
+      // Nothing found in any folder given, each read: the last says the run ends.
+      {{"/empty", "/media/win/RECYCLED/S-1-5", "/empty"}, 2,
+       " Locating all .wv files below '/empty': \n{6} .. none found.\n"
+       "{7} Locating all .wv files below '/media/win/RECYCLED/S-1-5': {6}\n .. system path, skipping.\n"
+       "{7} Locating all .wv files below '/empty': \n{6} .. none found, aborting.\n{7}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0].substr(0, 40));
@@ -345,6 +426,23 @@ TEST_F(RunDriverTest, NoArgumentChecksTheCurrentFolder) {
   EXPECT_EQ(PlainLog(), " Locating all .wv files below '/empty': \n .. none found, aborting.\n");
 }
 
+// A relative target is named absolute in the log and in the report, so
+// that the report is right wherever it is read from; "." and doubled
+// separators go, a ".." after a link stays.
+TEST_F(RunDriverTest, ARelativeTargetIsNamedAbsolute) {
+  disk.AddFile("/music/sub/b.wv");
+  disk.AddFolderLink("/music/link", "/elsewhere/far");
+  disk.AddFile("/elsewhere/c.wv");
+  disk.SetCurrentFolder("/music");
+  decoder.crcErrors = 1;
+  EXPECT_EQ(Run({"./sub//"}), 1);
+  EXPECT_EQ(PlainLog().find(" Locating all .wv files below '/music/sub': \n"), 0u) << PlainLog();
+  EXPECT_EQ(disk.Contents("/music/sub/BadFiles.txt"), "/music/sub/b.wv\r\n# file has 1 bad block.\r\n");
+  console = RecordingConsole();
+  Run({"link/.."});
+  EXPECT_EQ(PlainLog().find(" Locating all .wv files below '/music/link/..': \n"), 0u) << PlainLog();
+}
+
 TEST_F(RunDriverTest, RootIsADriveShownAsTheSeparator) {
   EXPECT_EQ(Run({"/"}), 0);
   const std::string start = " Locating all .wv files on drive / \n .. 1 found.\n";
@@ -353,7 +451,7 @@ TEST_F(RunDriverTest, RootIsADriveShownAsTheSeparator) {
 
 TEST_F(RunDriverTest, UnreadableCurrentFolderIsAnInvalidPath) {
   disk.SetCurrentFolder(nullptr);
-  EXPECT_EQ(Run({}), 911);
+  EXPECT_EQ(Run({}), RunDriver::kExitAborted);
   EXPECT_EQ(PlainLog(), "Invalid path ''\n");
 }
 
@@ -395,7 +493,7 @@ TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
 TEST_F(RunDriverTest, FailedReportWriteAbortsAtOnce) {
   decoder.crcErrors = 1;
   disk.FailWritesAfter(0);
-  EXPECT_EQ(Run({"/music/a.wv"}), 911);
+  EXPECT_EQ(Run({"/music/a.wv"}), RunDriver::kExitAborted);
   EXPECT_EQ(PlainLog(),
             " Checking file:\n"
             "\n> /music:\n"
@@ -407,7 +505,7 @@ TEST_F(RunDriverTest, FailedReportWriteAbortsAtOnce) {
 
 TEST_F(RunDriverTest, ReportThatCannotBeCreatedAborts) {
   disk.SetTempFolder(nullptr);
-  EXPECT_EQ(Run({"/music/a.wv"}), 911);
+  EXPECT_EQ(Run({"/music/a.wv"}), RunDriver::kExitAborted);
   EXPECT_EQ(Log(),
             " Checking file:\n{12}Couldn't open '/music/a.wv/BadFiles.txt' - aborting\n{7}");
 }
@@ -487,7 +585,7 @@ TEST_F(RunDriverTest, UnreadFolderWithoutBadFilesIsNoCleanRun) {
        "____________________________________________\n\n"
        " The file found checks out.\n* 1 folder couldn't be read.\n Report: /music/BadFiles.txt\n"},
       {"nothing found", "/music/empty", "Access is denied",
-       " Locating all .wv files below '/music/empty': \n .. none found, aborting.\n"
+       " Locating all .wv files below '/music/empty': \n .. none found.\n"
        " .. couldn't read folder '/music/empty/locked' (\"Access is denied\").\n"
        "____________________________________________\n\n"
        "* 1 folder couldn't be read.\n Report: /music/empty/BadFiles.txt\n"},
@@ -512,7 +610,7 @@ TEST_F(RunDriverTest, UnreadableTargetIsReported) {
   disk.MakeUnlistable("/music");
   EXPECT_EQ(Run({"/music"}), 1);
   EXPECT_EQ(PlainLog(),
-            " Locating all .wv files below '/music': \n .. none found, aborting.\n"
+            " Locating all .wv files below '/music': \n .. none found.\n"
             " .. couldn't read folder '/music' (\"Permission denied\").\n"
             "____________________________________________\n\n"
             "* 1 folder couldn't be read.\n Report: /music/BadFiles.txt\n");
@@ -523,7 +621,7 @@ TEST_F(RunDriverTest, UnreadableTargetIsReported) {
 TEST_F(RunDriverTest, FailedFolderEntryWriteAbortsAtOnce) {
   disk.MakeUnlistable("/music/locked");
   disk.FailWritesAfter(0);
-  EXPECT_EQ(Run({"/music"}), 911);
+  EXPECT_EQ(Run({"/music"}), RunDriver::kExitAborted);
   EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/music': \n .. 1 found.\n"
             " .. couldn't read folder '/music/locked' (\"Permission denied\").\n"
@@ -641,7 +739,7 @@ TEST_F(SideBySideTest, FailedReportWriteEndsEveryCheck) {
   bad.crcErrors = 1;
   disk.FailWritesAfter(0);
   jobsSetting = "4";
-  EXPECT_EQ(Run({"/album"}), 911);
+  EXPECT_EQ(Run({"/album"}), RunDriver::kExitAborted);
   EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/album': \n .. 10 found.\n"
             "\n> /album:\n"
@@ -743,8 +841,8 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
     std::vector<std::string> args;
     const char* start;
   } cases[] = {
-      {{"--help"}, "Usage: sonaudit [--] [PATH]\n"},
-      {{"-h"}, "Usage: sonaudit [--] [PATH]\n"},
+      {{"--help"}, "Usage: sonaudit [--] [PATH...]\n"},
+      {{"-h"}, "Usage: sonaudit [--] [PATH...]\n"},
       {{"/music", "--version"}, "sonaudit 1.1.0\nWavPack library 5.6.0\n"},
   };
   for (const Case& c : cases) {
@@ -762,7 +860,7 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
   // The usage text names every exit status, and the setting every platform
   // reads.
   Run({"--help"});
-  for (const char* named : {"  0 ", "  1 ", "  2 ", "  911 ", "  SONAUDIT_JOBS "})
+  for (const char* named : {"  0 ", "  1 ", "  2 ", "  3 ", "  SONAUDIT_JOBS "})
     EXPECT_NE(console.Text().find(named), std::string::npos) << named;
 }
 
@@ -770,11 +868,38 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
 TEST_F(RunDriverTest, DoubleDashEndsTheOptions) {
   disk.AddFile("/--help/a.wv");
   EXPECT_EQ(Run({"--", "--help"}), 0);
-  EXPECT_NE(PlainLog().find(" Locating all .wv files below '--help': \n .. 1 found.\n"), std::string::npos)
+  EXPECT_NE(PlainLog().find(" Locating all .wv files below '/--help': \n .. 1 found.\n"), std::string::npos)
       << PlainLog();
   console = RecordingConsole();
-  EXPECT_EQ(Run({"--", "-h", "--version"}), 911);
-  EXPECT_EQ(PlainLog(), " .. only the first path is checked; 1 more were given.\nInvalid path '-h'\n");
+  EXPECT_EQ(Run({"--", "-h", "--version", "-"}), RunDriver::kExitAborted);
+  EXPECT_EQ(PlainLog(), "Invalid path '-h'\nInvalid path '--version'\nInvalid path '-'\n");
+}
+
+// Before `--`, an argument that begins with '-' and is no option is refused
+// on standard error with status 2, whatever else the line holds: nothing is
+// printed, checked or written (no report, no menu entry).
+TEST_F(RunDriverTest, UnknownOptionsAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* refused;
+  } cases[] = {
+      {{"-v"}, "-v"},
+      {{"/music", "--verbose", "-q"}, "--verbose"},
+      {{"--help", "-x"}, "-x"},
+      {{"-"}, "-"},
+      {{"-\x1b[2J"}, "-\\x1b[2J"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    console = RecordingConsole();
+    EXPECT_EQ(Run(c.args), RunDriver::kExitNothingChecked);
+    EXPECT_EQ(console.Errors(), std::string("sonaudit: unknown option '") + c.refused + "' (sonaudit --help lists them)\n");
+    EXPECT_EQ(console.Text(), "");
+    EXPECT_EQ(console.windowsPrepared, 0);
+  }
+  EXPECT_TRUE(menu.writes.empty());
+  EXPECT_EQ(disk.OpenCount(), 0);
+  EXPECT_EQ(decoder.openCalls, 0);
 }
 
 // Whether a person sits at the run decides the closing prompt, the alarm and
@@ -820,7 +945,7 @@ TEST_F(RunDriverTest, EveryEndGivesTheWindowBack) {
   struct Case {
     const char* target;
     int status;
-  } cases[] = {{"/music/a.wv", 911}, {"/nowhere", 911}, {"/tmp", 2}};
+  } cases[] = {{"/music/a.wv", RunDriver::kExitAborted}, {"/nowhere", RunDriver::kExitAborted}, {"/tmp", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     console = RecordingConsole();

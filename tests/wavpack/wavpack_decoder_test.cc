@@ -50,7 +50,9 @@ class WavpackDecoderTest : public testing::Test {
 
   ScratchFolder workshop;
   FakeFileSystem disk;
-  WavpackDecoder decoder{disk};
+  // Pieces shorter than the fixtures: every case crosses piece borders.
+  PieceReading pieceReading{2 * PieceReading::kShortestPiece};
+  WavpackDecoder decoder{disk, pieceReading};
   char errorText[AudioDecoder::kErrorTextSize] = "";
 };
 

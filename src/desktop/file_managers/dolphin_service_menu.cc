@@ -85,7 +85,7 @@ std::string DolphinServiceMenu::SettingPlace() const { return FolderMenuSettingP
 bool DolphinServiceMenu::ExecLineFor(const char* programPath, std::string* command) {
   std::string exec;
   if (programPath == nullptr || programPath[0] != '/' || !LauncherExecArguments(programPath, &exec)) return false;
-  *command = exec + " %f";
+  *command = exec + " %F";  // every item selected, to one run
   return true;
 }
 

@@ -59,8 +59,9 @@ class DolphinServiceMenu : public MenuStore {
   bool RecordMenuRefused(bool refused) override;
   std::string SettingPlace() const override;
 
-  // The Exec line that runs programPath on the folder clicked in a terminal:
-  // the terminal launcher the other file managers' entries use, with %f. It
+  // The Exec line that runs programPath on the folders selected, in one run
+  // in a terminal: the terminal launcher the other file managers' entries
+  // use, with %F. It
   // opens the terminal itself, so the entry does not depend on whether, or
   // from which group, a Dolphin reads a Terminal key (KDE Frameworks 5 reads
   // it from the file's [Desktop Entry], never from the action). False for a

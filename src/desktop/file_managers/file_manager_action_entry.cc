@@ -20,6 +20,6 @@ bool FileManagerActionEntry::CommandFor(const char* programPath, std::string* co
       "Name=Sonaudit\n"
       "MimeTypes=inode/directory;\n"
       "Exec=" +
-      exec + " --from-menu %U\n";
+      exec + " --from-menu %U\n";  // every item selected, as URIs, to one run
   return true;
 }

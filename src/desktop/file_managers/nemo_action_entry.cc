@@ -24,7 +24,7 @@ bool NemoActionEntry::CommandFor(const char* programPath, std::string* command) 
       exec +
       " --from-menu %U\n"
       "Icon-Name=audio-x-generic\n"
-      "Selection=s\n"
+      "Selection=notnone\n"
       "Extensions=dir;\n"
       "Quote=single\n";
   return true;

@@ -8,8 +8,8 @@
 // script ignores its arguments and takes the selection from what the file
 // manager sets exactly, <PREFIX>_SCRIPT_SELECTED_URIS (one URI a line; a
 // path holding a line break is only there whole), else the folder shown,
-// <PREFIX>_SCRIPT_CURRENT_URI (a click on the background). Each file:///
-// item is checked, folder or file, each in a terminal of its own; for
+// <PREFIX>_SCRIPT_CURRENT_URI (a click on the background). Every file:///
+// item, folder or file, is checked in one run in one terminal; for
 // anything else (the trash, a network place) the user is told, in a
 // terminal, that only folders on this computer can be checked.
 class ScriptMenuEntry : public FileManagerEntry {

@@ -120,7 +120,7 @@ bool ThunarActionEntry::CommandFor(const char* programPath, std::string* command
 
   std::string line;
   for (char c : LauncherShellWords(programPath)) line += c == '%' ? std::string("%%") : std::string(1, c);
-  line += " %f";
+  line += " %F";  // every item selected, to one run
   // Laid out as Thunar writes its actions; <directories/> offers it on
   // folders. An empty element has no text node, as it has when read back.
   pugi::xml_document action;

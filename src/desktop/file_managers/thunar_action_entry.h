@@ -24,9 +24,9 @@ class ThunarActionEntry : public FileManagerEntry {
   bool ReadCommand(std::string* value) override;
   // Puts the action in place of ours, or after the other actions.
   bool WriteCommand(const char* text) override;
-  // Thunar puts the folder in single quotes in place of %f ("%%" stands for
-  // one '%') and splits the line as a shell would. False also when the
-  // user's uca.xml cannot be read or parsed.
+  // Thunar puts the folders selected, each in single quotes, in place of %F
+  // (all to one run; "%%" stands for one '%') and splits the line as a
+  // shell would. False also when the user's uca.xml cannot be read or parsed.
   bool CommandFor(const char* programPath, std::string* command) override;
   // Our action is known by its unique id.
   bool IsOwnCommand(const std::string& stored) const override { return !stored.empty(); }

@@ -12,7 +12,8 @@ namespace {
 
 class PosixReadableFile : public ReadableFile {
  public:
-  PosixReadableFile(int descriptor, uint64_t size) : descriptor_(descriptor), size_(size) {}
+  PosixReadableFile(int descriptor, uint64_t size, uint64_t device)
+      : descriptor_(descriptor), size_(size), device_(device) {}
   ~PosixReadableFile() override { ::close(descriptor_); }
   PosixReadableFile(const PosixReadableFile&) = delete;
   PosixReadableFile& operator=(const PosixReadableFile&) = delete;
@@ -40,10 +41,23 @@ class PosixReadableFile : public ReadableFile {
   }
 
   uint64_t Size() override { return size_; }
+  uint64_t Device() override { return device_; }
+
+  // The kernel reads ahead at most its readahead window for one request, so
+  // a long stretch is asked for a window at a time.
+  void ReadAhead(uint64_t offset, uint64_t length) override {
+    constexpr uint64_t kWindow = 128 * 1024;
+    const uint64_t end = offset + length < size_ ? offset + length : size_;
+    for (uint64_t at = offset; at < end; at += kWindow) {
+      const uint64_t stretch = end - at < kWindow ? end - at : kWindow;
+      ::posix_fadvise(descriptor_, static_cast<off_t>(at), static_cast<off_t>(stretch), POSIX_FADV_WILLNEED);
+    }
+  }
 
  private:
   int descriptor_;
   uint64_t size_;
+  uint64_t device_;
 };
 
 int OpenRetryingInterrupted(const NameInFolder& place, int flags) {
@@ -87,5 +101,6 @@ std::unique_ptr<ReadableFile> OpenPosixReadableFile(const char* path, std::strin
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   // Read once from start to end: the system may read ahead further.
   ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::unique_ptr<ReadableFile>(new PosixReadableFile(descriptor, static_cast<uint64_t>(status.st_size)));
+  return std::unique_ptr<ReadableFile>(new PosixReadableFile(descriptor, static_cast<uint64_t>(status.st_size),
+                                                                      static_cast<uint64_t>(status.st_dev)));
 }

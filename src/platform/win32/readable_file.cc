@@ -13,7 +13,8 @@ namespace {
 
 class Win32ReadableFile : public ReadableFile {
  public:
-  Win32ReadableFile(HANDLE handle, uint64_t size) : handle_(handle), size_(size) {}
+  Win32ReadableFile(HANDLE handle, uint64_t size, uint64_t volume)
+      : handle_(handle), size_(size), volume_(volume) {}
   ~Win32ReadableFile() override { CloseHandle(handle_); }
   Win32ReadableFile(const Win32ReadableFile&) = delete;
   Win32ReadableFile& operator=(const Win32ReadableFile&) = delete;
@@ -43,10 +44,14 @@ class Win32ReadableFile : public ReadableFile {
   }
 
   uint64_t Size() override { return size_; }
+  // The system reads a file opened for a sequential scan ahead on its own;
+  // no hint is given.
+  uint64_t Device() override { return volume_; }
 
  private:
   HANDLE handle_;
   uint64_t size_;
+  uint64_t volume_;
 };
 
 }  // namespace
@@ -67,5 +72,10 @@ std::unique_ptr<ReadableFile> OpenWin32ReadableFile(const char* path, std::strin
     *message = kNotRegularFile;
     return nullptr;
   }
-  return std::unique_ptr<ReadableFile>(new Win32ReadableFile(handle, static_cast<uint64_t>(size.QuadPart)));
+  // The volume's serial number keys its reads' turns; a volume that gives
+  // none shares the turn of all such.
+  BY_HANDLE_FILE_INFORMATION information;
+  const uint64_t volume = GetFileInformationByHandle(handle, &information) ? information.dwVolumeSerialNumber : 0;
+  return std::unique_ptr<ReadableFile>(
+      new Win32ReadableFile(handle, static_cast<uint64_t>(size.QuadPart), volume));
 }

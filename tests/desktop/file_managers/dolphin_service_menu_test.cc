@@ -37,7 +37,8 @@ void Put(const std::string& path, const std::string& text, mode_t mode) {
 // Reads an Exec line as the Desktop Entry Specification says a launcher
 // does, independently of the code under test: first the escapes of a string
 // value, then the quoting rules that split it into arguments, then the field
-// codes (%f is the folder clicked). False for anything the rules do not allow.
+// codes (%F the folders selected, here one). False for anything the rules do
+// not allow.
 bool LaunchedArguments(const std::string& line, const std::string& folder, std::vector<std::string>& arguments) {
   std::string exec;
   for (size_t i = 0; i < line.size(); ++i) {
@@ -89,7 +90,7 @@ bool LaunchedArguments(const std::string& line, const std::string& folder, std::
       const size_t end = std::min(exec.find(' ', i), exec.size());
       const std::string word = exec.substr(i, end - i);
       i = end;
-      if (word == "%f") {
+      if (word == "%F") {
         argument = folder;
       } else {
         for (size_t k = 0; k < word.size(); ++k) {
@@ -362,7 +363,7 @@ TEST(DolphinServiceMenuCommand, NoProgramPathCanChangeWhatTheMenuRuns) {
   }
   std::string command;
   ASSERT_TRUE(DolphinServiceMenu::ExecLineFor("/a b/\"c\"/$d/\\e/%f", &command));
-  const std::string tail = " \"/a b/\\\\\"c\\\\\"/\\\\$d/\\\\\\\\e/%%f\" %f";
+  const std::string tail = " \"/a b/\\\\\"c\\\\\"/\\\\$d/\\\\\\\\e/%%f\" %F";
   EXPECT_EQ(tail, command.substr(command.size() - tail.size()));
 }
 

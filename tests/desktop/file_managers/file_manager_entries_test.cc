@@ -274,6 +274,45 @@ TEST_F(FileManagerEntriesTest, EachEntryRunsTheProgramOnTheFolderClicked) {
   EXPECT_GT(jobs.size(), 150u);
 }
 
+// Several items selected go to one run, in the order selected: one log,
+// one report, one terminal, never one run per item.
+TEST_F(FileManagerEntriesTest, EveryItemSelectedGoesToOneRun) {
+  if (!HasGLibForPython()) GTEST_SKIP() << "python3-gi with GLib's introspection data is not installed";
+  std::vector<Job> jobs;
+  std::vector<std::vector<std::string>> selections;
+  int number = 0;
+  for (const ManagerCase& m : kManagers) {
+    const std::string job = scratch.MakeFolder("several/" + std::to_string(++number));
+    const std::string program = job + "/sonaudit";
+    WriteWholeFile(program, kRecorder);
+    chmod(program.c_str(), 0755);
+    const std::vector<std::string> selected = {scratch.MakeFolder("several/" + std::to_string(number) + "/music/CD 2"),
+                                               scratch.MakeFolder("several/" + std::to_string(number) + "/music/CD 1")};
+    const std::string entry = WriteEntry(m.manager, program, job);
+    ASSERT_NE("", entry) << m.name;
+    jobs.push_back({m.name, entry, "selected", selected[0] + '\x1f' + selected[1], job + "/record"});
+    selections.push_back(selected);
+  }
+  RunJobs(jobs, scratch.Path());
+
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    const Job& job = jobs[i];
+    const std::string program = job.record.substr(0, job.record.rfind('/')) + "/sonaudit";
+    if (PassesUris(job.manager)) {
+      // The program, --from-menu and the URIs, which it reads as the paths.
+      std::vector<std::string> arguments = RecordedArguments(job.record);
+      ASSERT_EQ(4u, arguments.size()) << job.manager;
+      EXPECT_EQ(program, arguments[0]) << job.manager;
+      EXPECT_EQ("--from-menu", arguments[1]) << job.manager;
+      EXPECT_EQ(selections[i], ReadMenuSelection({arguments[2], arguments[3]}).paths) << job.manager;
+      continue;
+    }
+    const std::string expected = program + '\0' + selections[i][0] + '\0' + selections[i][1] + '\0';
+    EXPECT_EQ(expected, ReadWholeFile(job.record)) << job.manager;
+    EXPECT_EQ("-e" + std::string(1, '\0') + expected, ReadWholeFile(job.record + ".terminal")) << job.manager;
+  }
+}
+
 // Nautilus and Caja launch their scripts through GLib's command-line app
 // info, which expands field codes in the names selected: the script must
 // check what was clicked, and only what is on this computer.
@@ -570,7 +609,7 @@ TEST_F(ThunarTest, TheUsersActionsStayAsTheyAreAndOursIsAddedOnce) {
   const std::vector<std::string> moved = Actions(ReadWholeFile(file));
   ASSERT_EQ(2u, moved.size());
   EXPECT_EQ(actions[0], moved[0]);
-  EXPECT_NE(std::string::npos, moved[1].find("'/usr/local/bin/sonaudit' %f</command>"));
+  EXPECT_NE(std::string::npos, moved[1].find("'/usr/local/bin/sonaudit' %F</command>"));
 }
 
 // Taking the menu away removes our action alone: the user's actions, the

@@ -5,7 +5,8 @@ Reads jobs from standard input, five NUL-terminated fields each: the file
 manager (nautilus, caja, nemo, thunar, pcmanfm-qt, dolphin), the entry's
 file, what was clicked (selected: the item at the path; background: the
 folder's background; trash: an item of that name in the trash), the path
-and the file the run records into (SONAUDIT_RECORD for it). Each file
+(for selected, several items of one folder may be given, joined by a 0x1f
+byte) and the file the run records into (SONAUDIT_RECORD for it). Each file
 manager's way is taken from its documented behaviour, with GLib's own
 key-file reader, command-line parser and app info, which they all use:
 
@@ -18,17 +19,19 @@ key-file reader, command-line parser and app info, which they all use:
   local file) and its bare name for Caja. <NAME>_SCRIPT_SELECTED_FILE_PATHS
   holds the local paths, a line feed after each, <NAME>_SCRIPT_SELECTED_URIS
   the URIs alike, <NAME>_SCRIPT_CURRENT_URI the folder shown;
-- nemo: Exec read as a key-file string; %F and %f replaced by the path in
-  single quotes (Quote=single), %U by the URI alike; the line split as a
-  shell command line. An item in the trash has no path: %F is '' there;
-- thunar: <command> of the action with our unique id; %f replaced by the
-  path as g_shell_quote quotes it, %% by %; the line split likewise;
+- nemo: Exec read as a key-file string; %F replaced by the paths, each in
+  single quotes (Quote=single), %f by the first, %U by the URIs alike; the
+  line split as a shell command line. An item in the trash has no path:
+  its path is '' there;
+- thunar: <command> of the action with our unique id; %F replaced by the
+  paths, each as g_shell_quote quotes it, %f by the first, %% by %; the
+  line split likewise;
 - pcmanfm-qt: Exec of the profile by the Desktop Entry rules: split by its
-  quoting, then an argument that is %f becomes the path, %U the URI, %%
-  becomes %; and the way libfm-qt does it, which must come to the same: %f
-  and %U replaced by them as g_shell_quote quotes them and %% by % in the
-  whole line, then split. An item in the trash has no path: %f is its
-  trash:/// URI there;
+  quoting, then an argument that is %F becomes the paths, %f the first, %U
+  the URIs, %% becomes %; and the way libfm-qt does it, which must come to
+  the same: the codes replaced by the paths (URIs) as g_shell_quote quotes
+  them and %% by % in the whole line, then split. An item in the trash has
+  no path: its trash:/// URI stands for it there;
 - dolphin: as KDE Frameworks 5 and 6 run a service menu's action: its Exec
   by the Desktop Entry rules, in a terminal (konsole -e, the default) only
   when the file's [Desktop Entry] says Terminal=true: a Terminal key in the
@@ -74,8 +77,18 @@ def parsed(line):
     return argv
 
 
-def desktop_entry_argv(exec_line, fields):
-    return [fields[word] if word in fields else replace_codes(word, {"%": "%"}) for word in parsed(exec_line)]
+def desktop_entry_argv(exec_line, paths, uris):
+    argv = []
+    for word in parsed(exec_line):
+        argv += (paths if word == "%F" else [paths[0]] if word == "%f" else uris if word == "%U"
+                 else [replace_codes(word, {"%": "%"})])
+    return argv
+
+
+def quoted_codes(paths, quote, uris=()):
+    """%F, %f and %U as a file manager that quotes the paths fills them in."""
+    return {"F": " ".join(quote(path) for path in paths), "f": quote(paths[0]),
+            "U": " ".join(quote(uri) for uri in uris), "%": "%"}
 
 
 def trash_uri(path):
@@ -84,8 +97,8 @@ def trash_uri(path):
     return TRASH_URI + (GLib.uri_escape_string(name, "/", False) if name else "")
 
 
-def shell_quoted(text):
-    return "'" + text.replace("'", "'\\''") + "'"
+def single_quoted(path):
+    return "'" + path.replace("'", "'\\''") + "'"
 
 
 def script_launch(manager, entry, clicked, path):
@@ -101,10 +114,12 @@ def script_launch(manager, entry, clicked, path):
         shown, shown_uri = path, GLib.filename_to_uri(path, None)
         arguments, paths, uris = [], "", ""
     else:
-        shown = os.path.dirname(path)
+        selected = path.split("\x1f")
+        shown = os.path.dirname(selected[0])
         shown_uri = GLib.filename_to_uri(shown, None)
-        arguments = [os.path.relpath(path, shown)]
-        paths, uris = path + "\n", GLib.filename_to_uri(path, None) + "\n"
+        arguments = [os.path.relpath(each, shown) for each in selected]
+        paths = "".join(each + "\n" for each in selected)
+        uris = "".join(GLib.filename_to_uri(each, None) + "\n" for each in selected)
     line = " ".join(GLib.shell_quote(word) for word in [entry] + arguments)
     variables = {prefix + "_SCRIPT_SELECTED_FILE_PATHS": paths, prefix + "_SCRIPT_SELECTED_URIS": uris,
                  prefix + "_SCRIPT_CURRENT_URI": shown_uri}
@@ -141,37 +156,37 @@ def run(argv, variables):
 
 
 def run_job(manager, entry, clicked, path):
+    paths = path.split("\x1f")
     if manager in ("nautilus", "caja"):
         line, working_folder, variables = script_launch(manager, entry, clicked, path)
         os.environ.update(variables)  # as the file manager sets them in its own environment
         launch_command_line(line, working_folder)
         return
     in_trash = clicked == "trash"
-    uri = trash_uri(path) if in_trash else GLib.filename_to_uri(path, None)
+    uris = [trash_uri(p) if in_trash else GLib.filename_to_uri(p, None) for p in paths]
     if manager == "nemo":
         exec_line = key_file_string(entry, "Nemo Action", "Exec")
-        quoted = "''" if in_trash else shell_quoted(path)
-        run(parsed(replace_codes(exec_line, {"F": quoted, "f": quoted, "U": shell_quoted(uri)})), {})
+        local = ["" for p in paths] if in_trash else paths
+        run(parsed(replace_codes(exec_line, quoted_codes(local, single_quoted, uris))), {})
         return
     if manager == "thunar":
         for action in ElementTree.parse(entry).getroot().iter("action"):
             if action.findtext("unique-id") == "sonaudit-folder-check":
                 line = action.findtext("command")
-                run(parsed(replace_codes(line, {"f": GLib.shell_quote(path), "%": "%"})), {})
+                run(parsed(replace_codes(line, quoted_codes(paths, GLib.shell_quote))), {})
                 return
         raise SystemExit("no action of ours in " + entry)
     if manager == "pcmanfm-qt":
         exec_line = key_file_string(entry, "X-Action-Profile folder", "Exec")
-        target = uri if in_trash else path
-        argv = desktop_entry_argv(exec_line, {"%f": target, "%U": uri})
-        libfm_qt = parsed(replace_codes(exec_line, {"f": GLib.shell_quote(target), "U": GLib.shell_quote(uri),
-                                                    "%": "%"}))
+        local = uris if in_trash else paths
+        argv = desktop_entry_argv(exec_line, local, uris)
+        libfm_qt = parsed(replace_codes(exec_line, quoted_codes(local, GLib.shell_quote, uris)))
         if argv != libfm_qt:
             raise SystemExit("the Desktop Entry rules and libfm-qt differ on " + exec_line)
         run(argv, {})
         return
     if manager == "dolphin":
-        argv = desktop_entry_argv(key_file_string(entry, "Desktop Action sonaudit", "Exec"), {"%f": path})
+        argv = desktop_entry_argv(key_file_string(entry, "Desktop Action sonaudit", "Exec"), paths, uris)
         if key_file_string(entry, "Desktop Entry", "Terminal") == "true":
             argv = ["konsole", "-e"] + argv
         run(argv, {})

@@ -1,0 +1,46 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+// The reads of one device take turns, first come first served: a long read
+// of one file on a spinning disk is never broken up by another check's
+// reads of the same disk, so its head stays where the file lies. Reads of
+// two devices go side by side. A read that hangs holds up only the checks
+// that wait for its own device.
+class DeviceTurns {
+ public:
+  // The device's turn, held while the object lives.
+  class Turn {
+   public:
+    Turn(DeviceTurns& turns, uint64_t device);
+    ~Turn();
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+   private:
+    DeviceTurns& turns_;
+    uint64_t device_;
+  };
+
+  // A reader (one check: its file and its correction file) has a file of
+  // the device open from Enter to Leave.
+  void Enter(uint64_t device, const void* reader);
+  void Leave(uint64_t device, const void* reader);
+  // Whether no other reader has a file of the device open.
+  bool Alone(uint64_t device, const void* reader);
+  // How many reads wait for the device's turn now.
+  int Waiting(uint64_t device);
+
+ private:
+  struct Queue {
+    uint64_t nextTicket = 0;
+    uint64_t serving = 0;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable passed_;
+  std::map<uint64_t, Queue> devices_;  // only those read or waited for now
+  std::map<uint64_t, std::map<const void*, int>> readers_;  // the open files of each reader, by device
+};
