@@ -1,9 +1,15 @@
 #include "desktop/explorer_folder_menu_win32.h"
 
 #include "desktop/explorer_command.h"
-#include "platform/desktop_notice.h"
-#include "platform/program_file.h"
 #include "platform/win32/short_path.h"
+
+namespace {
+
+const char kSettingKey[] = "Software\\Sonaudit\\FolderMenu";
+const char kSettingsKey[] = "Software\\Sonaudit";
+const char kRefused[] = "off";
+
+}  // namespace
 
 // Per user: the shell merges these classes into HKEY_CLASSES_ROOT, and a
 // program without administrator rights may write them. A write below
@@ -11,10 +17,6 @@
 // a program, which since Vista is almost every program.
 ExplorerFolderMenu::ExplorerFolderMenu()
     : command("Software\\Classes\\Folder\\shell\\Sonaudit\\command"), verb("Software\\Classes\\Folder\\shell\\Sonaudit") {}
-
-void ExplorerFolderMenu::ShowNotice(const char* title, const char* text) { ShowDesktopNotice(title, text); }
-
-bool ExplorerFolderMenu::ProgramPath(std::string* path) { return OwnProgramPath(path); }
 
 bool ExplorerFolderMenu::CommandFor(const char* programPath, std::string* text) {
   // From "...\dl%201.1\sonaudit.exe" the shell would put its second
@@ -26,12 +28,36 @@ bool ExplorerFolderMenu::CommandFor(const char* programPath, std::string* text) 
   return true;
 }
 
-bool ExplorerFolderMenu::RemoveStaleCommand(const std::string& stored) {
-  if (!IsExplorerCommand(stored) || !command.Remove()) return false;
+std::string ExplorerFolderMenu::RefusalReason() const {
+  return "the program's folder has a '%' in its path, which Explorer's menu can't run";
+}
+
+bool ExplorerFolderMenu::IsOwnCommand(const std::string& stored) const { return IsExplorerCommand(stored); }
+
+bool ExplorerFolderMenu::RemoveCommand() {
+  if (!command.Remove()) return false;
   // The entry without its command would stand in the menu and run nothing.
   verb.Remove();
   return true;
 }
+
+bool ExplorerFolderMenu::MenuRefused() {
+  RegistryKey setting(kSettingKey);
+  std::string value;
+  return setting.OpenExisting() && setting.ReadDefault(&value) && value == kRefused;
+}
+
+bool ExplorerFolderMenu::RecordMenuRefused(bool refused) {
+  RegistryKey setting(kSettingKey);
+  if (refused) return setting.Open() && setting.WriteDefault(kRefused);
+  if (!setting.Remove()) return false;
+  // The program's own key goes too once it holds nothing else.
+  RegistryKey settings(kSettingsKey);
+  settings.Remove();
+  return true;
+}
+
+std::string ExplorerFolderMenu::SettingPlace() const { return std::string("HKEY_CURRENT_USER\\") + kSettingKey; }
 
 MenuStore& SystemMenuStore() {
   static ExplorerFolderMenu menu;

@@ -6,28 +6,36 @@
 
 // The folder menu's store on Windows: the default value of
 // HKEY_CURRENT_USER\Software\Classes\Folder\shell\Sonaudit\command, which
-// Explorer merges into its folder menu as "Sonaudit", and a message box.
+// Explorer merges into its folder menu as "Sonaudit", and a message box. The
+// user's wish for no menu is the value "off" of
+// HKEY_CURRENT_USER\Software\Sonaudit\FolderMenu.
 class ExplorerFolderMenu : public MenuStore {
  public:
   ExplorerFolderMenu();
 
   Kind StoreKind() const override { return Kind::ExplorerExtension; }
   bool Open() override { return command.Open(); }
-  bool ReadDefault(std::string* value) override { return command.ReadDefault(value); }
+  bool OpenExisting() override { return command.OpenExisting(); }
+  bool ReadCommand(std::string* value) override { return command.ReadDefault(value); }
   bool FoundUnusableValue() const override { return command.FoundUnusableValue(); }
-  bool WriteDefault(const char* text) override { return command.WriteDefault(text); }
+  bool WriteCommand(const char* text) override { return command.WriteDefault(text); }
   void Close() override { command.Close(); }
+  std::string Name() const override { return "Explorer"; }
 
-  void ShowNotice(const char* title, const char* text) override;
-  bool ProgramPath(std::string* path) override;
   // ExplorerCommand of the path. A Windows path
   // cannot hold a '"'; but the shell expands "%2" and the like anywhere in
   // the command, so a path with a '%' is registered in its short (8.3) form,
   // and not at all when that has one too.
   bool CommandFor(const char* programPath, std::string* command) override;
-  // A command of the form this store writes (IsExplorerCommand) is removed
-  // with the menu entry's keys; anything else stays.
-  bool RemoveStaleCommand(const std::string& stored) override;
+  std::string RefusalReason() const override;
+  // A command of the form this store writes (IsExplorerCommand).
+  bool IsOwnCommand(const std::string& stored) const override;
+  // The command goes with the menu entry's keys.
+  bool RemoveCommand() override;
+
+  bool MenuRefused() override;
+  bool RecordMenuRefused(bool refused) override;
+  std::string SettingPlace() const override;
 
  private:
   RegistryKey command;

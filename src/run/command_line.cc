@@ -19,7 +19,12 @@ constexpr KnownOption kOptions[] = {
     {"--help", Request::Help},
     {"-h", Request::Help},
     {"--version", Request::Version},
+    {"--remove-menu", Request::RemoveMenu},
+    {"--add-menu", Request::AddMenu},
 };
+
+// Marks the run as the folder menu's, its paths as URIs; asks for nothing.
+const char kFromMenu[] = "--from-menu";
 
 // An option's request; Check when the argument is no option.
 Request RequestOf(const char* argument) {
@@ -46,6 +51,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       optionsEnded = true;
       continue;
     }
+    if (!optionsEnded && strcmp(argument, kFromMenu) == 0) {
+      line.fromMenu = true;
+      continue;
+    }
     if (!optionsEnded && request == Request::Check && argument[0] == '-') {
       request = Request::Refused;
       if (line.unknownOption.empty()) line.unknownOption = argument;
@@ -66,6 +75,7 @@ std::string UsageText(int abortStatus) {
   std::string text =
       "Usage: sonaudit [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
+      "       sonaudit --remove-menu | --add-menu\n"
       "\n"
       "Checks every WavPack file (.wv) at or below each PATH (a file, a folder or\n"
       "a whole drive; the current folder when none is given), all in one run:\n"
@@ -82,6 +92,10 @@ std::string UsageText(int abortStatus) {
   text += PlatformUsage::kTemporaryFolder;
   text +=
       ".\nA clean run removes an earlier report.\n"
+      "\n"
+      "A run started at a terminal or console adds 'Sonaudit' to the folder menu\n"
+      "(Explorer's, or the installed file managers'); --remove-menu takes it\n"
+      "away until --add-menu.\n"
       "\n"
       "Exit status:\n"
       "  0    every file found was checked and is intact, every folder was read\n"

@@ -3,14 +3,18 @@
 #include <vector>
 
 // What the command line asks for. The options are those of the table in
-// command_line.cc (`--help`, `-h`, `--version`; `/?` on Windows too); `--`
-// ends them, so that a folder named like one can be checked. Before it, an
-// argument that begins with '-' and is no option is refused: a mistyped
-// option is never taken for a path. Every other argument is a path.
+// command_line.cc (`--help`, `-h`, `--version`, `--remove-menu`,
+// `--add-menu`, `--from-menu`; `/?` on Windows too); `--` ends them, so that
+// a folder named like one can be checked. Before it, an argument that begins
+// with '-' and is no option is refused: a mistyped option is never taken for
+// a path. Every other argument is a path; after `--from-menu` (the folder
+// menu's entries' own) the paths are the selection's URIs.
 struct CommandLine {
-  // In rising rank: of several, a command line asks for the highest.
-  enum class Request { Check, Version, Help, Refused };
+  // In rising rank: of several, a command line asks for the highest (of the
+  // folder menu's two, the removal).
+  enum class Request { Check, AddMenu, RemoveMenu, Version, Help, Refused };
   Request request = Request::Check;
+  bool fromMenu = false;
   std::vector<std::string> paths;  // in the order given, every one checked
   std::string unknownOption;       // the first one, when Refused
 };

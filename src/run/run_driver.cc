@@ -7,6 +7,7 @@
 #include "check/check_pool.h"
 #include "check/inline_checks.h"
 #include "desktop/explorer_menu_installer.h"
+#include "desktop/menu_store.h"
 #include "discovery/path_checks.h"
 #include "discovery/wildcard_paths.h"
 #include "log/bad_files_report.h"
@@ -20,6 +21,7 @@
 #include "platform/text.h"
 #include "run/command_line.h"
 #include "run/file_verifier.h"
+#include "run/menu_selection.h"
 #include "support/number_text.h"
 
 int RunDriver::Run(int argc, char** argv) {
@@ -32,7 +34,7 @@ int RunDriver::Run(int argc, char** argv) {
   }
   // Help and the version are answered at once: no banner, no menu entry
   // written, nothing waits.
-  if (line.request != CommandLine::Request::Check) {
+  if (line.request == CommandLine::Request::Help || line.request == CommandLine::Request::Version) {
     const std::string text =
         line.request == CommandLine::Request::Help ? UsageText(kExitAborted) : VersionText(decoder_.LibraryVersion());
     console_.Print("%s", text.c_str());
@@ -40,15 +42,25 @@ int RunDriver::Run(int argc, char** argv) {
     return kExitOk;
   }
 
+  if (line.request == CommandLine::Request::RemoveMenu || line.request == CommandLine::Request::AddMenu)
+    return ChangeMenu(line.request == CommandLine::Request::AddMenu);
+
   console_.PrepareWindow();
-  ExplorerMenuInstaller::Install(menuStore_);
+  // Only a person asks for the menu: a run at the terminal or console (the
+  // menu's own entries start the program in one). A script, cron or a run
+  // over SSH leaves the home as it was, and so does every start once the
+  // user has taken the menu away.
+  if (console_.Interactive() && !menuStore_.MenuRefused())
+    ExplorerMenuInstaller::Install(menuStore_);
   scheduling_.LowerPriority();
   runClock_.Restart();  // the scan time counts from here
   console_.DetectPlatform();
   console_.PrintBanner(decoder_.LibraryVersion());
   jobs_ = WantedJobs();
+  std::vector<std::string> paths = line.paths;
+  if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
 
-  if (ListPaths(line.paths) == 0) return End(kExitAborted);
+  if (ListPaths(paths) == 0) return End(kExitAborted);
   if (finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty())
     return End(kExitNothingChecked);
 
@@ -100,6 +112,34 @@ void RunDriver::PrintReportRefusals(const BadFilesReport& report) {
 int RunDriver::StatusOfCheckedRun() const {
   const bool clean = badCount_ == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty();
   return clean ? kExitOk : kExitProblemsFound;
+}
+
+int RunDriver::ChangeMenu(bool add) {
+  std::string text;
+  const bool done = add ? ExplorerMenuInstaller::Add(menuStore_, &text) : ExplorerMenuInstaller::Remove(menuStore_, &text);
+  console_.Print("%s", text.c_str());
+  console_.Flush();
+  return done ? kExitOk : kExitAborted;
+}
+
+bool RunDriver::TakeMenuSelection(std::vector<std::string>* paths) {
+  const MenuSelection selection = ReadMenuSelection(*paths);
+  if (selection.refused.empty() && !selection.paths.empty()) {
+    *paths = selection.paths;
+    return true;
+  }
+  // What is not on this computer (the trash, a network place) is never
+  // taken for a relative path; nothing is checked.
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  std::string named;
+  for (const std::string& item : selection.refused)
+    if (!item.empty()) named += "   " + ShownText(item.c_str()) + "\n";
+  if (named.empty())
+    console_.Print(" Sonaudit got no folder or file on this computer to check.\n");
+  else
+    console_.Print(" Sonaudit can only check folders and files on this computer, not:\n%s", named.c_str());
+  console_.SetColour(ConsoleStyle::kGrey);
+  return false;
 }
 
 // Every path is listed in the order given, into one list: one numbering,

@@ -34,9 +34,10 @@ class RunDriver {
   // Nothing was checked: no .wv file found, the target is a system folder,
   // or the command line holds an unknown option.
   static constexpr int kExitNothingChecked = 2;
-  // No path given exists, or the report could not be created or written:
-  // 3 on Linux, where 911 would read as 143, a SIGTERM's status; 911 on
-  // Windows (run_driver_posix.cc, run_driver_win32.cc).
+  // No path given exists, or the report could not be created or written
+  // (also a folder-menu request that could not be done): 3 on Linux, where
+  // 911 would read as 143, a SIGTERM's status; 911 on Windows
+  // (run_driver_posix.cc, run_driver_win32.cc).
   static const int kExitAborted;
 
   explicit RunDriver(const RunServices& services)
@@ -56,6 +57,11 @@ class RunDriver {
   int Run(int argc, char** argv);
 
  private:
+  // `--add-menu` or `--remove-menu`: what was done, on standard output.
+  int ChangeMenu(bool add);
+  // The folder menu's selection (URIs) as paths; false, having said why, when
+  // it holds anything that is not on this computer, or nothing.
+  bool TakeMenuSelection(std::vector<std::string>* paths);
   // A path as the command line gives it, after the program's own expansion
   // of wildcards where the shell does none (Windows).
   struct GivenPath {

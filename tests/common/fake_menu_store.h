@@ -56,7 +56,7 @@ class FakeMenuStore : public MenuStore {
     return true;
   }
 
-  bool ReadDefault(std::string* text) override {
+  bool ReadCommand(std::string* text) override {
     foundUnusable = open && (kind == Kind::OtherType || (kind == Kind::Text && value.size() + 1 > longestValue));
     if (!open || kind != Kind::Text || value.size() + 1 > longestValue) return false;
     *text = value;
@@ -66,7 +66,7 @@ class FakeMenuStore : public MenuStore {
   bool FoundUnusableValue() const override { return foundUnusable; }
   bool foundUnusable = false;
 
-  bool WriteDefault(const char* text) override {
+  bool WriteCommand(const char* text) override {
     if (!open) return false;
     writes.push_back(text);
     if (writesFail) return false;
@@ -89,15 +89,39 @@ class FakeMenuStore : public MenuStore {
     return true;
   }
 
-  // A command of the form CommandFor writes, for any path, is removed.
+  // A command of the form CommandFor writes, for any path, is ours and
+  // removed.
   std::vector<std::string> removals;
-  bool RemoveStaleCommand(const std::string& stored) override {
-    if (!open || !IsExplorerCommand(stored)) return false;
-    removals.push_back(stored);
+  bool removalsFail = false;
+  bool IsOwnCommand(const std::string& stored) const override { return IsExplorerCommand(stored); }
+  bool RemoveCommand() override {
+    if (!open || removalsFail) return false;
+    removals.push_back(value);
     kind = Kind::Missing;
     value.clear();
     return true;
   }
+
+  // Whether the file manager that reads it is installed; an entry that may
+  // only be opened where it exists.
+  bool installed = true;
+  bool ReaderInstalled() const override { return installed; }
+  bool OpenExisting() override { return kind != Kind::Missing && Open(); }
+
+  // The user's wish for no menu, and whether recording it works.
+  bool refused = false;
+  bool recordingFails = false;
+  bool MenuRefused() override { return refused; }
+  bool RecordMenuRefused(bool wish) override {
+    if (recordingFails) return false;
+    refused = wish;
+    return true;
+  }
+  std::string SettingPlace() const override { return "the settings"; }
+  std::string name = "Explorer";
+  std::string Name() const override { return name; }
+  std::string refusal = "the path can't be written";
+  std::string RefusalReason() const override { return refusal; }
 
   bool CommandFor(const char* path, std::string* command) override {
     if (!pathRegistrable) return false;

@@ -29,32 +29,58 @@ TEST(ExplorerMenuInstaller, FirstStartCreatesTheCommandAndSaysSo) {
   EXPECT_FALSE(store.open);  // closed at the end
 }
 
-// On Linux one notice names each file manager's entry that was added or
-// updated, in the words of its desktop, and never speaks of Explorer.
-TEST(ExplorerMenuInstaller, FileManagerMenusAreToldInOneNoticeNamingEach) {
+// The file managers' entries beside a Linux store: Dolphin's own, Caja's,
+// one whose format cannot carry the path (Nemo), one whose place cannot be
+// had (Thunar), and one of a file manager that is not installed.
+struct FileManagerMenus {
+  FileManagerMenus() {
+    store.storeKind = MenuStore::Kind::FileManagerMenu;
+    store.name = "Dolphin";
+    store.placement = "Dolphin: right-click a folder -> Sonaudit";
+    scripts.name = "Caja";
+    scripts.placement = "Caja: right-click a folder -> Scripts -> Sonaudit";
+    refused.pathRegistrable = false;
+    refused.name = "Nemo";
+    refused.refusal = "Nemo can't run a program whose path holds a '%'";
+    refused.placement = "Nemo: right-click a folder -> Sonaudit";
+    closed.canOpen = false;
+    closed.name = "Thunar";
+    closed.placement = "Thunar: right-click a folder -> Sonaudit";
+    absent.installed = false;
+    absent.name = "PCManFM-Qt";
+    absent.placement = "PCManFM-Qt: right-click a folder -> Sonaudit";
+    store.otherEntries = {&scripts, &refused, &closed, &absent};
+  }
   FakeMenuStore store;
-  store.storeKind = MenuStore::Kind::FileManagerMenu;
-  store.placement = "Dolphin: right-click a folder -> Sonaudit";
   FakeMenuStore scripts;
-  scripts.placement = "Caja: right-click a folder -> Scripts -> Sonaudit";
-  FakeMenuStore refused;  // a path its format cannot carry: nothing written, nothing said
-  refused.pathRegistrable = false;
-  refused.placement = "Nemo: right-click a folder -> Sonaudit";
-  FakeMenuStore closed;  // its folder cannot be had
-  closed.canOpen = false;
-  closed.placement = "Thunar: right-click a folder -> Sonaudit";
-  store.otherEntries = {&scripts, &refused, &closed};
+  FakeMenuStore refused;
+  FakeMenuStore closed;
+  FakeMenuStore absent;
+};
+
+// On Linux one notice names each file manager's entry that was added or
+// updated, in the words of its desktop, and those that could not be written
+// with the reason; it never speaks of Explorer. A file manager that is not
+// installed gets no entry and no word.
+TEST(ExplorerMenuInstaller, FileManagerMenusAreToldInOneNoticeNamingEach) {
+  FileManagerMenus menus;
+  FakeMenuStore& store = menus.store;
+  FakeMenuStore& scripts = menus.scripts;
+  const std::string notWritten =
+      std::string(ExplorerMenuInstaller::kNotWrittenMenusText) + "  - Nemo: " + menus.refused.refusal + "\n";
 
   ExplorerMenuInstaller::Install(store);
   ASSERT_EQ(1u, store.notices.size());
   EXPECT_EQ(std::string(ExplorerMenuInstaller::kAddedMenusText) + "  - " + store.placement + "\n  - " +
-                scripts.placement + "\n" + ExplorerMenuInstaller::kMenusClosingText,
+                scripts.placement + "\n" + notWritten + ExplorerMenuInstaller::kMenusClosingText,
             store.notices[0].text);
   EXPECT_EQ(std::string::npos, store.notices[0].text.find("Explorer"));
+  EXPECT_EQ(std::string::npos, store.notices[0].text.find("\n run"));  // no stray space starts a line
   EXPECT_TRUE(scripts.notices.empty());  // the store tells, not its entries
-  EXPECT_TRUE(refused.writes.empty());
-  EXPECT_EQ(1, refused.closes);
+  EXPECT_TRUE(menus.refused.writes.empty());
+  EXPECT_EQ(1, menus.refused.closes);
   EXPECT_FALSE(scripts.open);
+  EXPECT_EQ(0, menus.absent.opens);
 
   // The program moved: only the entries that changed are named, as updated;
   // one added since (a file manager installed later) as added.
@@ -63,14 +89,118 @@ TEST(ExplorerMenuInstaller, FileManagerMenusAreToldInOneNoticeNamingEach) {
   ExplorerMenuInstaller::Install(store);
   ASSERT_EQ(2u, store.notices.size());
   EXPECT_EQ(std::string(ExplorerMenuInstaller::kAddedMenusText) + "  - " + scripts.placement + "\n" +
-                ExplorerMenuInstaller::kUpdatedMenusText + "  - " + store.placement + "\n" +
+                ExplorerMenuInstaller::kUpdatedMenusText + "  - " + store.placement + "\n" + notWritten +
                 ExplorerMenuInstaller::kMenusClosingText,
             store.notices[1].text);
 
-  // Nothing changed: nothing said.
+  // Nothing changed: nothing said, not even of the entry that cannot be
+  // written.
   ExplorerMenuInstaller::Install(store);
   EXPECT_EQ(2u, store.notices.size());
   EXPECT_EQ(2u, scripts.writes.size());
+
+  // With no file manager installed, nothing is written and nothing said.
+  FileManagerMenus none;
+  for (FakeMenuStore* entry : {&none.store, &none.scripts, &none.refused, &none.closed}) entry->installed = false;
+  ExplorerMenuInstaller::Install(none.store);
+  EXPECT_TRUE(none.store.notices.empty());
+  for (FakeMenuStore* entry : {&none.store, &none.scripts, &none.refused, &none.closed, &none.absent})
+    EXPECT_EQ(0, entry->opens) << entry->name;
+}
+
+// --remove-menu takes this program's entries away, every file manager's,
+// installed or not, and only ours; it creates nothing where there was
+// nothing, and records the wish. --add-menu clears the wish and writes the
+// entries of the installed file managers, saying what was written, what
+// could not be and why; asked again, it says all is current.
+TEST(ExplorerMenuInstaller, RemoveTakesOnlyOursEverywhereAndAddBringsItBack) {
+  FileManagerMenus menus;
+  menus.closed.canOpen = true;
+  ExplorerMenuInstaller::Install(menus.store);
+  menus.absent.kind = FakeMenuStore::Kind::Text;  // written before its file manager was removed
+  menus.absent.value = "\"/old/sonaudit\" \"%1\"";
+  menus.refused.kind = FakeMenuStore::Kind::Text;  // someone else's
+  menus.refused.value = "nemo-tool %F";
+  menus.scripts.removalsFail = true;
+
+  std::string text;
+  EXPECT_FALSE(ExplorerMenuInstaller::Remove(menus.store, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kMenuTakenAwayText +
+                "  - Dolphin\n  - Thunar\n  - PCManFM-Qt\n" + ExplorerMenuInstaller::kMenuNotRemovedText +
+                "  - Caja\n" + ExplorerMenuInstaller::kRefusalRecordedText,
+            text);
+  EXPECT_EQ(FakeMenuStore::Kind::Missing, menus.store.kind);
+  EXPECT_EQ("nemo-tool %F", menus.refused.value);
+  EXPECT_TRUE(menus.store.refused);
+  EXPECT_TRUE(menus.store.notices.size() == 1u) << "the answer is the caller's to print";
+
+  // Nothing of ours left: said so; a missing place is never created.
+  menus.scripts.removalsFail = false;
+  menus.scripts.kind = FakeMenuStore::Kind::Missing;
+  const int opensBefore = menus.scripts.opens;
+  EXPECT_TRUE(ExplorerMenuInstaller::Remove(menus.store, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kNoMenuFoundText +
+                ExplorerMenuInstaller::kRefusalRecordedText,
+            text);
+  EXPECT_EQ(opensBefore, menus.scripts.opens);
+
+  // The wish cannot be recorded: said, with the place, and a failure.
+  menus.store.recordingFails = true;
+  EXPECT_FALSE(ExplorerMenuInstaller::Remove(menus.store, &text));
+  EXPECT_NE(std::string::npos, text.find("I couldn't record your wish in the settings,")) << text;
+  menus.store.recordingFails = false;
+
+  EXPECT_TRUE(ExplorerMenuInstaller::Add(menus.store, &text));
+  EXPECT_FALSE(menus.store.refused);
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kAddedMenusText + "  - " + menus.store.placement +
+                "\n  - " + menus.scripts.placement + "\n  - " + menus.closed.placement + "\n" +
+                ExplorerMenuInstaller::kNotWrittenMenusText + "  - Nemo: " + menus.refused.refusal + "\n" +
+                ExplorerMenuInstaller::kMenusClosingText,
+            text);
+  EXPECT_EQ(FakeMenuStore::Kind::Missing, menus.absent.kind) << "not installed: not written";
+  EXPECT_TRUE(ExplorerMenuInstaller::Add(menus.store, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kNotWrittenMenusText + "  - Nemo: " +
+                menus.refused.refusal + "\n" + ExplorerMenuInstaller::kMenusClosingText,
+            text);
+
+  // A place that cannot be written is named, and the request fails.
+  menus.closed.canOpen = false;
+  menus.refused.installed = false;
+  EXPECT_FALSE(ExplorerMenuInstaller::Add(menus.store, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kNotOpenedMenusText + "  - Thunar\n", text);
+
+  // The wish cannot be cleared: nothing is written.
+  menus.store.refused = true;
+  menus.store.recordingFails = true;
+  menus.store.kind = FakeMenuStore::Kind::Missing;
+  EXPECT_FALSE(ExplorerMenuInstaller::Add(menus.store, &text));
+  EXPECT_EQ(FakeMenuStore::Kind::Missing, menus.store.kind);
+  EXPECT_EQ("Sonaudit: I couldn't remove the settings,\nwhich asks that no start add the menu entry; nothing was "
+            "written.\n",
+            text);
+}
+
+// With no file manager installed --add-menu says so, naming those it knows;
+// on Windows, all current, it says so too.
+TEST(ExplorerMenuInstaller, AddSaysWhenThereIsNothingToAddTo) {
+  FileManagerMenus none;
+  for (FakeMenuStore* entry : {&none.store, &none.scripts, &none.refused, &none.closed}) entry->installed = false;
+  std::string text;
+  EXPECT_TRUE(ExplorerMenuInstaller::Add(none.store, &text));
+  EXPECT_EQ("Sonaudit: None of the file managers that get a 'Sonaudit' entry is installed\n"
+            "(Dolphin, Caja, Nemo, Thunar, PCManFM-Qt), so nothing was written.\n",
+            text);
+
+  FakeMenuStore explorer;
+  EXPECT_TRUE(ExplorerMenuInstaller::Add(explorer, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + kCreated, text);
+  EXPECT_TRUE(explorer.notices.empty()) << "no message box: the answer is printed";
+  EXPECT_TRUE(ExplorerMenuInstaller::Add(explorer, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kMenuCurrentText, text);
+  EXPECT_TRUE(ExplorerMenuInstaller::Remove(explorer, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kMenuTakenAwayText + "  - Explorer\n" +
+                ExplorerMenuInstaller::kRefusalRecordedText,
+            text);
 }
 
 TEST(ExplorerMenuInstaller, SecondStartWritesAndShowsNothing) {

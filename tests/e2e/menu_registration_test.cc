@@ -1,6 +1,7 @@
-// The folder menu command each start registers: in the registry of the Wine
-// prefix for the Windows build, in the sandbox's service-menu file for the
-// Linux build. Never the real user's registry or home.
+// The folder menu command: registered by a run a person starts (the terminal
+// tests cover that start) and by --add-menu, in the registry of the Wine
+// prefix for the Windows build, in the sandbox's home for the Linux build;
+// never by a run nobody sat at. Never the real user's registry or home.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,9 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
+#include "common/tree_snapshot.h"
 #include "common/wavpack_fixture.h"
+#include "e2e/loopback_ssh_server.h"
 #include "e2e/own_mount_namespace.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
@@ -92,7 +95,10 @@ std::string RegFileString(const std::string& text) {
 
 // Every run of the program under test registers the same command, so the
 // cases that change the value run in this one test, one after the other, in
-// a registry of its own that the tests running beside it do not write.
+// a registry of its own that the tests running beside it do not write. A run
+// that nobody sat at (here: input from /dev/null) writes nothing; --add-menu
+// writes, and --remove-menu takes the command away, for good, until
+// --add-menu.
 TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
   RunSandbox sandbox;
@@ -101,16 +107,35 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
       "REG_SZ    \"" + PathForProgram(ProgramUnderTest().command.back()) + "\" \"%1\"";
 
   RunInWinePrefix({"wine", "reg", "delete", "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit", "/f"});
-  EXPECT_EQ(sandbox.Run({PathForProgram(sandbox.Files())}).exitStatus, kNothingCheckedStatus);
+  const ProgramResult unattended = sandbox.Run({PathForProgram(sandbox.Files())});
+  EXPECT_EQ(unattended.exitStatus, kNothingCheckedStatus);
+  EXPECT_EQ("", unattended.err);
+  EXPECT_EQ(StoredCommand(), "");
+  const ProgramResult added = sandbox.Run({"--add-menu"});
+  EXPECT_EQ(0, added.exitStatus) << added.out << added.err;
+  EXPECT_EQ(0u, added.out.find("Sonaudit: I've created an Explorer shell extension for you.")) << added.out;
   EXPECT_EQ(StoredCommand(), expected);
 
   // Another place, or a value of another type holding the same text: rewritten as REG_SZ.
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\old\\sonaudit.exe\" \"%1\"", "/f"});
-  sandbox.Run({PathForProgram(sandbox.Files())});
+  sandbox.Run({"--add-menu"});
   EXPECT_EQ(StoredCommand(), expected);
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_EXPAND_SZ", "/d", expected.substr(10), "/f"});
-  sandbox.Run({PathForProgram(sandbox.Files())});
+  sandbox.Run({"--add-menu"});
   EXPECT_EQ(StoredCommand(), expected);
+
+  // Taken away: the command and its menu item go, the wish is kept.
+  const ProgramResult removed = sandbox.Run({"--remove-menu"});
+  EXPECT_EQ(0, removed.exitStatus) << removed.out << removed.err;
+  EXPECT_EQ("Sonaudit: I've removed 'Sonaudit' from the folder menu of:\n  - Explorer\n"
+            "No start of the program adds it again until you run 'sonaudit --add-menu'.\n",
+            removed.out);
+  EXPECT_EQ(StoredCommand(), "");
+  EXPECT_NE(RunInWinePrefix({"wine", "reg", "query", "HKCU\\Software\\Sonaudit\\FolderMenu"}).out.find("off"),
+            std::string::npos);
+  sandbox.Run({"--add-menu"});
+  EXPECT_EQ(StoredCommand(), expected);
+  EXPECT_NE(0, RunInWinePrefix({"wine", "reg", "query", "HKCU\\Software\\Sonaudit"}).exitStatus);
 
   // A copy in a folder named in other scripts registers a command that names
   // it whole: the ANSI code page would have turned those letters into '?',
@@ -121,9 +146,8 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
   chmod(copy.c_str(), 0755);
   const std::string wanted = "@=\"" + RegFileString("\"" + PathForProgram(copy) + "\" \"%1\"") + "\"";
-  const ProgramResult result =
-      RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
-  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.out << result.err;
+  const ProgramResult result = RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"})));
+  EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
   const std::string exported = ExportedCommandKey(sandbox.Root() + "/command.reg");
   EXPECT_NE(exported.find(wanted), std::string::npos) << exported;
 }
@@ -142,30 +166,42 @@ TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
   const std::string copy = folder + "/sonaudit.exe";
   WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
   chmod(copy.c_str(), 0755);
-  auto RunCopy = [&] {
-    return RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
-  };
+  auto RunCopy = [&] { return RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"}))); };
 
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\old\\sonaudit.exe\" \"%1\"", "/f"});
   const ProgramResult removing = RunCopy();
-  EXPECT_EQ(kNothingCheckedStatus, removing.exitStatus) << removing.err;
-  EXPECT_NE(std::string::npos, removing.err.find("I've removed the Explorer shell extension.")) << removing.err;
-  EXPECT_EQ(removing.err.find("I've removed"), removing.err.rfind("I've removed")) << "told once: " << removing.err;
-  EXPECT_EQ(std::string::npos, removing.err.find("I've created")) << removing.err;
+  EXPECT_EQ(0, removing.exitStatus) << removing.err;
+  EXPECT_NE(std::string::npos, removing.out.find("I've removed the Explorer shell extension.")) << removing.out;
+  EXPECT_EQ(removing.out.find("I've removed"), removing.out.rfind("I've removed")) << "told once: " << removing.out;
+  EXPECT_EQ(std::string::npos, removing.out.find("I've created")) << removing.out;
   EXPECT_EQ(std::string::npos, StoredCommand().find("old")) << "the older copy's command is gone";
 
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "notepad.exe \"%1\"", "/f"});
   const ProgramResult keeping = RunCopy();
-  EXPECT_EQ(std::string::npos, keeping.err.find("I've removed")) << keeping.err;
+  EXPECT_EQ(std::string::npos, keeping.out.find("I've removed")) << keeping.out;
   EXPECT_EQ("REG_SZ    notepad.exe \"%1\"", StoredCommand());
+}
+
+// A folder for the PATH with stand-ins for the named file managers, which
+// makes them "installed" for the program.
+std::string FileManagersFolder(const RunSandbox& sandbox, const std::vector<const char*>& programs) {
+  const std::string bin = sandbox.Root() + "/file-managers";
+  mkdir(bin.c_str(), 0755);
+  for (const char* program : programs) {
+    WriteWholeFile(bin + "/" + program, "#!/bin/sh\n");
+    chmod((bin + "/" + program).c_str(), 0755);
+  }
+  return bin;
 }
 
 TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the service menu belongs to the Linux build";
   RunSandbox sandbox;
-  const ProgramResult first = sandbox.Run({sandbox.Files()});
-  EXPECT_EQ(first.exitStatus, kNothingCheckedStatus);
-  EXPECT_NE(first.err.find(kCreated), std::string::npos) << first.err;
+  ProgramRun settings = sandbox.RunSettings({"--add-menu"});
+  settings.environment.push_back("PATH=" + FileManagersFolder(sandbox, {"dolphin"}));
+  const ProgramResult first = RunProgram(settings);
+  EXPECT_EQ(first.exitStatus, 0);
+  EXPECT_NE(first.out.find(kCreated), std::string::npos) << first.out;
 
   const std::string menu = sandbox.Home() + "/.local/share/kio/servicemenus/sonaudit.desktop";
   struct stat status;
@@ -174,9 +210,8 @@ TEST(MenuRegistration, LinuxWritesTheServiceMenuAndTellsOnlyOnAChange) {
   const std::string file = ReadWholeFile(menu);
   EXPECT_NE(file.find("\"" + ProgramUnderTest().command.back() + "\" %F"), std::string::npos) << file;
 
-  const ProgramResult second = sandbox.Run({sandbox.Files()});
-  EXPECT_EQ(second.err.find(kCreated), std::string::npos) << second.err;
-  EXPECT_EQ(second.err.find(kUpdated), std::string::npos) << second.err;
+  const ProgramResult second = RunProgram(settings);
+  EXPECT_EQ("Sonaudit: 'Sonaudit' is in the folder menu already, up to date.\n", second.out);
   EXPECT_EQ(ReadWholeFile(menu), file);
 }
 
@@ -212,43 +247,45 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
     WriteWholeFile(bin + "/" + program, "#!/bin/sh\n");
     chmod((bin + "/" + program).c_str(), 0755);
   };
-  ProgramRun settings = sandbox.RunSettings({sandbox.Files()});
+  ProgramRun settings = sandbox.RunSettings({"--add-menu"});
   // The stand-ins alone: the machine's own file managers play no part.
   settings.environment.push_back("PATH=" + bin);
   auto Entry = [&sandbox](const FileManagerFile& manager) { return sandbox.Home() + manager.file; };
+  const std::string dolphin = sandbox.Home() + "/.local/share/kio/servicemenus/sonaudit.desktop";
 
-  // Two installed: their entries and Dolphin's, named in one notice.
+  // Two installed: their entries alone, named in one answer; not Dolphin's.
   Install("nautilus");
   Install("thunar");
   const ProgramResult first = RunProgram(settings);
-  EXPECT_EQ(kNothingCheckedStatus, first.exitStatus);
-  EXPECT_EQ(0u, first.err.find(std::string("Sonaudit: ") + kCreated)) << first.err;
-  EXPECT_NE(std::string::npos, first.err.find("Dolphin: right-click a folder -> Sonaudit\n")) << first.err;
-  EXPECT_EQ(std::string::npos, first.err.find(kUpdated)) << first.err;
+  EXPECT_EQ(0, first.exitStatus);
+  EXPECT_EQ(0u, first.out.find(std::string("Sonaudit: ") + kCreated)) << first.out;
+  EXPECT_EQ(std::string::npos, first.out.find("Dolphin")) << first.out;
+  EXPECT_EQ("missing", Identity(dolphin));
+  EXPECT_EQ(std::string::npos, first.out.find(kUpdated)) << first.out;
   for (const FileManagerFile& manager : kFileManagers) {
     const bool installed = std::string(manager.program) == "nautilus" || std::string(manager.program) == "thunar";
-    EXPECT_EQ(installed, first.err.find(manager.named) != std::string::npos) << manager.program << first.err;
+    EXPECT_EQ(installed, first.out.find(manager.named) != std::string::npos) << manager.program << first.out;
     EXPECT_EQ(installed, Identity(Entry(manager)) != "missing") << manager.program;
   }
   EXPECT_NE(std::string::npos, ReadWholeFile(Entry(kFileManagers[0])).find("'" + ProgramUnderTest().command.back() + "'"));
   // An open Thunar reads its actions only when it starts again.
-  EXPECT_NE(std::string::npos, first.err.find("'thunar -q'")) << first.err;
+  EXPECT_NE(std::string::npos, first.out.find("'thunar -q'")) << first.out;
 
-  // A second start writes nothing and says nothing.
+  // Asked again, nothing is written.
   std::vector<std::string> before;
   for (const FileManagerFile& manager : kFileManagers) before.push_back(Identity(Entry(manager)));
   const ProgramResult second = RunProgram(settings);
-  EXPECT_EQ("", second.err);
+  EXPECT_EQ("Sonaudit: 'Sonaudit' is in the folder menu already, up to date.\n", second.out);
   for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i], Identity(Entry(kFileManagers[i])));
 
-  // The others installed later: added at the next start, and only they.
-  for (const char* program : {"caja", "nemo", "pcmanfm-qt"}) Install(program);
+  // The others installed later: added, and only they.
+  for (const char* program : {"dolphin", "caja", "nemo", "pcmanfm-qt"}) Install(program);
   const ProgramResult third = RunProgram(settings);
-  EXPECT_EQ(std::string::npos, third.err.find(kUpdated)) << third.err;
-  EXPECT_EQ(std::string::npos, third.err.find("Dolphin")) << third.err;
+  EXPECT_EQ(std::string::npos, third.out.find(kUpdated)) << third.out;
+  EXPECT_NE(std::string::npos, third.out.find("Dolphin")) << third.out;
   for (const FileManagerFile& manager : kFileManagers) {
     const bool added = std::string(manager.program) != "nautilus" && std::string(manager.program) != "thunar";
-    EXPECT_EQ(added, third.err.find(manager.named) != std::string::npos) << manager.program << third.err;
+    EXPECT_EQ(added, third.out.find(manager.named) != std::string::npos) << manager.program << third.out;
   }
 
   // The program moved: every entry is updated to the new place.
@@ -256,11 +293,11 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
   ASSERT_EQ(0, mkdir((sandbox.Root() + "/moved place").c_str(), 0755));
   WriteWholeFile(moved, ReadWholeFile(ProgramUnderTest().command.back()));
   chmod(moved.c_str(), 0755);
-  const ProgramResult fourth = RunCommand({moved}, settings);
-  EXPECT_EQ(0u, fourth.err.find(std::string("Sonaudit: ") + kUpdated)) << fourth.err;
-  EXPECT_NE(std::string::npos, fourth.err.find("Dolphin")) << fourth.err;
+  const ProgramResult fourth = RunCommand({moved, "--add-menu"}, settings);
+  EXPECT_EQ(0u, fourth.out.find(std::string("Sonaudit: ") + kUpdated)) << fourth.out;
+  EXPECT_NE(std::string::npos, fourth.out.find("Dolphin")) << fourth.out;
   for (const FileManagerFile& manager : kFileManagers) {
-    EXPECT_NE(std::string::npos, fourth.err.find(manager.named)) << manager.program << fourth.err;
+    EXPECT_NE(std::string::npos, fourth.out.find(manager.named)) << manager.program << fourth.out;
     EXPECT_NE(std::string::npos, ReadWholeFile(Entry(manager)).find(moved)) << manager.program;
   }
 
@@ -269,7 +306,8 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
   for (int round = 0; round < 3; ++round) {
     for (const FileManagerFile& manager : kFileManagers) unlink(Entry(manager).c_str());
     std::vector<std::thread> instances;
-    for (int i = 0; i < 4; ++i) instances.emplace_back([&moved, &settings] { RunCommand({moved}, settings); });
+    for (int i = 0; i < 4; ++i)
+      instances.emplace_back([&moved, &settings] { RunCommand({moved, "--add-menu"}, settings); });
     for (std::thread& instance : instances) instance.join();
     for (const FileManagerFile& manager : kFileManagers) {
       const std::string file = ReadWholeFile(Entry(manager));
@@ -300,11 +338,14 @@ TEST(MenuRegistration, LinuxDolphinsEntryOpensATerminalWithOrWithoutDebiansTermi
                                 "\nmount -t tmpfs -o size=1m tmpfs /usr/local/bin\n"
                                 "printf '#!/bin/sh\\n' > /usr/local/bin/x-terminal-emulator\n"
                                 "chmod 755 /usr/local/bin/x-terminal-emulator";
+  ProgramRun adding = sandbox.RunSettings({"--add-menu"});
+  const char* path = getenv("PATH");
+  adding.environment.push_back("PATH=" + FileManagersFolder(sandbox, {"dolphin"}) + ":" + (path != nullptr ? path : ""));
   std::vector<std::string> written;
   for (const std::string* setting : {&hidden, &installed}) {
     unlink(menu.c_str());
-    const ProgramResult result = RunInOwnMountNamespace(*setting, "", sandbox.RunSettings({sandbox.Files()}));
-    EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.err;
+    const ProgramResult result = RunInOwnMountNamespace(*setting, "", adding);
+    EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
     written.push_back(ReadWholeFile(menu));
   }
   EXPECT_EQ(written[0], written[1]);
@@ -326,8 +367,8 @@ TEST(MenuRegistration, LinuxDolphinsEntryOpensATerminalWithOrWithoutDebiansTermi
   EXPECT_EQ(expected, ReadWholeFile(record + ".terminal"));
 }
 
-// Root run with a user's HOME (sudo -E): nothing is written there, nothing
-// announced.
+// Root run with a user's HOME (sudo -E), even asked with --add-menu: nothing
+// is written there, and the answer names what could not be written.
 TEST(MenuRegistration, LinuxRootWritesNothingIntoAnotherUsersHome) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the file managers' entries belong to the Linux build";
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the home to another user";
@@ -339,12 +380,52 @@ TEST(MenuRegistration, LinuxRootWritesNothingIntoAnotherUsersHome) {
     WriteWholeFile(bin + "/" + manager.program, "#!/bin/sh\n");
     chmod((bin + "/" + manager.program).c_str(), 0755);
   }
-  ProgramRun settings = sandbox.RunSettings({sandbox.Files()});
+  ProgramRun settings = sandbox.RunSettings({"--add-menu"});
   settings.environment.push_back("PATH=" + bin);
   const ProgramResult result = RunProgram(settings);
-  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.err;
-  EXPECT_EQ("", result.err);
+  EXPECT_EQ(kAbortStatus, result.exitStatus) << result.out << result.err;
+  EXPECT_EQ(0u, result.out.find("Sonaudit: I couldn't write to the place of the folder menu")) << result.out;
   EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(sandbox.Home()));
+}
+
+// No person started these runs: from cron (no terminal; output to a file or
+// a mail) and over SSH (`ssh host sonaudit ...`, as GNU parallel runs its
+// jobs), with every file manager installed. They leave the home exactly as
+// it was: no entry, no folder, no notice. The SSH server is the test's own,
+// on the loopback interface, and lets in only the user running the test,
+// which sshd allows for root.
+TEST(MenuRegistration, LinuxRunsNobodyStartedLeaveTheHomeAsItWas) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the file managers' entries belong to the Linux build";
+  RunSandbox sandbox;
+  const std::string bin =
+      FileManagersFolder(sandbox, {"dolphin", "nautilus", "caja", "nemo", "thunar", "pcmanfm-qt"});
+  ASSERT_EQ(0, symlink(ProgramUnderTest().command.back().c_str(), (bin + "/sonaudit").c_str()));
+  WriteWavpackFixture(sandbox.FilePath("a.wv"), FixtureShape());
+  const std::map<std::string, std::string> before = SnapshotTree(sandbox.Home());
+
+  ProgramRun cron = sandbox.RunSettings({sandbox.Files()});
+  cron.environment.push_back("PATH=" + bin);
+  const ProgramResult fromCron = RunProgram(cron);
+  EXPECT_EQ(0, fromCron.exitStatus) << fromCron.out << fromCron.err;
+  EXPECT_EQ("", fromCron.err);
+  EXPECT_NE(std::string::npos, fromCron.out.find("File checks out.")) << fromCron.out;
+  EXPECT_EQ(before, SnapshotTree(sandbox.Home())) << "a run from cron wrote into the home";
+
+  if (geteuid() != 0) GTEST_SKIP() << "sshd lets the test's user in only when it runs as root";
+  const std::string serverFolder = sandbox.Root() + "/sshd";
+  ASSERT_EQ(0, mkdir(serverFolder.c_str(), 0700));
+  const std::vector<std::string> session = {"PATH=" + bin + ":/usr/bin:/bin", "HOME=" + sandbox.Home(),
+                                            "TMPDIR=" + sandbox.Temp()};
+  LoopbackSshServer server(serverFolder, {"127.0.0.1"}, session);
+  const std::string clientConfig = sandbox.Root() + "/ssh_config";  // outside the home
+  server.WriteClientConfig(clientConfig, {{"host2", "127.0.0.1"}});
+  ProgramRun ssh = sandbox.RunSettings({});
+  ssh.unset.push_back("SSH_AUTH_SOCK");
+  const ProgramResult overSsh = RunCommand({"ssh", "-F", clientConfig, "host2", "sonaudit", sandbox.Files()}, ssh);
+  EXPECT_EQ(0, overSsh.exitStatus) << overSsh.out << overSsh.err;
+  EXPECT_EQ(std::string::npos, overSsh.err.find("Sonaudit:")) << overSsh.err;
+  EXPECT_NE(std::string::npos, overSsh.out.find("File checks out.")) << overSsh.out;
+  EXPECT_EQ(before, SnapshotTree(sandbox.Home())) << "a run over SSH wrote into the home";
 }
 
 }  // namespace

@@ -18,41 +18,33 @@ namespace {
 
 const int kInstances = 4;
 
-std::string Fixture(const ScratchFolder& workshop, const char* name, StoredMd5 md5) {
-  FixtureShape shape;
-  shape.frames = 4410;
-  shape.md5 = md5;
-  return ReadWholeFile(WriteWavpackFixture(workshop.Path() + "/" + name, shape).path);
-}
-
-// Starts the program on each folder at once, each in its own thread, and
-// waits for all of them.
-std::vector<ProgramResult> RunTogether(const RunSandbox& sandbox, const std::vector<std::string>& folders) {
-  std::vector<ProgramResult> results(folders.size());
+// Starts the program with the same settings several times at once, each in
+// its own thread, and waits for all of them.
+std::vector<ProgramResult> RunTogether(const ProgramRun& settings) {
+  std::vector<ProgramResult> results(kInstances);
   std::vector<std::thread> runs;
-  for (size_t i = 0; i < folders.size(); ++i)
-    runs.emplace_back([&, i] { results[i] = sandbox.Run({PathForProgram(folders[i])}); });
+  for (int i = 0; i < kInstances; ++i) runs.emplace_back([&, i] { results[i] = RunProgram(settings); });
   for (std::thread& run : runs) run.join();
   return results;
 }
 
 // Each instance writes the menu entry when it finds it missing or different:
 // through a temporary name in the same folder, renamed over the entry, so
-// that a file manager (or the next instance) never reads half a file.
+// that a file manager (or the next instance) never reads half a file. Here
+// the instances are --add-menu's (a run nobody sat at writes no entry), with
+// Dolphin installed.
 TEST(ParallelRuns, InstancesStartedTogetherLeaveOneWholeMenuEntry) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the registry value is one write; the entry file is Linux's";
-  ScratchFolder workshop;
-  const std::string good = Fixture(workshop, "good.wv", StoredMd5::Correct);
   RunSandbox sandbox;
-  std::vector<std::string> folders;
-  for (int i = 0; i < kInstances; ++i) {
-    folders.push_back(sandbox.Files() + "/Album " + std::to_string(i));
-    ASSERT_EQ(0, mkdir(folders.back().c_str(), 0755));
-    WriteWholeFile(folders.back() + "/01.wv", good);
-  }
+  const std::string bin = sandbox.Root() + "/file-managers";
+  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+  WriteWholeFile(bin + "/dolphin", "#!/bin/sh\n");
+  chmod((bin + "/dolphin").c_str(), 0755);
+  ProgramRun settings = sandbox.RunSettings({"--add-menu"});
+  settings.environment.push_back("PATH=" + bin);
   const std::string menus = sandbox.Home() + "/.local/share/kio/servicemenus";
   const std::string entry = menus + "/sonaudit.desktop";
-  ASSERT_EQ(0, sandbox.Run({folders[0]}).exitStatus);
+  ASSERT_EQ(0, RunProgram(settings).exitStatus);
   const std::string whole = ReadWholeFile(entry);
   ASSERT_NE(std::string::npos, whole.find("Exec="));
 
@@ -64,7 +56,7 @@ TEST(ParallelRuns, InstancesStartedTogetherLeaveOneWholeMenuEntry) {
     } else {
       WriteWholeFile(entry, "[Desktop Entry]\nType=Service\n");
     }
-    for (const ProgramResult& result : RunTogether(sandbox, folders)) EXPECT_EQ(0, result.exitStatus) << result.err;
+    for (const ProgramResult& result : RunTogether(settings)) EXPECT_EQ(0, result.exitStatus) << result.out;
     EXPECT_EQ(whole, ReadWholeFile(entry));
     EXPECT_EQ(std::vector<std::string>{"sonaudit.desktop"}, ScratchFolder::NamesIn(menus)) << "a temporary file left";
   }

@@ -373,11 +373,10 @@ TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   std::sort(listedReports.begin(), listedReports.end());
   EXPECT_EQ(expectedListing, listedReports);
 
-  // Outside the archive the instances wrote the one menu entry, whole, as a
-  // lone run writes it, and nothing in the temporary folder.
-  RunSandbox lone;
-  ASSERT_EQ(kNothingCheckedStatus, lone.Run({lone.Files()}).exitStatus);
-  EXPECT_EQ(SnapshotTree(lone.Home() + "/.local"), SnapshotTree(sandbox_.Home() + "/.local"));
+  // Outside the archive the instances wrote nothing: no folder-menu entry
+  // in the home (no person started them), nothing in the temporary folder.
+  EXPECT_NE(0, access((sandbox_.Home() + "/.local").c_str(), F_OK)) << "a menu entry written by a job";
+  EXPECT_NE(0, access((sandbox_.Home() + "/.config").c_str(), F_OK)) << "a menu entry written by a job";
   EXPECT_EQ(std::vector<std::string>(), ScratchFolder::NamesIn(sandbox_.Temp()));
 
   // The same command resumed with the same joblog starts nothing.

@@ -960,6 +960,61 @@ TEST_F(TerminalTest, InputFromElsewhereEndsWithoutWaiting) {
   ExpectSettingsRestored();
 }
 
+// A start at the terminal is a person's: it writes the folder menu, for the
+// file managers installed (here Nautilus alone: no Dolphin menu), and says
+// so on standard error. Once the menu is taken away (--remove-menu) no start
+// at the terminal writes it, until --add-menu brings it back.
+TEST_F(TerminalTest, AStartAtTheTerminalWritesTheMenuUntilItIsTakenAway) {
+  const std::string bin = sandbox_.Root() + "/file-managers";
+  ASSERT_EQ(0, mkdir(bin.c_str(), 0755));
+  WriteWholeFile(bin + "/nautilus", "#!/bin/sh\n");
+  chmod((bin + "/nautilus").c_str(), 0755);
+  const std::string path = "PATH=" + bin;
+  const std::string script = sandbox_.Home() + "/.local/share/nautilus/scripts/Sonaudit";
+  const std::string dolphin = sandbox_.Home() + "/.local/share/kio/servicemenus/sonaudit.desktop";
+  const std::string good = WriteFixture("good.wv", StoredMd5::Correct).path;
+  auto StartAndEnd = [&] {
+    TerminalSession session;
+    ProgramRun run = sandbox_.RunSettings({good});
+    run.environment.push_back(path);
+    ASSERT_TRUE(session.Start(run, TerminalSetup(), sandbox_.Root() + "/stderr.txt"));
+    ASSERT_TRUE(session.AwaitOutput(kPrompt, kRunSeconds)) << session.HowItEnded() << ":\n" << session.Shown();
+    ASSERT_TRUE(session.AwaitRawInput(kExitSeconds)) << session.HowItEnded();
+    session.Type("x");
+    ASSERT_TRUE(session.AwaitExit(kExitSeconds)) << "the key did not end the run";
+    EXPECT_TRUE(session.ExitedWith(0)) << session.HowItEnded();
+  };
+
+  StartAndEnd();
+  const std::string told = ReadWholeFile(sandbox_.Root() + "/stderr.txt");
+  EXPECT_EQ(0u, told.find("Sonaudit: I've added 'Sonaudit' to your file manager's folder menu:\n"
+                          "  - Files (Nautilus): right-click a folder -> Scripts -> Sonaudit\n"))
+      << told;
+  EXPECT_EQ(std::string::npos, told.find("Dolphin")) << told;
+  EXPECT_EQ(0, access(script.c_str(), X_OK));
+  EXPECT_NE(0, access(dolphin.c_str(), F_OK));
+
+  ProgramRun removing = sandbox_.RunSettings({"--remove-menu"});
+  removing.environment.push_back(path);
+  const ProgramResult removed = RunProgram(removing);
+  EXPECT_EQ(0, removed.exitStatus) << removed.out << removed.err;
+  EXPECT_EQ("Sonaudit: I've removed 'Sonaudit' from the folder menu of:\n  - Files (Nautilus)\n"
+            "No start of the program adds it again until you run 'sonaudit --add-menu'.\n",
+            removed.out);
+  EXPECT_NE(0, access(script.c_str(), F_OK));
+
+  StartAndEnd();
+  EXPECT_EQ("", ReadWholeFile(sandbox_.Root() + "/stderr.txt"));
+  EXPECT_NE(0, access(script.c_str(), F_OK)) << "a start wrote the menu the user took away";
+
+  ProgramRun adding = sandbox_.RunSettings({"--add-menu"});
+  adding.environment.push_back(path);
+  const ProgramResult added = RunProgram(adding);
+  EXPECT_EQ(0, added.exitStatus) << added.out << added.err;
+  EXPECT_EQ(0, access(script.c_str(), X_OK));
+  EXPECT_NE(0, access((sandbox_.Home() + "/.config/sonaudit/folder-menu").c_str(), F_OK));
+}
+
 // The Windows console window: the program writes its text there with the
 // wide console calls, so names in any script show whole whatever the code
 // page. Wine shows its console on the terminal it runs in, in UTF-8. (Its

@@ -235,15 +235,15 @@ TEST(UnattendedRun, OpensNoReportWindowOnTheDesktop) {
   EXPECT_NE(access(opened.c_str(), F_OK), 0) << "xdg-open was started for " << ReadWholeFile(opened);
 }
 
-// A first start (or the first after the program moved) where no one sits at
-// the console, as in a scheduled task: no box waits for a click; the notice
-// goes to standard error and the check runs.
-TEST(UnattendedRun, WindowsNoticeGoesToStandardErrorWithoutAConsole) {
-  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Linux notice is always on standard error";
+// A start where no one sits at the console, as in a scheduled task, even the
+// first of a copy in a new place: it writes no menu command, so no box waits
+// for a click and no notice is given; the check runs.
+TEST(UnattendedRun, WindowsWritesNoMenuWithoutAConsole) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Linux build's unattended runs are the menu tests'";
   RunSandbox sandbox;
   WriteWavpackFixture(sandbox.FilePath("a.wv"), ShortShape(StoredMd5::Correct));
-  // A copy in a folder of its own registers a command of its own: its first
-  // start always changes the stored one, whatever the tests beside this run.
+  // A copy in a folder of its own: a start that registered it would change
+  // the stored command, whatever the tests beside this run.
   const std::string copy = sandbox.Root() + "/moved/sonaudit.exe";
   ASSERT_EQ(mkdir((sandbox.Root() + "/moved").c_str(), 0755), 0);
   WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
@@ -251,9 +251,11 @@ TEST(UnattendedRun, WindowsNoticeGoesToStandardErrorWithoutAConsole) {
   const ProgramResult result =
       RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  EXPECT_NE(result.err.find("Sonaudit: I've "), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("Explorer shell extension"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("Sonaudit:"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find(" File checks out."), std::string::npos) << result.out;
+  const ProgramResult query =
+      RunInWinePrefix({"wine", "reg", "query", "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit\\command"});
+  EXPECT_EQ(query.out.find(PathForProgram(copy)), std::string::npos) << query.out;
 }
 
 }  // namespace

@@ -507,9 +507,8 @@ TEST_F(WindowsPaths, AProgramFolderWithAPercentSignIsNeverRegisteredAsIs) {
   chmod(copy.c_str(), 0755);
   const char key[] = "HKCU\\Software\\Classes\\Folder\\shell\\Sonaudit";
   RunInWinePrefix({"wine", "reg", "delete", key, "/f"});
-  const ProgramResult result =
-      RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({PathForProgram(sandbox.Files())})));
-  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus) << result.out << result.err;
+  const ProgramResult result = RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"})));
+  EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
   // Tests beside this one may register their own program meanwhile; none of
   // them lies in this folder.
   const ProgramResult query = RunInWinePrefix({"wine", "reg", "query", std::string(key) + "\\command"});

@@ -19,6 +19,7 @@
 #include "common/scripted_decoder.h"
 #include "check/check_pool.h"
 #include "common/scripted_decoders.h"
+#include "desktop/explorer_menu_installer.h"
 #include "log/console_style.h"
 
 namespace {
@@ -127,6 +128,101 @@ TEST_F(RunDriverTest, RegistersTheFolderCommandOnceAtStart) {
   Run({"/music/a.wv"});  // the second start finds it current
   EXPECT_EQ(menu.writes.size(), 1u);
   EXPECT_EQ(menu.notices.size(), 1u);
+}
+
+// The menu is written only in a run a person started at the console or
+// terminal: a script, cron or a run over SSH (either stream elsewhere)
+// touches nothing of it, and neither does any start once the user has taken
+// the menu away.
+TEST_F(RunDriverTest, RegistersTheFolderCommandOnlyForAPersonWhoWantsIt) {
+  struct Case {
+    const char* what;
+    bool output;
+    bool input;
+    bool refused;
+    bool written;
+  } cases[] = {
+      {"at the console", true, true, false, true},
+      {"output to a file or pipe", false, true, false, false},
+      {"input from elsewhere (cron, ssh host sonaudit)", true, false, false, false},
+      {"the menu taken away", true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    menu = FakeMenuStore();
+    menu.refused = c.refused;
+    console = RecordingConsole();
+    console.outputInteractive = c.output;
+    console.inputInteractive = c.input;
+    EXPECT_EQ(Run({"/music/a.wv"}), 0);
+    EXPECT_EQ(c.written ? 1 : 0, menu.opens);
+    EXPECT_EQ(c.written ? 1u : 0u, menu.notices.size());
+    EXPECT_NE(PlainLog().find("File checks out."), std::string::npos) << "the check runs all the same";
+  }
+}
+
+// --remove-menu and --add-menu answer on standard output and check nothing:
+// no banner, no window title, nothing waits. A request that could not be
+// done ends with the abort status.
+TEST_F(RunDriverTest, MenuRequestsAnswerAndCheckNothing) {
+  console.inputInteractive = false;  // from a script too
+  EXPECT_EQ(Run({"--add-menu", "/music"}), 0);
+  EXPECT_EQ(menu.writes.size(), 1u);
+  EXPECT_EQ(console.Text(), std::string("Sonaudit: ") + ExplorerMenuInstaller::kCreatedText);
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--remove-menu"}), 0);
+  EXPECT_TRUE(menu.refused);
+  EXPECT_EQ(menu.kind, FakeMenuStore::Kind::Missing);
+  EXPECT_EQ(console.Text(), std::string("Sonaudit: ") + ExplorerMenuInstaller::kMenuTakenAwayText +
+                                "  - Explorer\n" + ExplorerMenuInstaller::kRefusalRecordedText);
+  EXPECT_EQ(console.windowsPrepared, 0);
+  EXPECT_EQ(console.keyWaits, 0);
+  EXPECT_EQ(disk.OpenCount(), 0);
+
+  // Of the two given together the removal holds, whatever the order; help
+  // holds over both. A request that could not be done aborts.
+  menu.recordingFails = true;
+  menu.refused = false;
+  EXPECT_EQ(Run({"--add-menu", "--remove-menu"}), RunDriver::kExitAborted);
+  EXPECT_NE(console.Text().find("I couldn't record your wish"), std::string::npos) << console.Text();
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--remove-menu", "--add-menu"}), RunDriver::kExitAborted);
+  EXPECT_NE(console.Text().find("I couldn't record your wish"), std::string::npos) << console.Text();
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--remove-menu", "--help"}), 0);
+  EXPECT_EQ(console.Text().find("Usage: sonaudit"), 0u);
+}
+
+// --from-menu: the folder menu's selection as URIs. What is on this computer
+// is checked; anything else (the trash, a network place) and an empty
+// selection are refused, and nothing is checked.
+TEST_F(RunDriverTest, TheMenusSelectionIsCheckedOnlyWhenItIsOnThisComputer) {
+  disk.AddFile("/music/Album 1/a.wv");
+  disk.AddFile("/trash:/Music/b.wv");  // what a trash URI taken as a path would name
+  disk.SetCurrentFolder("/");
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* says;
+  } cases[] = {
+      {{"--from-menu", "file:///music/Album%201"}, 0, " Locating all .wv files below '/music/Album 1': "},
+      {{"--from-menu", "trash:///Music"},
+       2,
+       " Sonaudit can only check folders and files on this computer, not:\n   trash:///Music\n"},
+      {{"--from-menu", "sftp://host/music"},
+       2,
+       " Sonaudit can only check folders and files on this computer, not:\n   sftp://host/music\n"},
+      {{"--from-menu", ""}, 2, " Sonaudit got no folder or file on this computer to check.\n"},
+      {{"--from-menu"}, 2, " Sonaudit got no folder or file on this computer to check.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    console = RecordingConsole();
+    EXPECT_EQ(Run(c.arguments), c.status);
+    EXPECT_NE(PlainLog().find(c.says), std::string::npos) << PlainLog();
+    if (c.status == 2) EXPECT_EQ(PlainLog().find("Locating"), std::string::npos) << PlainLog();
+    EXPECT_EQ(console.keyWaits, 1) << "the terminal stays open to be read";
+  }
 }
 
 TEST_F(RunDriverTest, ShortRunHasNoScanTime) {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "desktop/file_managers/file_manager_entries.h"
 #include "desktop/file_managers/file_manager_entry.h"
-#include "desktop/file_managers/installed_file_managers.h"
+#include "desktop/file_managers/folder_menu_setting.h"
 #include "desktop/file_managers/terminal_launcher.h"
-#include "platform/desktop_notice.h"
-#include "platform/program_file.h"
+#include "platform/posix/xdg_folders.h"
 
 namespace {
 
@@ -36,12 +36,19 @@ bool FindExecLine(const std::string& file, std::string& execLine) {
 
 DolphinServiceMenu::DolphinServiceMenu() : file(kFileName, 0755, kLongestFile) {}
 
+bool DolphinServiceMenu::ReaderInstalled() const { return IsOnSearchPath("dolphin"); }
+
 bool DolphinServiceMenu::Open() {
   const std::string dataFolder = EntriesBaseFolder(FileManagerEntry::Base::Data);
   return !dataFolder.empty() && file.Open(dataFolder + "/kio/servicemenus");
 }
 
-bool DolphinServiceMenu::ReadDefault(std::string* value) {
+bool DolphinServiceMenu::OpenExisting() {
+  const std::string dataFolder = EntriesBaseFolder(FileManagerEntry::Base::Data);
+  return !dataFolder.empty() && file.OpenExisting(dataFolder + "/kio/servicemenus");
+}
+
+bool DolphinServiceMenu::ReadCommand(std::string* value) {
   std::string text;
   std::string execLine;
   if (!file.Read(&text) || !FindExecLine(text, execLine)) return false;
@@ -49,7 +56,7 @@ bool DolphinServiceMenu::ReadDefault(std::string* value) {
   return true;
 }
 
-bool DolphinServiceMenu::WriteDefault(const char* text) {
+bool DolphinServiceMenu::WriteCommand(const char* text) {
   // A line break would end the Exec line and add lines of its own.
   if (text == nullptr || std::strpbrk(text, "\r\n") != nullptr) return false;
   return file.Write(FileText(text));
@@ -57,20 +64,23 @@ bool DolphinServiceMenu::WriteDefault(const char* text) {
 
 void DolphinServiceMenu::Close() { file.Close(); }
 
+bool DolphinServiceMenu::RemoveCommand() { return file.Remove(); }
+
 std::string DolphinServiceMenu::Placement() const { return "Dolphin: right-click a folder -> Sonaudit"; }
-
-void DolphinServiceMenu::ShowNotice(const char* title, const char* text) { ShowDesktopNotice(title, text); }
-
-bool DolphinServiceMenu::ProgramPath(std::string* path) { return OwnProgramPath(path); }
 
 bool DolphinServiceMenu::CommandFor(const char* programPath, std::string* command) {
   return ExecLineFor(programPath, command);
 }
 
-std::vector<MenuEntry*> DolphinServiceMenu::OtherEntries() {
-  if (EntriesBaseFolder(FileManagerEntry::Base::Data).empty()) return {};
-  return InstalledFileManagerEntries();
-}
+std::string DolphinServiceMenu::RefusalReason() const { return FileManagerEntry::kNotPlainTextReason; }
+
+std::vector<MenuEntry*> DolphinServiceMenu::OtherEntries() { return FileManagerEntries(); }
+
+bool DolphinServiceMenu::MenuRefused() { return FolderMenuRefused(); }
+
+bool DolphinServiceMenu::RecordMenuRefused(bool refused) { return RecordFolderMenuRefused(refused); }
+
+std::string DolphinServiceMenu::SettingPlace() const { return FolderMenuSettingPath(); }
 
 bool DolphinServiceMenu::ExecLineFor(const char* programPath, std::string* command) {
   std::string exec;

@@ -10,8 +10,9 @@
 // $XDG_DATA_HOME/kio/servicemenus/sonaudit.desktop ($HOME/.local/share when
 // XDG_DATA_HOME is unset), which file managers that read service menus
 // (Dolphin) offer on folders as "Sonaudit", and beside it the entries of the
-// other installed file managers. The stored command is the Exec line of its
-// action. Notices go to standard error.
+// other file managers. The stored command is the Exec line of its action.
+// Notices go to standard error; the user's wish for no menu is a file of the
+// user's settings (see FolderMenuRefused).
 class DolphinServiceMenu : public MenuStore {
  public:
   static constexpr const char kFileName[] = "sonaudit.desktop";
@@ -26,27 +27,37 @@ class DolphinServiceMenu : public MenuStore {
   // The service-menu folder, once open.
   const std::string& FolderPath() const { return file.FolderPath(); }
 
+  // Dolphin is on the PATH.
+  bool ReaderInstalled() const override;
   // Creates the folders down to kio/servicemenus where missing; false when
   // that folder cannot be had or written, or the home is not the user's own
   // (see EntriesBaseFolder).
   bool Open() override;
+  bool OpenExisting() override;
   // The Exec line of the Sonaudit action, when the file is a regular file
   // (never a link) with its run bit, without which the menu is not offered.
-  bool ReadDefault(std::string* value) override;
+  bool ReadCommand(std::string* value) override;
   // Writes the whole file anew with this Exec line (see WholeFile). The run
   // bit is what makes Dolphin trust a service menu in the user's own folder.
-  bool WriteDefault(const char* text) override;
+  bool WriteCommand(const char* text) override;
   void Close() override;
+  // A service-menu file of our name with our action is ours.
+  bool IsOwnCommand(const std::string& stored) const override { return !stored.empty(); }
+  // The file goes.
+  bool RemoveCommand() override;
+  std::string Name() const override { return "Dolphin"; }
   std::string Placement() const override;
 
-  void ShowNotice(const char* title, const char* text) override;
-  // The running program's file, only while that path still names it.
-  bool ProgramPath(std::string* path) override;
   // See ExecLineFor.
   bool CommandFor(const char* programPath, std::string* command) override;
-  // The entries of the other installed file managers; none when the home is
-  // not the user's own.
+  std::string RefusalReason() const override;
+  // The entries of the other file managers (which open nothing when the
+  // home is not the user's own).
   std::vector<MenuEntry*> OtherEntries() override;
+
+  bool MenuRefused() override;
+  bool RecordMenuRefused(bool refused) override;
+  std::string SettingPlace() const override;
 
   // The Exec line that runs programPath on the folders selected, in one run
   // in a terminal: the terminal launcher the other file managers' entries

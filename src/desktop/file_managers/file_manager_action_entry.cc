@@ -2,8 +2,8 @@
 
 #include "desktop/file_managers/terminal_launcher.h"
 
-FileManagerActionEntry::FileManagerActionEntry(const char* placement)
-    : FileManagerEntry(Base::Data, "file-manager/actions", kFileName, 0644, placement) {}
+FileManagerActionEntry::FileManagerActionEntry(const char* program, const char* name, const char* placement)
+    : FileManagerEntry({program, name, Base::Data, "file-manager/actions", kFileName, 0644, placement, "\nName=Sonaudit\n"}) {}
 
 bool FileManagerActionEntry::CommandFor(const char* programPath, std::string* command) {
   std::string exec;
@@ -20,6 +20,6 @@ bool FileManagerActionEntry::CommandFor(const char* programPath, std::string* co
       "Name=Sonaudit\n"
       "MimeTypes=inode/directory;\n"
       "Exec=" +
-      exec + " %F\n";  // every item selected, to one run
+      exec + " --from-menu %U\n";  // every item selected, as URIs, to one run
   return true;
 }

@@ -3,12 +3,15 @@
 
 // A file-manager action, $XDG_DATA_HOME/file-manager/actions/sonaudit.desktop,
 // which PCManFM-Qt (LXQt) offers on folders. Its Exec follows the Desktop
-// Entry rules, %F being every folder selected, all given to one run.
+// Entry rules, %U being the URIs of every folder selected, all given to one
+// run: in the trash a path (%f) would be a trash:/// URI all the same, which
+// must not be taken for a relative path. The program refuses what is not on
+// this computer (--from-menu).
 class FileManagerActionEntry : public FileManagerEntry {
  public:
   static constexpr const char kFileName[] = "sonaudit.desktop";
 
-  explicit FileManagerActionEntry(const char* placement);
+  FileManagerActionEntry(const char* program, const char* name, const char* placement);
 
   bool CommandFor(const char* programPath, std::string* command) override;
 };

@@ -14,28 +14,54 @@ class FileManagerEntry : public MenuEntry {
  public:
   enum class Base { Data, Config };  // $XDG_DATA_HOME or $XDG_CONFIG_HOME
   static constexpr size_t kLongestFile = 65536;
+  // Why a path is refused by a file that holds it by the Desktop Entry
+  // rules or as XML.
+  static const char kNotPlainTextReason[];
 
-  // subfolder is below the base folder; mode the file's permissions.
-  FileManagerEntry(Base base, const char* subfolder, const char* fileName, mode_t mode, const char* placement);
+  // The file manager's program (found on the PATH when it is installed) and
+  // its name as its desktop shows it; the entry's folder below the base
+  // folder, its file name and permissions; where the user finds the entry;
+  // and a line that every text this program writes there holds (any
+  // version's), which tells this program's file from someone else's.
+  struct Kind {
+    const char* program;
+    const char* name;
+    Base base;
+    const char* subfolder;
+    const char* fileName;
+    mode_t mode;
+    const char* placement;
+    const char* ownLine;
+  };
 
+  FileManagerEntry(const Kind& kind, size_t longestFile = kLongestFile);
+
+  bool ReaderInstalled() const override;
   bool Open() override;
-  bool ReadDefault(std::string* value) override;
-  bool WriteDefault(const char* text) override;
+  bool OpenExisting() override;
+  bool ReadCommand(std::string* value) override;
+  bool WriteCommand(const char* text) override;
   void Close() override;
-  std::string Placement() const override { return placement; }
+  bool IsOwnCommand(const std::string& stored) const override;
+  // The file goes.
+  bool RemoveCommand() override;
+  std::string RefusalReason() const override { return refusal; }
+  std::string Name() const override { return kind.name; }
+  std::string Placement() const override { return kind.placement; }
 
   // The entry's folder, once open.
   const std::string& FolderPath() const { return file.FolderPath(); }
 
  protected:
-  FileManagerEntry(Base base, const char* subfolder, const char* fileName, mode_t mode, size_t longestFile,
-                   const char* placement);
+  // Set by CommandFor when it refuses.
+  void Refuse(const char* reason) { refusal = reason; }
   WholeFile file;
 
  private:
-  Base base;
-  const char* subfolder;
-  const char* placement;
+  std::string FolderOfEntry() const;
+
+  Kind kind;
+  std::string refusal = kNotPlainTextReason;
 };
 
 // The user's data or settings folder, where every file manager's entry goes;

@@ -4,14 +4,17 @@
 
 #include "desktop/file_managers/terminal_launcher.h"
 
-NemoActionEntry::NemoActionEntry(const char* placement)
-    : FileManagerEntry(Base::Data, "nemo/actions", kFileName, 0644, placement) {}
+NemoActionEntry::NemoActionEntry(const char* program, const char* name, const char* placement)
+    : FileManagerEntry({program, name, Base::Data, "nemo/actions", kFileName, 0644, placement, "\nName=Sonaudit\n"}) {}
 
 bool NemoActionEntry::CommandFor(const char* programPath, std::string* command) {
-  std::string exec;
-  if (programPath == nullptr || programPath[0] != '/' || std::strchr(programPath, '%') != nullptr ||
-      !LauncherExecArguments(programPath, &exec))
+  if (programPath != nullptr && std::strchr(programPath, '%') != nullptr) {
+    Refuse("Nemo can't run a program whose path holds a '%'");
     return false;
+  }
+  Refuse(kNotPlainTextReason);
+  std::string exec;
+  if (programPath == nullptr || programPath[0] != '/' || !LauncherExecArguments(programPath, &exec)) return false;
   *command =
       "[Nemo Action]\n"
       "Active=true\n"
@@ -19,7 +22,7 @@ bool NemoActionEntry::CommandFor(const char* programPath, std::string* command) 
       "Comment=Check the WavPack files of this folder\n"
       "Exec=" +
       exec +
-      " %F\n"
+      " --from-menu %U\n"
       "Icon-Name=audio-x-generic\n"
       "Selection=notnone\n"
       "Extensions=dir;\n"

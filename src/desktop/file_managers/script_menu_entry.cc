@@ -40,15 +40,30 @@ const char kFunctions[] =
 
 }  // namespace
 
-ScriptMenuEntry::ScriptMenuEntry(Base base, const char* subfolder, const char* variablePrefix, const char* placement)
-    : FileManagerEntry(base, subfolder, kFileName, 0755, placement), variablePrefix(variablePrefix) {}
+namespace {
+
+FileManagerEntry::Kind ScriptKind(FileManagerEntry::Kind kind) {
+  kind.fileName = ScriptMenuEntry::kFileName;
+  kind.mode = 0755;
+  kind.ownLine = "\n# Sonaudit's folder command";
+  return kind;
+}
+
+}  // namespace
+
+ScriptMenuEntry::ScriptMenuEntry(Kind kind, const char* variablePrefix)
+    : FileManagerEntry(ScriptKind(kind)), variablePrefix(variablePrefix) {}
 
 bool ScriptMenuEntry::CommandFor(const char* programPath, std::string* command) {
-  if (programPath == nullptr || programPath[0] != '/' || FolderPath().find('%') != std::string::npos) return false;
+  if (FolderPath().find('%') != std::string::npos) {
+    Refuse("its scripts folder's path holds a '%', so it would run nothing");
+    return false;
+  }
+  if (programPath == nullptr || programPath[0] != '/') return false;
   const std::string prefix = std::string("$") + variablePrefix + "_SCRIPT_";
   *command = std::string(
                  "#!/bin/sh\n"
-                 "# Sonaudit's folder command, kept up to date by the program at every start.\n"
+                 "# Sonaudit's folder command, kept up to date by the program.\n"
                  "# The selection is read from what the file manager sets, never from the\n"
                  "# arguments, in which it has expanded field codes such as %%.\n"
                  "program=") +

@@ -16,8 +16,9 @@ class ScriptMenuEntry : public FileManagerEntry {
  public:
   static constexpr const char kFileName[] = "Sonaudit";
 
-  // variablePrefix: "NAUTILUS" or "CAJA".
-  ScriptMenuEntry(Base base, const char* subfolder, const char* variablePrefix, const char* placement);
+  // kind: the file manager's (its fileName, mode and ownLine are the
+  // script's own); variablePrefix: "NAUTILUS" or "CAJA".
+  ScriptMenuEntry(Kind kind, const char* variablePrefix);
 
   // Any absolute path: in single quotes a shell takes every byte as it is.
   // False, once open, when the scripts folder's own path holds a '%': the

@@ -38,8 +38,8 @@ std::string Printed(const pugi::xml_node& node) {
 
 }  // namespace
 
-ThunarActionEntry::ThunarActionEntry(const char* placement)
-    : FileManagerEntry(Base::Config, "Thunar", kFileName, 0644, kLongestFile, placement) {
+ThunarActionEntry::ThunarActionEntry(const char* program, const char* name, const char* placement)
+    : FileManagerEntry({program, name, Base::Config, "Thunar", kFileName, 0644, placement, ""}, kLongestFile) {
   file.KeepPermissions();
 }
 
@@ -53,7 +53,7 @@ bool ThunarActionEntry::StartingDocument(pugi::xml_document& document) const {
   return Parse(kEmptyFile, document);
 }
 
-bool ThunarActionEntry::ReadDefault(std::string* value) {
+bool ThunarActionEntry::ReadCommand(std::string* value) {
   std::string text;
   pugi::xml_document document;
   if (!file.Read(&text) || !Parse(text, document)) return false;
@@ -63,7 +63,7 @@ bool ThunarActionEntry::ReadDefault(std::string* value) {
   return true;
 }
 
-bool ThunarActionEntry::WriteDefault(const char* text) {
+bool ThunarActionEntry::WriteCommand(const char* text) {
   pugi::xml_document document;
   pugi::xml_document ours;
   if (text == nullptr || !StartingDocument(document) || !ours.load_string(text, kParseOptions) ||
@@ -84,6 +84,10 @@ bool ThunarActionEntry::WriteDefault(const char* text) {
     actions.insert_child_before(pugi::node_pcdata, last).set_value("\n");
     actions.insert_copy_before(ours.child("action"), last);
   }
+  return WriteDocument(document);
+}
+
+bool ThunarActionEntry::WriteDocument(const pugi::xml_document& document) {
   // Each node outside the list (the declaration, comments) on a line of its
   // own, as they stood.
   std::string written;
@@ -91,10 +95,28 @@ bool ThunarActionEntry::WriteDefault(const char* text) {
   return file.Write(written);
 }
 
+bool ThunarActionEntry::RemoveCommand() {
+  std::string text;
+  pugi::xml_document document;
+  if (!file.Read(&text) || !Parse(text, document)) return false;
+  pugi::xml_node actions = document.child("actions");
+  const pugi::xml_node ours = OurAction(document);
+  if (ours == nullptr) return true;
+  // The line break Thunar writes before each action goes with ours.
+  const pugi::xml_node before = ours.previous_sibling();
+  if (before.type() == pugi::node_pcdata) actions.remove_child(before);
+  actions.remove_child(ours);
+  return WriteDocument(document);
+}
+
 bool ThunarActionEntry::CommandFor(const char* programPath, std::string* command) {
+  Refuse(kNotPlainTextReason);
   if (programPath == nullptr || programPath[0] != '/' || !IsPlainUtf8(programPath)) return false;
   pugi::xml_document document;
-  if (!StartingDocument(document)) return false;
+  if (!StartingDocument(document)) {
+    Refuse("your uca.xml can't be read as Thunar's actions, so it is left as it is");
+    return false;
+  }
 
   std::string line;
   for (char c : LauncherShellWords(programPath)) line += c == '%' ? std::string("%%") : std::string(1, c);

@@ -19,19 +19,24 @@ class ThunarActionEntry : public FileManagerEntry {
   static constexpr const char kUniqueId[] = "sonaudit-folder-check";
   static constexpr size_t kLongestFile = 1 << 20;
 
-  explicit ThunarActionEntry(const char* placement);
+  ThunarActionEntry(const char* program, const char* name, const char* placement);
 
-  bool ReadDefault(std::string* value) override;
+  bool ReadCommand(std::string* value) override;
   // Puts the action in place of ours, or after the other actions.
-  bool WriteDefault(const char* text) override;
+  bool WriteCommand(const char* text) override;
   // Thunar puts the folders selected, each in single quotes, in place of %F
   // (all to one run; "%%" stands for one '%') and splits the line as a
   // shell would. False also when the user's uca.xml cannot be read or parsed.
   bool CommandFor(const char* programPath, std::string* command) override;
+  // Our action is known by its unique id.
+  bool IsOwnCommand(const std::string& stored) const override { return !stored.empty(); }
+  // Our action goes; the file stays with every other action.
+  bool RemoveCommand() override;
 
  private:
   // The document the new file starts from: the user's file, else the
   // system's, else an empty list of actions. False when the user's file
   // exists but cannot be read or parsed.
   bool StartingDocument(pugi::xml_document& document) const;
+  bool WriteDocument(const pugi::xml_document& document);
 };

@@ -55,6 +55,11 @@ WholeFile::~WholeFile() { Close(); }
 bool WholeFile::Open(const std::string& path) {
   if (folder >= 0) return true;
   MakeFolders(path);
+  return OpenExisting(path);
+}
+
+bool WholeFile::OpenExisting(const std::string& path) {
+  if (folder >= 0) return true;
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return false;
   if (::access(path.c_str(), W_OK | X_OK) != 0) {
@@ -102,6 +107,10 @@ bool WholeFile::Write(const std::string& text) {
   if (written && ::renameat(folder, temporaryName.c_str(), folder, fileName) == 0) return true;
   ::unlinkat(folder, temporaryName.c_str(), 0);
   return false;
+}
+
+bool WholeFile::Remove() {
+  return folder >= 0 && (::unlinkat(folder, fileName, 0) == 0 || errno == ENOENT);
 }
 
 void WholeFile::Close() {

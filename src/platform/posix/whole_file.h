@@ -23,6 +23,8 @@ class WholeFile {
   // alone, as the XDG base directories ask) and opens the last; false when
   // it cannot be had or written.
   bool Open(const std::string& folderPath);
+  // The same for a folder that is there already: nothing is created.
+  bool OpenExisting(const std::string& folderPath);
   bool IsOpen() const { return folder >= 0; }
   const std::string& FolderPath() const { return folderPath; }
 
@@ -32,6 +34,9 @@ class WholeFile {
   // longestFile bytes of text (no zero byte), with the run bit the mode asks.
   bool Read(std::string* text) const;
   bool Write(const std::string& text);
+  // Removes what stands at the name (a link itself, never what it leads to);
+  // true when nothing is there any more.
+  bool Remove();
   void Close();
 
   // A file the user also edits (Thunar's uca.xml) keeps the permissions it

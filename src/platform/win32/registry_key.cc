@@ -20,6 +20,14 @@ bool RegistryKey::Open() {
   return open;
 }
 
+bool RegistryKey::OpenExisting() {
+  if (open) return true;
+  open = RegOpenKeyExW(HKEY_CURRENT_USER, WideFromUtf8(subkeyPath.c_str()).c_str(), 0, KEY_READ | KEY_WRITE, &handle) ==
+         ERROR_SUCCESS;
+  if (!open) handle = nullptr;
+  return open;
+}
+
 bool RegistryKey::ReadDefault(std::string* value) {
   if (!open) return false;
   // One byte more than is asked for, and zeroed: the text ends even when the

@@ -25,6 +25,8 @@ class RegistryKey {
   // Creates the key and any missing keys above it, or opens it, for reading
   // and writing. True at once when already open.
   bool Open();
+  // Opens the key only when it is there; nothing is created.
+  bool OpenExisting();
   bool IsOpen() const { return open; }
   // The default value, when it is a REG_SZ of at most kLongestValue units.
   bool ReadDefault(std::string* value);

@@ -153,6 +153,15 @@ class DolphinServiceMenuTest : public testing::Test {
   }
 
   std::string MenuFolder() const { return root + "/data/kio/servicemenus"; }
+
+  // A folder for the PATH holding a stand-in for Dolphin alone, whatever
+  // the machine has installed.
+  std::string DolphinAlone() const {
+    const std::string bin = root + "/bin";
+    mkdir(bin.c_str(), 0755);
+    Put(bin + "/dolphin", "#!/bin/sh\n", 0755);
+    return bin;
+  }
   std::string ServiceMenuFile() const { return MenuFolder() + "/sonaudit.desktop"; }
 
   static mode_t ModeOf(const std::string& path) {
@@ -195,10 +204,10 @@ TEST_F(DolphinServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommand
   ASSERT_TRUE(menu.Open());
   EXPECT_EQ(MenuFolder(), menu.FolderPath());
   std::string stored = "untouched";
-  EXPECT_FALSE(menu.ReadDefault(&stored));  // nothing there yet
+  EXPECT_FALSE(menu.ReadCommand(&stored));  // nothing there yet
   EXPECT_EQ("untouched", stored);
 
-  EXPECT_TRUE(menu.WriteDefault("\"/opt/sonaudit\" %f"));
+  EXPECT_TRUE(menu.WriteCommand("\"/opt/sonaudit\" %f"));
   EXPECT_EQ(
       "[Desktop Entry]\n"
       "Type=Service\n"
@@ -215,25 +224,25 @@ TEST_F(DolphinServiceMenuTest, WritesAServiceMenuWithItsRunBitAndReadsItsCommand
       "Exec=\"/opt/sonaudit\" %f\n",
       Read(ServiceMenuFile()));
   EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(ServiceMenuFile()));
-  ASSERT_TRUE(menu.ReadDefault(&stored));
+  ASSERT_TRUE(menu.ReadCommand(&stored));
   EXPECT_EQ("\"/opt/sonaudit\" %f", stored);
 
   // Rewritten whole, the run bit kept, no temporary file left behind.
-  menu.WriteDefault("\"/usr/local/bin/sonaudit\" %f");
-  ASSERT_TRUE(menu.ReadDefault(&stored));
+  menu.WriteCommand("\"/usr/local/bin/sonaudit\" %f");
+  ASSERT_TRUE(menu.ReadCommand(&stored));
   EXPECT_EQ("\"/usr/local/bin/sonaudit\" %f", stored);
   EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(ServiceMenuFile()));
   EXPECT_EQ(std::vector<std::string>{"sonaudit.desktop"}, Names(MenuFolder()));
   menu.Close();
   EXPECT_FALSE(menu.IsOpen());
-  EXPECT_FALSE(menu.ReadDefault(&stored));
+  EXPECT_FALSE(menu.ReadCommand(&stored));
 }
 
 TEST_F(DolphinServiceMenuTest, TheRunBitIsSetWhateverTheUmask) {
   const mode_t old = umask(077);
   DolphinServiceMenu menu;
   ASSERT_TRUE(menu.Open());
-  menu.WriteDefault("\"/opt/sonaudit\" %f");
+  menu.WriteCommand("\"/opt/sonaudit\" %f");
   umask(old);
   EXPECT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(ServiceMenuFile()));
 }
@@ -241,8 +250,8 @@ TEST_F(DolphinServiceMenuTest, TheRunBitIsSetWhateverTheUmask) {
 TEST_F(DolphinServiceMenuTest, ALineBreakIsNeverWrittenIntoTheFile) {
   DolphinServiceMenu menu;
   ASSERT_TRUE(menu.Open());
-  EXPECT_FALSE(menu.WriteDefault("\"/opt/sonaudit\" %f\nExec=/bin/sh"));
-  EXPECT_FALSE(menu.WriteDefault("\"/opt/sonaudit\" %f\rExec=/bin/sh"));
+  EXPECT_FALSE(menu.WriteCommand("\"/opt/sonaudit\" %f\nExec=/bin/sh"));
+  EXPECT_FALSE(menu.WriteCommand("\"/opt/sonaudit\" %f\rExec=/bin/sh"));
   EXPECT_EQ(0u, ModeOf(ServiceMenuFile()));
 }
 
@@ -297,7 +306,7 @@ TEST_F(DolphinServiceMenuTest, WhatIsNotAUsableMenuOfOursReadsAsNoCommand) {
     unlink(ServiceMenuFile().c_str());
     Put(ServiceMenuFile(), c.text, c.mode);
     std::string stored;
-    EXPECT_FALSE(menu.ReadDefault(&stored)) << c.what;
+    EXPECT_FALSE(menu.ReadCommand(&stored)) << c.what;
   }
 
   // The Exec of the action is found after other groups, and the first one
@@ -306,16 +315,16 @@ TEST_F(DolphinServiceMenuTest, WhatIsNotAUsableMenuOfOursReadsAsNoCommand) {
   Put(ServiceMenuFile(), "[Desktop Entry]\nExec=a\n[Desktop Action sonaudit]\nName=S\nExec=b\nExec=c\n[Other]\nExec=d\n",
       0755);
   std::string stored;
-  ASSERT_TRUE(menu.ReadDefault(&stored));
+  ASSERT_TRUE(menu.ReadCommand(&stored));
   EXPECT_EQ("b", stored);
 
   // Neither a folder nor a FIFO at the name holds the start up or reads as a command.
   unlink(ServiceMenuFile().c_str());
   ASSERT_EQ(0, mkdir(ServiceMenuFile().c_str(), 0755));
-  EXPECT_FALSE(menu.ReadDefault(&stored));
+  EXPECT_FALSE(menu.ReadCommand(&stored));
   rmdir(ServiceMenuFile().c_str());
   ASSERT_EQ(0, mkfifo(ServiceMenuFile().c_str(), 0755));
-  EXPECT_FALSE(menu.ReadDefault(&stored));
+  EXPECT_FALSE(menu.ReadCommand(&stored));
 }
 
 TEST_F(DolphinServiceMenuTest, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
@@ -329,11 +338,11 @@ TEST_F(DolphinServiceMenuTest, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
 
   // Even a link to exactly our file is not taken as the stored command.
   std::string stored;
-  EXPECT_FALSE(menu.ReadDefault(&stored));
+  EXPECT_FALSE(menu.ReadCommand(&stored));
 
-  menu.WriteDefault("\"/usr/bin/sonaudit\" %f");
+  menu.WriteCommand("\"/usr/bin/sonaudit\" %f");
   EXPECT_TRUE(S_ISREG(ModeOf(ServiceMenuFile())));
-  ASSERT_TRUE(menu.ReadDefault(&stored));
+  ASSERT_TRUE(menu.ReadCommand(&stored));
   EXPECT_EQ("\"/usr/bin/sonaudit\" %f", stored);
   EXPECT_EQ(DolphinServiceMenu::FileText("\"/opt/sonaudit\" %f"), Read(victim));
   EXPECT_EQ(0u, ModeOf(missing));  // the link at the temporary name was not followed either
@@ -459,7 +468,7 @@ TEST(DolphinServiceMenuProgramPath, IsTheRunningProgramWhole) {
 // ---- The whole step against the real store -----------------------------------------
 
 TEST_F(DolphinServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNothing) {
-  ScopedVariable path("PATH", "/nonexistent");  // no other file manager
+  ScopedVariable path("PATH", DolphinAlone().c_str());  // no other file manager
   const std::string created = std::string("Sonaudit: ") + ExplorerMenuInstaller::kAddedMenusText +
                               "  - Dolphin: right-click a folder -> Sonaudit\n" +
                               ExplorerMenuInstaller::kMenusClosingText;
@@ -488,7 +497,7 @@ TEST_F(DolphinServiceMenuTest, FirstStartTellsOnStandardErrorAndTheSecondSaysNot
 }
 
 TEST_F(DolphinServiceMenuTest, AHomeWhereNothingCanBeWrittenCostsNothing) {
-  ScopedVariable path("PATH", "/nonexistent");  // no other file manager, whatever the machine has
+  ScopedVariable path("PATH", DolphinAlone().c_str());  // no other file manager, whatever the machine has
   // Tests often run as root, whom no permission stops; a file where a folder
   // should be stops everyone.
   Put(root + "/file", "", 0644);
@@ -516,6 +525,50 @@ TEST_F(DolphinServiceMenuTest, AHomeWhereNothingCanBeWrittenCostsNothing) {
     chmod((root + "/locked").c_str(), 0755);
     chmod((root + "/locked2/kio/servicemenus").c_str(), 0755);
   }
+}
+
+// Without Dolphin on the PATH its service menu is neither written nor
+// spoken of; one written before (Dolphin since removed) is still this
+// program's to take away, and --remove-menu does, creating no folder where
+// there was none. The wish is kept in the user's settings: a file that says
+// "off", gone again after --add-menu.
+TEST_F(DolphinServiceMenuTest, OnlyAnInstalledDolphinGetsItsMenuAndRemovalReachesItAnyway) {
+  ScopedVariable config("XDG_CONFIG_HOME", (root + "/config").c_str());
+  {
+    ScopedVariable path("PATH", "/nonexistent");
+    EXPECT_EQ("", Install());
+    EXPECT_NE(0, access(MenuFolder().c_str(), F_OK)) << "nothing made for a Dolphin that is not there";
+
+    DolphinServiceMenu menu;
+    std::string text;
+    EXPECT_TRUE(ExplorerMenuInstaller::Remove(menu, &text));
+    EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kNoMenuFoundText +
+                  ExplorerMenuInstaller::kRefusalRecordedText,
+              text);
+    EXPECT_NE(0, access((root + "/data").c_str(), F_OK)) << "a removal creates nothing";
+    EXPECT_EQ("off\n", Read(root + "/config/sonaudit/folder-menu"));
+    EXPECT_TRUE(menu.MenuRefused());
+  }
+  ScopedVariable path("PATH", DolphinAlone().c_str());
+  DolphinServiceMenu menu;
+  std::string text;
+  EXPECT_TRUE(ExplorerMenuInstaller::Add(menu, &text));
+  EXPECT_FALSE(menu.MenuRefused());
+  EXPECT_NE(0, access((root + "/config/sonaudit/folder-menu").c_str(), F_OK));
+  ASSERT_EQ(static_cast<mode_t>(S_IFREG | 0755), ModeOf(ServiceMenuFile()));
+
+  // Dolphin removed since: the menu it left is ours all the same; someone
+  // else's file at our name, without our action, stays.
+  ScopedVariable noDolphin("PATH", "/nonexistent");
+  EXPECT_TRUE(ExplorerMenuInstaller::Remove(menu, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kMenuTakenAwayText + "  - Dolphin\n" +
+                ExplorerMenuInstaller::kRefusalRecordedText,
+            text);
+  EXPECT_NE(0, access(ServiceMenuFile().c_str(), F_OK));
+  const std::string theirs = "[Desktop Entry]\nType=Service\nActions=theirs;\n\n[Desktop Action theirs]\nExec=theirs %f\n";
+  Put(ServiceMenuFile(), theirs, 0755);
+  EXPECT_TRUE(ExplorerMenuInstaller::Remove(menu, &text));
+  EXPECT_EQ(theirs, Read(ServiceMenuFile()));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "desktop/file_managers/script_menu_entry.h"
 #include "desktop/file_managers/thunar_action_entry.h"
 #include "platform/posix/xdg_folders.h"
+#include "run/menu_selection.h"
 
 namespace {
 
@@ -46,15 +47,20 @@ const ManagerCase kManagers[] = {
 std::unique_ptr<MenuEntry> EntryOf(Manager manager) {
   switch (manager) {
     case Manager::Nautilus:
-      return std::make_unique<ScriptMenuEntry>(FileManagerEntry::Base::Data, "nautilus/scripts", "NAUTILUS", "N");
+      return std::make_unique<ScriptMenuEntry>(
+          FileManagerEntry::Kind{"nautilus", "N", FileManagerEntry::Base::Data, "nautilus/scripts", nullptr, 0, "N",
+                                 nullptr},
+          "NAUTILUS");
     case Manager::Caja:
-      return std::make_unique<ScriptMenuEntry>(FileManagerEntry::Base::Config, "caja/scripts", "CAJA", "C");
+      return std::make_unique<ScriptMenuEntry>(
+          FileManagerEntry::Kind{"caja", "C", FileManagerEntry::Base::Config, "caja/scripts", nullptr, 0, "C", nullptr},
+          "CAJA");
     case Manager::Nemo:
-      return std::make_unique<NemoActionEntry>("M");
+      return std::make_unique<NemoActionEntry>("nemo", "M", "M");
     case Manager::Thunar:
-      return std::make_unique<ThunarActionEntry>("T");
+      return std::make_unique<ThunarActionEntry>("thunar", "T", "T");
     case Manager::PcmanfmQt:
-      return std::make_unique<FileManagerActionEntry>("P");
+      return std::make_unique<FileManagerActionEntry>("pcmanfm-qt", "P", "P");
     case Manager::Dolphin:
       return std::make_unique<DolphinServiceMenu>();
   }
@@ -144,15 +150,45 @@ bool ScriptNeverStarts(const std::string& manager, const std::string& path) {
          (name.back() == '%' || name.find("%'") != std::string::npos);
 }
 
+// Nemo and PCManFM-Qt pass the selection as URIs after --from-menu: in the
+// trash a folder has no path.
+bool PassesUris(const std::string& manager) { return manager == "nemo" || manager == "pcmanfm-qt"; }
+
+// The arguments a run recorded, one after another.
+std::vector<std::string> RecordedArguments(const std::string& record) {
+  std::vector<std::string> arguments;
+  const std::string text = ReadWholeFile(record);
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\0', start);
+    arguments.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return arguments;
+}
+
+// The program, --from-menu and one URI, as recorded when they are so.
+std::string AsPassed(const std::string& record, const std::string& program) {
+  const std::vector<std::string> arguments = RecordedArguments(record);
+  if (arguments.size() != 3 || arguments[0] != program || arguments[1] != "--from-menu") return "not so";
+  return program + '\0' + "--from-menu" + '\0' + arguments[2] + '\0';
+}
+
+// The path the program takes from the URI it was given.
+std::string SelectedPath(const std::string& record) {
+  const std::vector<std::string> arguments = RecordedArguments(record);
+  const MenuSelection selection = ReadMenuSelection({arguments.back()});
+  return selection.paths.size() == 1 ? selection.paths[0] : "refused: " + arguments.back();
+}
+
 class FileManagerEntriesTest : public testing::Test {
  protected:
   void SetUp() override {
     bin = scratch.MakeFolder("bin");
     // The stand-in terminal records how it was called, then runs the rest as
-    // xterm does. It is the only program on the PATH.
+    // xterm does, keeping what it shows. It is the only program on the PATH.
     WriteWholeFile(bin + "/xterm",
                    "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$SONAUDIT_RECORD.terminal\"\n"
-                   "[ \"$1\" = -e ] && shift\nexec \"$@\"\n");
+                   "[ \"$1\" = -e ] && shift\nexec \"$@\" > \"$SONAUDIT_RECORD.shown\" 2>&1\n");
     chmod((bin + "/xterm").c_str(), 0755);
   }
 
@@ -167,7 +203,7 @@ class FileManagerEntriesTest : public testing::Test {
     std::string command;
     if (!entry->Open()) return "";
     const bool carried = entry->CommandFor(program.c_str(), &command);
-    const bool written = carried && entry->WriteDefault(command.c_str());
+    const bool written = carried && entry->WriteCommand(command.c_str());
     entry->Close();
     return written ? EntryFile(manager, home + "/data", home + "/config") : "";
   }
@@ -229,8 +265,10 @@ TEST_F(FileManagerEntriesTest, EachEntryRunsTheProgramOnTheFolderClicked) {
       EXPECT_NE(0, access(job.record.c_str(), F_OK)) << job.manager << ": " << job.path;
       continue;
     }
-    const std::string expected = jobPrograms[i] + '\0' + job.path + '\0';
+    std::string expected = jobPrograms[i] + '\0' + job.path + '\0';
+    if (PassesUris(job.manager)) expected = AsPassed(job.record, jobPrograms[i]);
     EXPECT_EQ(expected, ReadWholeFile(job.record)) << job.manager << ": " << jobPrograms[i] << " on " << job.path;
+    if (PassesUris(job.manager)) EXPECT_EQ(job.path, SelectedPath(job.record)) << job.manager << ": " << job.path;
     EXPECT_EQ("-e" + std::string(1, '\0') + expected, ReadWholeFile(job.record + ".terminal")) << job.manager;
   }
   EXPECT_GT(jobs.size(), 150u);
@@ -260,6 +298,15 @@ TEST_F(FileManagerEntriesTest, EveryItemSelectedGoesToOneRun) {
   for (size_t i = 0; i < jobs.size(); ++i) {
     const Job& job = jobs[i];
     const std::string program = job.record.substr(0, job.record.rfind('/')) + "/sonaudit";
+    if (PassesUris(job.manager)) {
+      // The program, --from-menu and the URIs, which it reads as the paths.
+      std::vector<std::string> arguments = RecordedArguments(job.record);
+      ASSERT_EQ(4u, arguments.size()) << job.manager;
+      EXPECT_EQ(program, arguments[0]) << job.manager;
+      EXPECT_EQ("--from-menu", arguments[1]) << job.manager;
+      EXPECT_EQ(selections[i], ReadMenuSelection({arguments[2], arguments[3]}).paths) << job.manager;
+      continue;
+    }
     const std::string expected = program + '\0' + selections[i][0] + '\0' + selections[i][1] + '\0';
     EXPECT_EQ(expected, ReadWholeFile(job.record)) << job.manager;
     EXPECT_EQ("-e" + std::string(1, '\0') + expected, ReadWholeFile(job.record + ".terminal")) << job.manager;
@@ -334,6 +381,42 @@ TEST_F(FileManagerEntriesTest, ScriptsCheckWhatWasClickedWhateverFieldCodesItsNa
   }
 }
 
+// In the trash a folder has no path: Nemo would pass an empty one, and
+// PCManFM-Qt its trash:/// URI, which the program took for a relative path
+// (and checked a folder of that name in the working folder). Both pass URIs
+// now; the program, run as each file manager runs its entry on a folder in
+// the trash and on the trash's background, checks nothing and says why.
+TEST_F(FileManagerEntriesTest, NemoAndPcmanfmQtEntriesRefuseWhatIsNotOnThisComputer) {
+  if (!HasGLibForPython()) GTEST_SKIP() << "python3-gi with GLib's introspection data is not installed";
+  // The file managers' working folder holds a folder named like the trash's
+  // URI, with a file in it, that must not be checked.
+  const std::string fileManagerHome = scratch.MakeFolder("fm-home");
+  scratch.MakeFolder("fm-home/trash:/Music");
+  WriteWholeFile(fileManagerHome + "/trash:/Music/a.wv", "wvpk");
+  std::vector<Job> jobs;
+  int number = 0;
+  for (const ManagerCase& m : {kManagers[2], kManagers[4]}) {
+    for (const char* clicked : {"/Music", "/"}) {
+      const std::string job = scratch.MakeFolder("trash/" + std::to_string(++number));
+      const std::string entry = WriteEntry(m.manager, SONAUDIT_PROGRAM, job);
+      ASSERT_NE("", entry) << m.name;
+      jobs.push_back({m.name, entry, "trash", clicked, job + "/record"});
+    }
+  }
+  RunJobs(jobs, fileManagerHome);
+
+  for (const Job& job : jobs) {
+    const std::string shown = ReadWholeFile(job.record + ".shown");
+    const std::string uri = "trash://" + job.path;
+    EXPECT_NE(std::string::npos,
+              shown.find(" Sonaudit can only check folders and files on this computer, not:\n   " + uri + "\n"))
+        << job.manager << " on " << uri << ":\n" << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Locating")) << job.manager << " on " << uri << ":\n" << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Checking")) << job.manager << " on " << uri << ":\n" << shown;
+  }
+  EXPECT_EQ(std::vector<std::string>{"a.wv"}, ScratchFolder::NamesIn(fileManagerHome + "/trash:/Music"));
+}
+
 // Nautilus and Caja build the script's own path into the command line that
 // GLib expands too: from a scripts folder whose path holds a '%' nothing
 // would run, so no script is promised there.
@@ -348,12 +431,14 @@ TEST_F(FileManagerEntriesTest, NoScriptBelowAHomeWhosePathHoldsAPercent) {
 }
 
 // Root run with a user's HOME (sudo -E): what it made there would be root's,
-// which the user could not remove. No entry is written, none announced.
+// which the user could not remove. No entry is written, none announced; asked
+// for with --add-menu or --remove-menu, nothing is written either (no entry,
+// no setting), and the answer says so.
 TEST_F(FileManagerEntriesTest, RootWritesNothingIntoAHomeOwnedByAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give the home to another user";
   const std::string home = scratch.MakeFolder("user-home");
   ASSERT_EQ(0, chown(home.c_str(), 65534, 65534));
-  for (const char* program : {"nautilus", "caja", "nemo", "thunar", "pcmanfm-qt"}) {
+  for (const char* program : {"dolphin", "nautilus", "caja", "nemo", "thunar", "pcmanfm-qt"}) {
     WriteWholeFile(bin + "/" + program, "#!/bin/sh\n");
     chmod((bin + "/" + program).c_str(), 0755);
   }
@@ -365,6 +450,14 @@ TEST_F(FileManagerEntriesTest, RootWritesNothingIntoAHomeOwnedByAnotherUser) {
   testing::internal::CaptureStderr();
   ExplorerMenuInstaller::Install(menu);
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(ScratchFolder::NamesIn(home).empty());
+  std::string text;
+  EXPECT_FALSE(ExplorerMenuInstaller::Add(menu, &text));
+  EXPECT_EQ(0u, text.find(std::string("Sonaudit: ") + ExplorerMenuInstaller::kNotOpenedMenusText + "  - Dolphin\n"))
+      << text;
+  EXPECT_FALSE(ExplorerMenuInstaller::Remove(menu, &text));
+  EXPECT_NE(std::string::npos, text.find("I couldn't record your wish in " + home + "/.config/sonaudit/folder-menu"))
+      << text;
   EXPECT_TRUE(ScratchFolder::NamesIn(home).empty());
 
   // Given back to root, the same home gets every entry.
@@ -399,7 +492,7 @@ TEST_F(FileManagerEntriesTest, TheFoldersFollowTheBaseDirectoryRules) {
   ScopedVariable noHome("HOME", "relative-home");
   ScopedVariable noConfigHome("XDG_CONFIG_HOME", nullptr);
   EXPECT_EQ("", UserConfigFolder());
-  EXPECT_FALSE(ThunarActionEntry("T").Open());
+  EXPECT_FALSE(ThunarActionEntry("thunar", "T", "T").Open());
 }
 
 // An entry's folder whose path nears or passes PATH_MAX: the entry is written
@@ -417,10 +510,10 @@ TEST_F(FileManagerEntriesTest, ADataFolderAroundPathMaxIsUsedWholeOrNotAtAll) {
     const std::map<std::string, std::string> before = SnapshotTree(top);
     ScopedVariable dataHome("XDG_DATA_HOME", data.c_str());
 
-    NemoActionEntry entry("M");
+    NemoActionEntry entry("nemo", "M", "M");
     std::string command;
     ASSERT_TRUE(entry.CommandFor("/opt/sonaudit", &command));
-    const bool written = entry.Open() && entry.WriteDefault(command.c_str());
+    const bool written = entry.Open() && entry.WriteCommand(command.c_str());
     entry.Close();
     std::map<std::string, std::string> after = SnapshotTree(top);
     const std::string file = (data + tail).substr(top.size() + 1);
@@ -484,12 +577,12 @@ class ThunarTest : public FileManagerEntriesTest {
 
   // One start's work for this entry; true when it wrote.
   static bool Refresh(const std::string& program) {
-    ThunarActionEntry entry("T");
+    ThunarActionEntry entry("thunar", "T", "T");
     std::string command;
     std::string stored;
     if (!entry.Open() || !entry.CommandFor(program.c_str(), &command)) return false;
-    entry.ReadDefault(&stored);
-    const bool written = stored != command && entry.WriteDefault(command.c_str());
+    entry.ReadCommand(&stored);
+    const bool written = stored != command && entry.WriteCommand(command.c_str());
     entry.Close();
     return written;
   }
@@ -517,6 +610,25 @@ TEST_F(ThunarTest, TheUsersActionsStayAsTheyAreAndOursIsAddedOnce) {
   ASSERT_EQ(2u, moved.size());
   EXPECT_EQ(actions[0], moved[0]);
   EXPECT_NE(std::string::npos, moved[1].find("'/usr/local/bin/sonaudit' %F</command>"));
+}
+
+// Taking the menu away removes our action alone: the user's actions, the
+// comment and the declaration stay as they were.
+TEST_F(ThunarTest, RemovingOursLeavesTheUsersActionsAsTheyWere) {
+  WriteWholeFile(file, kUsersActions);
+  ASSERT_TRUE(Refresh("/opt/sonaudit"));
+  ThunarActionEntry entry("thunar", "T", "T");
+  ASSERT_TRUE(entry.OpenExisting());
+  std::string stored;
+  ASSERT_TRUE(entry.ReadCommand(&stored));
+  EXPECT_TRUE(entry.IsOwnCommand(stored));
+  EXPECT_TRUE(entry.RemoveCommand());
+  entry.Close();
+  const std::string left = ReadWholeFile(file);
+  EXPECT_EQ(Actions(kUsersActions), Actions(left)) << left;
+  EXPECT_EQ(0u, left.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- my own actions -->\n<actions>\n<action>\n"));
+  const std::string end = "</action>\n</actions>\n";  // no empty line where ours stood
+  EXPECT_EQ(left.size() - end.size(), left.find(end)) << left;
 }
 
 TEST_F(ThunarTest, TheUsersFileKeepsItsPermissions) {

@@ -20,16 +20,18 @@ key-file reader, command-line parser and app info, which they all use:
   holds the local paths, a line feed after each, <NAME>_SCRIPT_SELECTED_URIS
   the URIs alike, <NAME>_SCRIPT_CURRENT_URI the folder shown;
 - nemo: Exec read as a key-file string; %F replaced by the paths, each in
-  single quotes (Quote=single), %f by the first; the line split as a shell
-  command line;
+  single quotes (Quote=single), %f by the first, %U by the URIs alike; the
+  line split as a shell command line. An item in the trash has no path:
+  its path is '' there;
 - thunar: <command> of the action with our unique id; %F replaced by the
   paths, each as g_shell_quote quotes it, %f by the first, %% by %; the
   line split likewise;
 - pcmanfm-qt: Exec of the profile by the Desktop Entry rules: split by its
-  quoting, then an argument that is %F becomes the paths, %f the first, %%
-  becomes %; and the way libfm-qt does it, which must come to the same: the
-  codes replaced by the paths as g_shell_quote quotes them and %% by % in
-  the whole line, then split;
+  quoting, then an argument that is %F becomes the paths, %f the first, %U
+  the URIs, %% becomes %; and the way libfm-qt does it, which must come to
+  the same: the codes replaced by the paths (URIs) as g_shell_quote quotes
+  them and %% by % in the whole line, then split. An item in the trash has
+  no path: its trash:/// URI stands for it there;
 - dolphin: as KDE Frameworks 5 and 6 run a service menu's action: its Exec
   by the Desktop Entry rules, in a terminal (konsole -e, the default) only
   when the file's [Desktop Entry] says Terminal=true: a Terminal key in the
@@ -75,16 +77,24 @@ def parsed(line):
     return argv
 
 
-def desktop_entry_argv(exec_line, paths):
+def desktop_entry_argv(exec_line, paths, uris):
     argv = []
     for word in parsed(exec_line):
-        argv += paths if word == "%F" else [paths[0]] if word == "%f" else [replace_codes(word, {"%": "%"})]
+        argv += (paths if word == "%F" else [paths[0]] if word == "%f" else uris if word == "%U"
+                 else [replace_codes(word, {"%": "%"})])
     return argv
 
 
-def quoted_codes(paths, quote):
-    """%F and %f as a file manager that quotes the paths fills them in."""
-    return {"F": " ".join(quote(path) for path in paths), "f": quote(paths[0]), "%": "%"}
+def quoted_codes(paths, quote, uris=()):
+    """%F, %f and %U as a file manager that quotes the paths fills them in."""
+    return {"F": " ".join(quote(path) for path in paths), "f": quote(paths[0]),
+            "U": " ".join(quote(uri) for uri in uris), "%": "%"}
+
+
+def trash_uri(path):
+    """The trash's URI of the item named like the path's last part; the trash itself for none."""
+    name = os.path.basename(path)
+    return TRASH_URI + (GLib.uri_escape_string(name, "/", False) if name else "")
 
 
 def single_quoted(path):
@@ -152,9 +162,12 @@ def run_job(manager, entry, clicked, path):
         os.environ.update(variables)  # as the file manager sets them in its own environment
         launch_command_line(line, working_folder)
         return
+    in_trash = clicked == "trash"
+    uris = [trash_uri(p) if in_trash else GLib.filename_to_uri(p, None) for p in paths]
     if manager == "nemo":
         exec_line = key_file_string(entry, "Nemo Action", "Exec")
-        run(parsed(replace_codes(exec_line, quoted_codes(paths, single_quoted))), {})
+        local = ["" for p in paths] if in_trash else paths
+        run(parsed(replace_codes(exec_line, quoted_codes(local, single_quoted, uris))), {})
         return
     if manager == "thunar":
         for action in ElementTree.parse(entry).getroot().iter("action"):
@@ -165,14 +178,15 @@ def run_job(manager, entry, clicked, path):
         raise SystemExit("no action of ours in " + entry)
     if manager == "pcmanfm-qt":
         exec_line = key_file_string(entry, "X-Action-Profile folder", "Exec")
-        argv = desktop_entry_argv(exec_line, paths)
-        libfm_qt = parsed(replace_codes(exec_line, quoted_codes(paths, GLib.shell_quote)))
+        local = uris if in_trash else paths
+        argv = desktop_entry_argv(exec_line, local, uris)
+        libfm_qt = parsed(replace_codes(exec_line, quoted_codes(local, GLib.shell_quote, uris)))
         if argv != libfm_qt:
             raise SystemExit("the Desktop Entry rules and libfm-qt differ on " + exec_line)
         run(argv, {})
         return
     if manager == "dolphin":
-        argv = desktop_entry_argv(key_file_string(entry, "Desktop Action sonaudit", "Exec"), paths)
+        argv = desktop_entry_argv(key_file_string(entry, "Desktop Action sonaudit", "Exec"), paths, uris)
         if key_file_string(entry, "Desktop Entry", "Terminal") == "true":
             argv = ["konsole", "-e"] + argv
         run(argv, {})

@@ -1,0 +1,7 @@
+#include <thread>
+
+int main() {
+  std::thread worker([] {});
+  worker.join();
+  return 0;
+}
