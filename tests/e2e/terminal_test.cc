@@ -571,10 +571,13 @@ INSTANTIATE_TEST_SUITE_P(
 // wait discards what was typed, and the terminal has its settings back.
 TEST_F(TerminalTest, KeysTypedWhileFilesAreCheckedAreNotEchoed) {
   ScratchFolder slow;
-  FixtureShape shape;
-  shape.frames = 200000;
+  const FixtureShape shape = ShapeOf(2, 24, 3, 200000);
   const std::string bytes = ReadWholeFile(WriteWavpackFixture(slow.Path() + "/held.wv", shape).path);
-  FailingDisk disk(slow.Path(), {FailingDisk::HeldBytes("held.wv", 32768, bytes.size())});
+  // Held past the first piece the program reads, so that the file opens and
+  // its line shows while its check waits.
+  const size_t head = 256 * 1024;
+  ASSERT_LT(head, bytes.size() / 2);
+  FailingDisk disk(slow.Path(), {FailingDisk::HeldBytes("held.wv", head, bytes.size())});
   if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
   ASSERT_TRUE(Start(disk.MountPoint() + "/held.wv"));
   ASSERT_TRUE(session_.AwaitOutput("/1:  held.wv  ", kRunSeconds)) << session_.HowItEnded() << "\n"
