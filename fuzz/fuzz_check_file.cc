@@ -26,6 +26,7 @@ namespace {
 class SilentConsole : public Console {
  public:
   void Write(const char*, size_t) override {}
+  void WriteError(const char*, size_t) override {}
   void SetTextAttribute(int) override {}
   void Flush() override {}
   void PrepareWindow(const char*, int) override {}
