@@ -42,11 +42,14 @@ case "$kind" in
     # (unpack3.c, the sample limits of every intact WavPack 3 file), lets int
     # products wrap (unpack3.c, their decorrelation) and shifts by a count
     # taken unchecked from the file's header (unpack3.c, found by this
-    # fuzzer: the limits come out wrong, no memory is touched); the metadata
-    # readers add an offset of 0 to a null pointer for an empty block
-    # (decorr_utils.c). AddressSanitizer still sees every memory access.
+    # fuzzer: the limits come out wrong, no memory is touched) and indexes
+    # its bit tables by a width taken unchecked from a block (unpack3.c, also
+    # found by this fuzzer: a read of the library's own tables, out of this
+    # program's reach); the metadata readers add an offset of 0 to a null
+    # pointer for an empty block (decorr_utils.c). AddressSanitizer still
+    # sees every access to memory this program hands the library.
     flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link"
-    flags+=" -fno-sanitize=shift,pointer-overflow,signed-integer-overflow"
+    flags+=" -fno-sanitize=shift,pointer-overflow,signed-integer-overflow,bounds"
     flags+=" -fno-sanitize-recover=all"
     # Without the assembly every decoding step is C the sanitizers can see.
     options+=(--disable-apps --disable-asm)

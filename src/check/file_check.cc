@@ -31,8 +31,14 @@ uint32_t FramesToAsk(const FileFindings& findings, uint32_t chunkFrames) {
 
 }  // namespace
 
-FileCheck::FileCheck(AudioDecoder& decoder)
-    : decoder_(decoder), samples_(new int32_t[FileFindings::kSampleBufferEntries]) {
+// The decoder of WavPack 1 to 3 files takes its blocks' stereo flag over the
+// header's channel count: a damaged file that declares one channel can fill
+// two samples a frame. The buffer has room for that; a call still asks for
+// what the declared channels fill, and the room left over is never touched
+// by a sound file.
+constexpr uint32_t kSampleBufferRoom = 2 * FileFindings::kSampleBufferEntries;
+
+FileCheck::FileCheck(AudioDecoder& decoder) : decoder_(decoder), samples_(new int32_t[kSampleBufferRoom]) {
   errorText_[0] = '\0';
 }
 
