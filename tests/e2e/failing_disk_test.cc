@@ -93,6 +93,7 @@ TEST(FailingDisk, AFailedReportWriteDoesNotWaitForAHungRead) {
   ProgramRun run = sandbox.RunSettings({target});
   run.environment.push_back("SONAUDIT_JOBS=4");
   run.timeoutSeconds = 60;
+  TurnLeakCheckOff(&run);  // it would wait at the end for the held threads
   std::atomic<bool> runEnded{false};
   std::atomic<bool> releasedAtTheBound{false};
   std::thread watcher;

@@ -150,6 +150,12 @@ ProgramRun ForProgramUnderTest(const ProgramRun& run) {
   return ready;
 }
 
+void TurnLeakCheckOff(ProgramRun* run) {
+  const char* options = getenv("ASAN_OPTIONS");
+  const std::string others = options != nullptr && options[0] != '\0' ? options + std::string(":") : "";
+  run->environment.push_back("ASAN_OPTIONS=" + others + "detect_leaks=0");
+}
+
 ProgramResult RunProgram(const ProgramRun& run) {
   const ProgramCommand& program = ProgramUnderTest();
   if (!program.windows) return RunCommand(program.command, run);

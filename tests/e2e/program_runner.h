@@ -86,6 +86,12 @@ struct ProgramResult {
 // ends come back as "\n", so that both builds' logs compare alike.
 ProgramResult RunProgram(const ProgramRun& run);
 
+// Turns LeakSanitizer off for one run of the sanitized build, keeping the
+// suite's other sanitizer options: it cannot work under a tracer, nor stop
+// a thread held in a read that never returns, and fails such a run at its
+// end. The sanitized suite checks leaks in every other run.
+void TurnLeakCheckOff(ProgramRun* run);
+
 // Runs any command the same way (used for the path converter).
 ProgramResult RunCommand(const std::vector<std::string>& command, const ProgramRun& run);
 

@@ -98,11 +98,7 @@ TEST(SideBySideRuns, OneJobStartsNoThread) {
     SCOPED_TRACE(jobs);
     ProgramRun run = sandbox.RunSettings({sandbox.Files()});
     run.environment.push_back(std::string("SONAUDIT_JOBS=") + jobs);
-    // LeakSanitizer cannot work under a tracer and fails the run at its end;
-    // the sanitized suite checks leaks in every other run.
-    const char* sanitizerOptions = getenv("ASAN_OPTIONS");
-    const std::string others = sanitizerOptions != nullptr && sanitizerOptions[0] != '\0' ? sanitizerOptions + std::string(":") : "";
-    run.environment.push_back("ASAN_OPTIONS=" + others + "detect_leaks=0");
+    TurnLeakCheckOff(&run);  // under strace
     std::vector<std::string> command = {"strace", "-f", "-qq", "-e", "trace=clone,clone3,openat", "-o", trace};
     command.insert(command.end(), ProgramUnderTest().command.begin(), ProgramUnderTest().command.end());
     const ProgramResult result = RunCommand(command, run);
