@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "check/piece_reading.h"
 #include "desktop/menu_store.h"
 #include "log/console_style.h"
 #include "platform/arguments.h"
@@ -14,7 +15,6 @@
 #include "platform/processors.h"
 #include "platform/scheduling.h"
 #include "platform/shell.h"
-#include "check/piece_reading.h"
 #include "run/run_driver.h"
 #include "wavpack/wavpack_decoder.h"
 
@@ -26,13 +26,15 @@ int main(int argc, char** argv) {
   pointers.push_back(nullptr);
   ConsoleStyle console(SystemConsole());
   // Every check of the run reads through it: the devices' turns and the
-  // pieces' memory are the run's, shared by all.
-  PieceReading pieceReading;
+  // pieces' memory are the run's, shared by all. Never destroyed: after an
+  // aborted run, checks let go on their threads may still be ending (closing
+  // their files, handing back their pieces) as the program returns.
+  static PieceReading& pieceReading = *new PieceReading;
   WavpackDecoder decoder(SystemFileSystem(), pieceReading);
   RunDriver driver(RunServices{
       SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(), SystemScheduling(),
       SystemMenuStore(),
-      [&pieceReading] { return std::unique_ptr<AudioDecoder>(new WavpackDecoder(SystemFileSystem(), pieceReading)); },
+      [] { return std::unique_ptr<AudioDecoder>(new WavpackDecoder(SystemFileSystem(), pieceReading)); },
       UsableProcessorCount, std::getenv("SONAUDIT_JOBS"), OpenFileLimit});
   return driver.Run(static_cast<int>(arguments.size()), pointers.data());
 }
