@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -418,8 +419,25 @@ class TerminalTest : public testing::Test {
         << "now:    " << Describe(session_.Settings()) << "\nbefore: " << Describe(session_.SettingsAtStart());
   }
 
+  // Starts the program on held.wv, a 24-bit file of three decode calls of
+  // 87,381 frames on the tests' disk, whose bytes past the first piece the
+  // program reads of a file alone on its disk are held: the file opens and
+  // its line shows, and its check then waits in the first chunk until the
+  // held reads are released. Skips where the disk cannot be mounted.
+  void StartOnAHeldFile() {
+    const std::string bytes =
+        ReadWholeFile(WriteWavpackFixture(heldFolder_.Path() + "/held.wv", ShapeOf(2, 24, 3, 200000)).path);
+    const size_t head = 256 * 1024;
+    ASSERT_LT(head, bytes.size() / 2);
+    heldDisk_.reset(new FailingDisk(heldFolder_.Path(), {FailingDisk::HeldBytes("held.wv", head, bytes.size())}));
+    if (!heldDisk_->WhyNot().empty()) GTEST_SKIP() << heldDisk_->WhyNot();
+    ASSERT_TRUE(Start(heldDisk_->MountPoint() + "/held.wv"));
+  }
+
   RunSandbox sandbox_;
   TerminalSession session_;
+  ScratchFolder heldFolder_;
+  std::unique_ptr<FailingDisk> heldDisk_;
 };
 
 // The whole log of a failing file as the terminal shows it, colours and
@@ -497,16 +515,8 @@ TEST_F(TerminalTest, AtTheTerminalTheReportOpensOnTheDesktop) {
 // decodes. The spinner's first step must be there, not held back until the
 // chunk is done.
 TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
-  ScratchFolder slow;
-  FixtureShape shape = ShapeOf(2, 24, 3, 200000);  // three decode calls of 87,381 frames
-  const std::string bytes = ReadWholeFile(WriteWavpackFixture(slow.Path() + "/held.wv", shape).path);
-  // The first piece the program reads of a file alone on its disk: it
-  // holds the file's first blocks, far less than the first chunk.
-  const size_t head = 256 * 1024;
-  ASSERT_LT(head, bytes.size() / 2);
-  FailingDisk disk(slow.Path(), {FailingDisk::HeldBytes("held.wv", head, bytes.size())});
-  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
-  ASSERT_TRUE(Start(disk.MountPoint() + "/held.wv"));
+  StartOnAHeldFile();
+  if (IsSkipped() || HasFatalFailure()) return;
 
   const std::string lineWithFirstStep = "/1:  held.wv  " + SgrFor(11) + "*\b";
   // The reads stay held however long this waits, so a loaded machine may
@@ -514,7 +524,7 @@ TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
   EXPECT_TRUE(session_.AwaitOutput(lineWithFirstStep, kRunSeconds))
       << "while the first chunk decodes the terminal shows:\n" << testing::PrintToString(session_.Shown());
 
-  disk.ReleaseHeldReads();
+  heldDisk_->ReleaseHeldReads();
   ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
   ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
@@ -570,23 +580,15 @@ INSTANTIATE_TEST_SUITE_P(
 // the echo is off while the run lasts (line editing stays), the prompt's
 // wait discards what was typed, and the terminal has its settings back.
 TEST_F(TerminalTest, KeysTypedWhileFilesAreCheckedAreNotEchoed) {
-  ScratchFolder slow;
-  const FixtureShape shape = ShapeOf(2, 24, 3, 200000);
-  const std::string bytes = ReadWholeFile(WriteWavpackFixture(slow.Path() + "/held.wv", shape).path);
-  // Held past the first piece the program reads, so that the file opens and
-  // its line shows while its check waits.
-  const size_t head = 256 * 1024;
-  ASSERT_LT(head, bytes.size() / 2);
-  FailingDisk disk(slow.Path(), {FailingDisk::HeldBytes("held.wv", head, bytes.size())});
-  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
-  ASSERT_TRUE(Start(disk.MountPoint() + "/held.wv"));
+  StartOnAHeldFile();
+  if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_TRUE(session_.AwaitOutput("/1:  held.wv  ", kRunSeconds)) << session_.HowItEnded() << "\n"
                                                                      << session_.Shown();
   const termios checking = session_.Settings();
   EXPECT_FALSE(checking.c_lflag & ECHO) << Describe(checking);
   EXPECT_TRUE(checking.c_lflag & ICANON) << Describe(checking);
   session_.Type("TYPED");
-  disk.ReleaseHeldReads();
+  heldDisk_->ReleaseHeldReads();
   ASSERT_TRUE(session_.AwaitOutput(kPrompt, kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
   ASSERT_NO_FATAL_FAILURE(TypeKeyAtThePrompt());
   ASSERT_TRUE(session_.AwaitExit(kExitSeconds)) << "the key did not end the program";
