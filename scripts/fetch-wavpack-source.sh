@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Fetches Debian's `wavpack` source package into DEST (once) and prints the
-# path of its unpacked source folder:
-#   scripts/fetch-wavpack-source.sh DEST
+# Fetches Debian's `wavpack` source package of SUITE (default: trixie, whose
+# 5.8 library decodes one file on several threads) into DEST (once) and
+# prints the path of its unpacked source folder:
+#   scripts/fetch-wavpack-source.sh DEST [SUITE]
 #
 # `apt-get source` needs the source index, which a machine's sources usually
 # leave out ("Types: deb"). The source entries are derived from the machine's
 # own apt sources (the same archives, suites, components and keys, as
 # deb-src) and used through a sources list, lists folder and cache of this
 # script's own under DEST: the machine's apt configuration is left as it is.
+# A SUITE other than the machine's own release takes that release's name out
+# of each Debian entry's suites ("bookworm-security" becomes
+# "trixie-security"); entries of other archives are left out.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-dest="$(realpath -m "${1:?usage: fetch-wavpack-source.sh DEST}")"
+dest="$(realpath -m "${1:?usage: fetch-wavpack-source.sh DEST [SUITE]}")"
+suite="${2:-trixie}"
+release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+[ -n "$release" ] || { echo "fetch-wavpack-source.sh: /etc/os-release names no release" >&2; exit 1; }
 
+# Each suite's source in a folder of its own, so that a tree fetched for
+# another suite is never taken for this one's.
+dest="$dest/$suite"
 existing="$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name 'wavpack-*' 2>/dev/null | head -n 1 || true)"
 if [ -n "$existing" ] && [ -x "$existing/configure" ]; then
   echo "$existing"
@@ -37,7 +47,20 @@ mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/arch
 # with deb-src.
 for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
   [ -f "$list" ] || continue
-  sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list"
+  sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list" |
+    awk -v release="$release" -v suite="$suite" '
+      # "deb-src [options] URI suite components": the suite is the first
+      # field after the URI that is not an option.
+      {
+        i = 2
+        if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        i++
+        if (release != suite) {
+          if ($i != release && index($i, release "-") != 1) next
+          sub("^" release, suite, $i)
+        }
+        print
+      }'
 done >"$apt_dir/sources.list"
 
 # deb822 files: every stanza whose Types name "deb" (and that is not
@@ -57,9 +80,19 @@ for sources in /etc/apt/sources.list.d/*.sources; do
       next
     }
     /^[Ee]nabled:[[:space:]]*[Nn]o/ { disabled = 1 }
+    /^[Ss]uites:/ && release != suite {
+      line = "Suites:"; kept = 0
+      for (i = 2; i <= NF; i++) {
+        if ($i != release && index($i, release "-") != 1) continue
+        sub("^" release, suite, $i); line = line " " $i; kept = 1
+      }
+      if (!kept) disabled = 1
+      stanza = stanza line "\n"
+      next
+    }
     { stanza = stanza $0 "\n" }
     END { flush() }
-  ' "$sources" >"$apt_dir/sources.list.d/$(basename "$sources")"
+  ' release="$release" suite="$suite" "$sources" >"$apt_dir/sources.list.d/$(basename "$sources")"
 done
 
 apt_options=(

@@ -89,7 +89,7 @@ sed "s/@VERSION@/$version/; s/\$/\r/" "$here/doc/README-windows.txt" >"$zip_root
 {
   cat "$here/LICENSE"
   printf '\n\nlibwavpack, linked into sonaudit.exe:\n\n'
-  cat "$here/build-deps/wavpack-src"/wavpack-*/COPYING
+  cat "$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")/COPYING"
 } | sed 's/\r$//; s/$/\r/' >"$zip_root/LICENSE.txt"
 zip="$dist/sonaudit-${version}-windows-x64.zip"
 rm -f "$zip"

@@ -53,6 +53,11 @@ class AudioDecoder {
   virtual bool Open(const char* path, char* errorText) = 0;
   virtual AudioFormat Format() = 0;
 
+  // The threads the files opened from now on may be decoded on, the
+  // caller's among them; 1 decodes on the caller's alone. A decoder that
+  // decodes on one thread only takes no notice.
+  virtual void SetThreads(int) {}
+
   // Opens the open file again from its start, through the descriptors
   // already open: never by name, so that a file replaced since is not mixed
   // into the verdict. On failure as Open.

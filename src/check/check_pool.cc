@@ -33,8 +33,9 @@ class CheckPool::SlotProgress : public CheckProgress {
 
 std::atomic<int> CheckPool::threadsRunning_{0};
 
-CheckPool::CheckPool(const FileFinder& files, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling)
-    : files_(files), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
+CheckPool::CheckPool(const FileFinder& files, int jobs, int cores, const DecoderMaker& makeDecoder,
+                     Scheduling& scheduling)
+    : files_(files), cores_(cores), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
   for (int job = 0; job < jobs; ++job) decoders_.push_back(makeDecoder());
   for (std::unique_ptr<AudioDecoder>& decoder : decoders_) {
     AudioDecoder* own = decoder.get();
@@ -77,7 +78,7 @@ void CheckPool::StopWithoutWaiting() {
 // The files' list is read only here, under the lock, and a stopped pool
 // reads nothing of it: after an abandon the list may be gone by the time a
 // thread that was blocked comes back.
-int CheckPool::TakeNextFile(std::string* path) {
+int CheckPool::TakeNextFile(std::string* path, int* cores) {
   std::unique_lock<std::mutex> lock(mutex_);
   const int window = static_cast<int>(slots_.size());
   roomMade_.wait(lock, [&] {
@@ -87,6 +88,11 @@ int CheckPool::TakeNextFile(std::string* path) {
   const int index = nextFile_++;
   *path = files_.PathAt(index);
   ++holders_;  // from here until its files are closed
+  // The checks under way and the files still to take share the cores; while
+  // they are more than the cores, each file has one. A check's share is
+  // fixed when its file opens.
+  const int sharing = holders_ + (files_.Count() - nextFile_);
+  *cores = sharing < cores_ ? cores_ / sharing : 1;
   Slot& slot = SlotOf(index);
   slot.file = index;
   slot.state = State::Opening;
@@ -110,7 +116,9 @@ void CheckPool::Work(AudioDecoder& decoder) {
   FileCheck check(decoder);
   FileFindings findings;
   std::string path;
-  for (int index = TakeNextFile(&path); index >= 0; index = TakeNextFile(&path)) {
+  int cores = 1;
+  for (int index = TakeNextFile(&path, &cores); index >= 0; index = TakeNextFile(&path, &cores)) {
+    check.SetCores(cores);
     if (!OpenWhenDescriptorsAllow(check, path.c_str(), &findings)) {
       Publish(index, State::Checked, findings);
       continue;

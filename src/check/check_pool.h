@@ -32,8 +32,10 @@ class CheckPool : public FileChecks {
   // about as often as a decode call of a 44.1 kHz stereo file on one core.
   static constexpr int kProgressStepMs = 40;
 
-  // Starts up to jobs threads (fewer when the system starts no more).
-  CheckPool(const FileFinder& files, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling);
+  // Starts up to jobs threads (fewer when the system starts no more). The
+  // files of a run that would leave some of its cores idle (the last ones,
+  // or fewer files than cores) share those cores among them.
+  CheckPool(const FileFinder& files, int jobs, int cores, const DecoderMaker& makeDecoder, Scheduling& scheduling);
   ~CheckPool() override;
   CheckPool(const CheckPool&) = delete;
   CheckPool& operator=(const CheckPool&) = delete;
@@ -79,9 +81,9 @@ class CheckPool : public FileChecks {
   bool OpenWhenDescriptorsAllow(FileCheck& check, const char* path, FileFindings* findings);
   // A check of this pool closed its files.
   void Closed();
-  // Takes the next file once the window has room, its path in *path; -1
-  // when the run ends.
-  int TakeNextFile(std::string* path);
+  // Takes the next file once the window has room, its path in *path and the
+  // cores its check may use in *cores; -1 when the run ends.
+  int TakeNextFile(std::string* path, int* cores);
   Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   const Slot& SlotOf(int index) const { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   void Publish(int index, State state, const FileFindings& findings);
@@ -93,6 +95,7 @@ class CheckPool : public FileChecks {
   bool Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const;
 
   const FileFinder& files_;
+  const int cores_;
   Scheduling& scheduling_;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<AudioDecoder>> decoders_;

@@ -4,7 +4,9 @@
 
 #include "check/audio_decoder.h"
 #include "check/dsd_block_packer.h"
+#include "check/sample_layout.h"
 #include "check/file_findings.h"
+#include "check/side_digest.h"
 #include "support/md5_context.h"
 
 class CheckProgress;
@@ -13,12 +15,24 @@ class CheckProgress;
 // digests the audio in the layout the stored MD5 covers, and notes frame
 // count, CRC-failed blocks and digest in the file's findings. One per
 // thread that checks files; it holds the same memory whatever the file.
+//
+// A file given more than one core is decoded by the library on several
+// threads, in long calls, and digested on a thread of its own beside them;
+// its findings are those of a check on one core.
 class FileCheck {
  public:
+  // The most cores one file is given: the library's workers, the thread
+  // that calls it and the digest's.
+  static constexpr int kMostCores = 17;
+
   explicit FileCheck(AudioDecoder& decoder);
+  ~FileCheck();
   FileCheck(const FileCheck&) = delete;
   FileCheck& operator=(const FileCheck&) = delete;
 
+  // The cores the files opened from now on may use; 1, the default, checks
+  // them on the calling thread alone.
+  void SetCores(int cores);
   // Opens a file; findings get whether it opened, and why not or its version.
   bool Open(const char* path, FileFindings* findings);
   // Checks the open file to its end, or until progress says the run ends.
@@ -29,6 +43,13 @@ class FileCheck {
  private:
   // False when progress stopped the decoding.
   bool Decode(const AudioFormat& format, bool checkMd5, FileFindings& findings, CheckProgress& progress);
+  // The decode loops of one core and of several, and the digest of a chunk.
+  bool DecodeInline(const AudioFormat& format, bool checkMd5, const SampleLayout& layout, FileFindings& findings,
+                    CheckProgress& progress);
+  bool DecodeBeside(const AudioFormat& format, bool checkMd5, const SampleLayout& layout, FileFindings& findings,
+                    CheckProgress& progress);
+  void DigestChunk(int32_t* samples, uint32_t frames, const AudioFormat& format, const SampleLayout& layout);
+  bool Splits(const AudioFormat& format) const;
   void DigestAgain(const AudioFormat& format, FileFindings& findings, CheckProgress& progress);
   static bool MayLieInTheCorrectionFile(const FileFindings& findings);
   // Checks a failed pair's file without its correction file.
@@ -36,6 +57,8 @@ class FileCheck {
 
   AudioDecoder& decoder_;
   std::unique_ptr<int32_t[]> samples_;  // made once, reused for every file
+  int cores_ = 1;
+  std::unique_ptr<SideDigest> sideDigest_;  // made with the first file split
   Md5Context digest_;
   DsdBlockPacker dsdBlocks_;
   char errorText_[AudioDecoder::kErrorTextSize];

@@ -7,11 +7,14 @@
 class FileFinder;
 
 // The checks of one job: each file is opened and checked on the calling
-// thread when the loop asks for it, and nothing goes on meanwhile; the run
-// of a single core, call for call, with no thread beside it.
+// thread when the loop asks for it, and nothing goes on meanwhile; on one
+// core the run of a single core, call for call, with no thread beside it.
+// Given more cores (a run of one file), each file is split across them.
 class InlineChecks : public FileChecks {
  public:
-  InlineChecks(const FileFinder& files, AudioDecoder& decoder) : files_(files), check_(decoder) {}
+  InlineChecks(const FileFinder& files, AudioDecoder& decoder, int cores = 1) : files_(files), check_(decoder) {
+    check_.SetCores(cores);
+  }
 
   const char* PathAt(int index) const override;
   FileFindings Opened(int index) override;

@@ -379,11 +379,13 @@ bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
 // where the system starts no thread, on this one.
 std::unique_ptr<FileChecks> RunDriver::StartChecks() {
   const int jobs = JobsToStart();
+  // The jobs that files leave idle (fewer files than jobs, the last files
+  // of a run) go to the files' own decoding.
   if (jobs > 1 && makeDecoder_) {
-    std::unique_ptr<CheckPool> pool(new CheckPool(finder_, jobs, makeDecoder_, scheduling_));
+    std::unique_ptr<CheckPool> pool(new CheckPool(finder_, jobs, jobs_, makeDecoder_, scheduling_));
     if (pool->Threads() != 0) return std::unique_ptr<FileChecks>(pool.release());
   }
-  return std::unique_ptr<FileChecks>(new InlineChecks(finder_, decoder_));
+  return std::unique_ptr<FileChecks>(new InlineChecks(finder_, decoder_, jobs_));
 }
 
 // A check holds up to four descriptors at once: the file, the listing of its

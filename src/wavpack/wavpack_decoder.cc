@@ -57,7 +57,7 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
 bool WavpackDecoder::OpenAudio(char* errorText) {
   WavpackHeader firstBlock;
   const bool found = FindFirstAudioBlock(*file_, &firstBlock, &correctionFileWritten_);
-  if (!OpenContext(errorText)) return false;
+  if (!OpenContext(found, errorText)) return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
   return true;
 }
@@ -119,11 +119,17 @@ WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char*
   return trouble;
 }
 
-bool WavpackDecoder::OpenContext(char* errorText) {
+bool WavpackDecoder::OpenContext(bool foundAudioBlock, char* errorText) {
   // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
   // with it each sample is one byte of the DSD bitstream.
-  const int flags = OPEN_ALT_TYPES | OPEN_DSD_NATIVE;
+  int flags = OPEN_ALT_TYPES | OPEN_DSD_NATIVE;
+  // The library's workers decode blocks of version 4 and later only (where
+  // none was found the file is an old one, or damaged): another file would
+  // only start threads that never decode.
+  constexpr int kMostWorkers = OPEN_THREADS_MASK >> OPEN_THREADS_SHFT;
+  const int workers = threads_ - 1 < kMostWorkers ? threads_ - 1 : kMostWorkers;
+  if (workers > 0 && foundAudioBlock) flags |= workers << OPEN_THREADS_SHFT;
   WavpackStream* correction = correctionLeftOut_ ? nullptr : correction_.get();
   context_ = WavpackOpenFileInputEx64(WavpackStream::Reader(), file_.get(), correction, errorText, flags, 0);
   if (context_ != nullptr && fault_.kind == DiskFault::Kind::None) return true;

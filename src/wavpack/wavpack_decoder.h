@@ -24,6 +24,7 @@ class WavpackDecoder : public AudioDecoder {
   bool Open(const char* path, char* errorText) override;
   bool OpenAgain(char* errorText) override;
   bool OpenAgainWithoutCorrectionFile(char* errorText) override;
+  void SetThreads(int threads) override { threads_ = threads; }
   AudioFormat Format() override;
   uint32_t Unpack(int32_t* samples, uint32_t frames) override;
   const DiskFault& Fault() override { return fault_; }
@@ -42,7 +43,7 @@ class WavpackDecoder : public AudioDecoder {
   CorrectionTrouble OpenCorrectionFile(const char* path);
   bool OpenAudio(char* errorText);
   bool Reopen(bool withCorrectionFile, char* errorText);
-  bool OpenContext(char* errorText);
+  bool OpenContext(bool foundAudioBlock, char* errorText);
   bool NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble);
 
   FileSystem& fileSystem_;
@@ -56,4 +57,5 @@ class WavpackDecoder : public AudioDecoder {
   bool correctionFileWritten_ = false;  // the encoder's configuration says it wrote one
   std::string correctionPath_;          // of the correction file opened, as found
   bool correctionLeftOut_ = false;      // opened again without it
+  int threads_ = 1;                     // the library's workers and the caller
 };

@@ -531,13 +531,15 @@ TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
 }
 
 // The spinner steps once before every decode call, the last (empty) one
-// included: k + 1 draws for a file the library delivers in k chunks of
-// 174,762 / channels frames, then one erase.
+// included: k + 1 draws for a file the library delivers in k chunks, then
+// one erase. On one job a chunk is 174,762 / channels frames; a file given
+// several cores is decoded in runs of 1,048,576 / channels frames.
 struct SpinnerCase {
   const char* name;
   int channels;
   int64_t frames;
   int draws;
+  const char* jobs = "1";
 };
 
 void PrintTo(const SpinnerCase& file, std::ostream* out) { *out << file.name; }
@@ -552,7 +554,7 @@ TEST_P(TerminalSpinnerTest, DrawsOncePerDecodeCall) {
   WavpackFixture fixture = WriteWavpackFixture(sandbox_.FilePath("spin.wv"), shape);
   TerminalSetup setup;
   setup.inputFromTerminal = false;
-  ASSERT_TRUE(Start(fixture.path, setup));
+  ASSERT_TRUE(Start(fixture.path, setup, {std::string("SONAUDIT_JOBS=") + GetParam().jobs}));
   ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << session_.HowItEnded();
 
   ExpectedConsole expected(true);
@@ -573,7 +575,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Chunks of 29,127 frames.
         SpinnerCase{"SixChannels30000Frames", 6, 30000, 3},
         // Six chunks: the frame string comes round to "*" again.
-        SpinnerCase{"StereoSixChunks", 2, 6 * 87381, 7}),
+        SpinnerCase{"StereoSixChunks", 2, 6 * 87381, 7},
+        // Split across four cores: one run, then the empty call.
+        SpinnerCase{"SplitStereo200000Frames", 2, 200000, 2, "4"},
+        // Runs of 174,762 frames.
+        SpinnerCase{"SplitSixChannels200000Frames", 6, 200000, 3, "4"}),
     [](const testing::TestParamInfo<SpinnerCase>& info) { return info.param.name; });
 
 // Keys typed while files are checked are not echoed into the log's lines:
