@@ -24,6 +24,9 @@ struct AudioFormat {
   bool withoutItsCorrectionFile = false;
   // The correction file decoded with the file, as found; empty when none is.
   std::string correctionFile;
+  // Its blocks are decoded on several threads, those of one call side by
+  // side: long calls pay.
+  bool decodedSideBySide = false;
 };
 
 // What the disk did to a check, beyond what the file holds: a read it

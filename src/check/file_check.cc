@@ -37,12 +37,8 @@ uint32_t FramesToAsk(const FileFindings& findings, uint32_t chunkFrames) {
 // by a sound file.
 constexpr uint32_t kSampleBufferRoom = 2 * FileFindings::kSampleBufferEntries;
 
-// A run of a file split across cores: 12 s of a 44.1 kHz stereo file, some
-// 24 blocks of the library's default size, enough for every worker of one
-// long call to decode a block of its own. A file split holds kRuns of them.
-constexpr uint32_t kSplitRunEntries = 1u << 20;
-
-FileCheck::FileCheck(AudioDecoder& decoder) : decoder_(decoder), samples_(new int32_t[kSampleBufferRoom]) {
+FileCheck::FileCheck(AudioDecoder& decoder, int chunksPerRun)
+    : decoder_(decoder), samples_(new int32_t[kSampleBufferRoom]), chunksPerRun_(chunksPerRun) {
   errorText_[0] = '\0';
 }
 
@@ -51,7 +47,7 @@ FileCheck::~FileCheck() = default;
 void FileCheck::SetCores(int cores) {
   cores_ = cores < 1 ? 1 : (cores > kMostCores ? kMostCores : cores);
   if (cores_ > 1) {
-    if (sideDigest_ == nullptr) sideDigest_.reset(new SideDigest(kSplitRunEntries));
+    if (sideDigest_ == nullptr) sideDigest_.reset(new SideDigest(chunksPerRun_ * FileFindings::kSampleBufferEntries));
     // Without a thread for the digest the file is checked on this one.
     if (!sideDigest_->Start()) cores_ = 1;
   }
@@ -187,14 +183,16 @@ bool FileCheck::DecodeInline(const AudioFormat& format, bool checkMd5, const Sam
   return true;
 }
 
-// The library's workers decode the blocks of one call side by side, so the
-// calls are long: many blocks each. Each filled run goes to the digest's
-// thread while the next one is decoded; the findings wait until the digest
-// has taken the last run.
+// Each filled run goes to the digest's thread while the next one is
+// decoded; the findings wait until the digest has taken the last run. Where
+// the library's workers decode the blocks of one call side by side the
+// calls are long, many blocks each; otherwise they are one core's.
 bool FileCheck::DecodeBeside(const AudioFormat& format, bool checkMd5, const SampleLayout& layout,
                              FileFindings& findings, CheckProgress& progress) {
   SideDigest& side = *sideDigest_;
-  const uint32_t chunkFrames = side.EntriesPerRun() / static_cast<uint32_t>(format.channels);
+  const uint32_t oneCoresChunk = FileFindings::kSampleBufferEntries / static_cast<uint32_t>(format.channels);
+  const uint32_t chunkFrames =
+      format.decodedSideBySide ? static_cast<uint32_t>(chunksPerRun_) * oneCoresChunk : oneCoresChunk;
   if (checkMd5) {
     side.Begin([this, &format, &layout](int32_t* samples, uint32_t frames) {
       DigestChunk(samples, frames, format, layout);

@@ -24,8 +24,14 @@ class FileCheck {
   // The most cores one file is given: the library's workers, the thread
   // that calls it and the digest's.
   static constexpr int kMostCores = 17;
+  // A run of a file whose blocks the library decodes side by side: this
+  // many of the chunks one core asks for, so that the calls end where some
+  // of one core's calls end. 12 s of a 44.1 kHz stereo file, some 24 blocks
+  // of the library's default size: every worker of one long call has a
+  // block of its own. A file split holds SideDigest::kRuns of them.
+  static constexpr int kChunksPerRun = 6;
 
-  explicit FileCheck(AudioDecoder& decoder);
+  explicit FileCheck(AudioDecoder& decoder, int chunksPerRun = kChunksPerRun);
   ~FileCheck();
   FileCheck(const FileCheck&) = delete;
   FileCheck& operator=(const FileCheck&) = delete;
@@ -57,6 +63,7 @@ class FileCheck {
 
   AudioDecoder& decoder_;
   std::unique_ptr<int32_t[]> samples_;  // made once, reused for every file
+  const int chunksPerRun_;
   int cores_ = 1;
   std::unique_ptr<SideDigest> sideDigest_;  // made with the first file split
   Md5Context digest_;

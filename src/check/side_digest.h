@@ -25,7 +25,6 @@ class SideDigest {
   SideDigest& operator=(const SideDigest&) = delete;
 
   bool Start();
-  uint32_t EntriesPerRun() const { return entriesPerRun_; }
 
   // Begins a file: each run handed from now on goes to step.
   void Begin(Step step);

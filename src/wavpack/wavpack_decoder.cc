@@ -57,7 +57,7 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
 bool WavpackDecoder::OpenAudio(char* errorText) {
   WavpackHeader firstBlock;
   const bool found = FindFirstAudioBlock(*file_, &firstBlock, &correctionFileWritten_);
-  if (!OpenContext(found, errorText)) return false;
+  if (!OpenContext(found && DecodesSideBySide(firstBlock.flags), errorText)) return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
   return true;
 }
@@ -119,17 +119,30 @@ WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char*
   return trouble;
 }
 
-bool WavpackDecoder::OpenContext(bool foundAudioBlock, char* errorText) {
+// The library's workers decode the blocks of one long call side by side.
+// Where its findings on a damaged file would then depend on where the calls
+// end or on the workers, the file is decoded on the caller's thread alone:
+// files of several streams (more than two channels), whose streams the
+// workers share out; a mono file, where the library counts a stray stereo
+// block once per call; a file decoded with its correction file, whose
+// damaged blocks the library mutes from where a call reaches them. Where no
+// block of version 4 or later was found (an old file, or a damaged one) the
+// workers would never decode.
+bool WavpackDecoder::DecodesSideBySide(uint32_t flags) const {
+  const bool oneStream = (flags & INITIAL_BLOCK) != 0 && (flags & FINAL_BLOCK) != 0;
+  const bool withCorrectionFile = correction_ != nullptr && !correctionLeftOut_;
+  return threads_ > 1 && oneStream && (flags & MONO_FLAG) == 0 && !withCorrectionFile;
+}
+
+bool WavpackDecoder::OpenContext(bool sideBySide, char* errorText) {
   // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
   // with it each sample is one byte of the DSD bitstream.
   int flags = OPEN_ALT_TYPES | OPEN_DSD_NATIVE;
-  // The library's workers decode blocks of version 4 and later only (where
-  // none was found the file is an old one, or damaged): another file would
-  // only start threads that never decode.
   constexpr int kMostWorkers = OPEN_THREADS_MASK >> OPEN_THREADS_SHFT;
   const int workers = threads_ - 1 < kMostWorkers ? threads_ - 1 : kMostWorkers;
-  if (workers > 0 && foundAudioBlock) flags |= workers << OPEN_THREADS_SHFT;
+  decodedSideBySide_ = sideBySide;
+  if (sideBySide) flags |= workers << OPEN_THREADS_SHFT;
   WavpackStream* correction = correctionLeftOut_ ? nullptr : correction_.get();
   context_ = WavpackOpenFileInputEx64(WavpackStream::Reader(), file_.get(), correction, errorText, flags, 0);
   if (context_ != nullptr && fault_.kind == DiskFault::Kind::None) return true;
@@ -157,6 +170,7 @@ AudioFormat WavpackDecoder::Format() {
   format.channels = WavpackGetNumChannels(context_);
   format.version = WavpackGetVersion(context_);
   format.totalFrames = declaredFrames_;
+  format.decodedSideBySide = decodedSideBySide_;
   format.withoutItsCorrectionFile = correctionFileWritten_ && (mode & MODE_HYBRID) != 0 && (mode & MODE_WVC) == 0;
   if ((mode & MODE_WVC) != 0) format.correctionFile = correctionPath_;
   return format;
@@ -181,6 +195,7 @@ void WavpackDecoder::Close() {
   correctionFileWritten_ = false;
   correctionPath_.clear();
   correctionLeftOut_ = false;
+  decodedSideBySide_ = false;
 }
 
 const char* WavpackDecoder::LibraryVersion() { return WavpackGetLibraryVersionString(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "check/audio_decoder.h"
@@ -43,7 +44,8 @@ class WavpackDecoder : public AudioDecoder {
   CorrectionTrouble OpenCorrectionFile(const char* path);
   bool OpenAudio(char* errorText);
   bool Reopen(bool withCorrectionFile, char* errorText);
-  bool OpenContext(bool foundAudioBlock, char* errorText);
+  bool DecodesSideBySide(uint32_t firstBlockFlags) const;
+  bool OpenContext(bool sideBySide, char* errorText);
   bool NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble);
 
   FileSystem& fileSystem_;
@@ -58,4 +60,5 @@ class WavpackDecoder : public AudioDecoder {
   std::string correctionPath_;          // of the correction file opened, as found
   bool correctionLeftOut_ = false;      // opened again without it
   int threads_ = 1;                     // the library's workers and the caller
+  bool decodedSideBySide_ = false;      // the open file's blocks go to the workers
 };
