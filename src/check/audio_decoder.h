@@ -57,9 +57,10 @@ class AudioDecoder {
   virtual AudioFormat Format() = 0;
 
   // The threads the files opened from now on may be decoded on, the
-  // caller's among them; 1 decodes on the caller's alone. A decoder that
+  // caller's among them; 1 decodes on the caller's alone, and so does a
+  // file that declares fewer than shortestFile frames. A decoder that
   // decodes on one thread only takes no notice.
-  virtual void SetThreads(int) {}
+  virtual void SetThreads(int /*threads*/, int64_t /*shortestFile*/) {}
 
   // Opens the open file again from its start, through the descriptors
   // already open: never by name, so that a file replaced since is not mixed

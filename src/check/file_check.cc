@@ -37,8 +37,11 @@ uint32_t FramesToAsk(const FileFindings& findings, uint32_t chunkFrames) {
 // by a sound file.
 constexpr uint32_t kSampleBufferRoom = 2 * FileFindings::kSampleBufferEntries;
 
-FileCheck::FileCheck(AudioDecoder& decoder, int chunksPerRun)
-    : decoder_(decoder), samples_(new int32_t[kSampleBufferRoom]), chunksPerRun_(chunksPerRun) {
+FileCheck::FileCheck(AudioDecoder& decoder, int chunksPerRun, int64_t shortestSplit)
+    : decoder_(decoder),
+      samples_(new int32_t[kSampleBufferRoom]),
+      chunksPerRun_(chunksPerRun),
+      shortestSplit_(shortestSplit) {
   errorText_[0] = '\0';
 }
 
@@ -46,13 +49,8 @@ FileCheck::~FileCheck() = default;
 
 void FileCheck::SetCores(int cores) {
   cores_ = cores < 1 ? 1 : (cores > kMostCores ? kMostCores : cores);
-  if (cores_ > 1) {
-    if (sideDigest_ == nullptr) sideDigest_.reset(new SideDigest(chunksPerRun_ * FileFindings::kSampleBufferEntries));
-    // Without a thread for the digest the file is checked on this one.
-    if (!sideDigest_->Start()) cores_ = 1;
-  }
   // One core of the file's goes to the digest.
-  decoder_.SetThreads(cores_ > 1 ? cores_ - 1 : 1);
+  decoder_.SetThreads(cores_ > 1 ? cores_ - 1 : 1, shortestSplit_);
 }
 
 bool FileCheck::Open(const char* path, FileFindings* findings) {
@@ -165,8 +163,15 @@ bool FileCheck::Decode(const AudioFormat& format, bool checkMd5, FileFindings& f
 }
 
 // WavPack 1 to 3 files are decoded by the library on one thread whatever it
-// is given, so they are checked as on one core.
-bool FileCheck::Splits(const AudioFormat& format) const { return cores_ > 1 && format.version >= 4; }
+// is given, and a short file costs more in hand-overs than a thread beside
+// it saves: both are checked as on one core. So is every file when the
+// system starts no thread for the digest.
+bool FileCheck::Splits(const AudioFormat& format) {
+  if (cores_ <= 1 || format.version < 4) return false;
+  if (format.totalFrames >= 0 && format.totalFrames < shortestSplit_) return false;
+  if (sideDigest_ == nullptr) sideDigest_.reset(new SideDigest(chunksPerRun_ * FileFindings::kSampleBufferEntries));
+  return sideDigest_->Start();
+}
 
 bool FileCheck::DecodeInline(const AudioFormat& format, bool checkMd5, const SampleLayout& layout,
                              FileFindings& findings, CheckProgress& progress) {

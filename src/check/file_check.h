@@ -30,8 +30,12 @@ class FileCheck {
   // of the library's default size: every worker of one long call has a
   // block of its own. A file split holds SideDigest::kRuns of them.
   static constexpr int kChunksPerRun = 6;
+  // Files shorter than this (in frames; 6 s at 44.1 kHz) are checked on
+  // one core whatever they are given: their few decode calls would gain
+  // less than the threads cost.
+  static constexpr int64_t kShortestSplit = 1 << 18;
 
-  explicit FileCheck(AudioDecoder& decoder, int chunksPerRun = kChunksPerRun);
+  explicit FileCheck(AudioDecoder& decoder, int chunksPerRun = kChunksPerRun, int64_t shortestSplit = kShortestSplit);
   ~FileCheck();
   FileCheck(const FileCheck&) = delete;
   FileCheck& operator=(const FileCheck&) = delete;
@@ -55,7 +59,7 @@ class FileCheck {
   bool DecodeBeside(const AudioFormat& format, bool checkMd5, const SampleLayout& layout, FileFindings& findings,
                     CheckProgress& progress);
   void DigestChunk(int32_t* samples, uint32_t frames, const AudioFormat& format, const SampleLayout& layout);
-  bool Splits(const AudioFormat& format) const;
+  bool Splits(const AudioFormat& format);
   void DigestAgain(const AudioFormat& format, FileFindings& findings, CheckProgress& progress);
   static bool MayLieInTheCorrectionFile(const FileFindings& findings);
   // Checks a failed pair's file without its correction file.
@@ -64,8 +68,9 @@ class FileCheck {
   AudioDecoder& decoder_;
   std::unique_ptr<int32_t[]> samples_;  // made once, reused for every file
   const int chunksPerRun_;
+  const int64_t shortestSplit_;
   int cores_ = 1;
-  std::unique_ptr<SideDigest> sideDigest_;  // made with the first file split
+  std::unique_ptr<SideDigest> sideDigest_;  // made with the first file split, its thread with it
   Md5Context digest_;
   DsdBlockPacker dsdBlocks_;
   char errorText_[AudioDecoder::kErrorTextSize];

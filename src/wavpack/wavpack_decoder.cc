@@ -57,7 +57,8 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
 bool WavpackDecoder::OpenAudio(char* errorText) {
   WavpackHeader firstBlock;
   const bool found = FindFirstAudioBlock(*file_, &firstBlock, &correctionFileWritten_);
-  if (!OpenContext(found && DecodesSideBySide(firstBlock.flags), errorText)) return false;
+  if (!OpenContext(found && DecodesSideBySide(firstBlock.flags, GET_TOTAL_SAMPLES(firstBlock)), errorText))
+    return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
   return true;
 }
@@ -127,8 +128,10 @@ WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char*
 // block once per call; a file decoded with its correction file, whose
 // damaged blocks the library mutes from where a call reaches them. Where no
 // block of version 4 or later was found (an old file, or a damaged one) the
-// workers would never decode.
-bool WavpackDecoder::DecodesSideBySide(uint32_t flags) const {
+// workers would never decode. A file that states a length shorter than
+// shortestFile_ gains less than the workers cost.
+bool WavpackDecoder::DecodesSideBySide(uint32_t flags, int64_t declaredFrames) const {
+  if (declaredFrames >= 0 && declaredFrames < shortestFile_) return false;
   const bool oneStream = (flags & INITIAL_BLOCK) != 0 && (flags & FINAL_BLOCK) != 0;
   const bool withCorrectionFile = correction_ != nullptr && !correctionLeftOut_;
   return threads_ > 1 && oneStream && (flags & MONO_FLAG) == 0 && !withCorrectionFile;

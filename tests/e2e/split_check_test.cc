@@ -59,7 +59,7 @@ const Split kOneCore = {1, FileCheck::kChunksPerRun};
 std::string FindingsOf(const std::string& path, const Split& split) {
   PieceReading pieceReading;
   WavpackDecoder decoder(SystemFileSystem(), pieceReading);
-  FileCheck check(decoder, split.chunksPerRun);
+  FileCheck check(decoder, split.chunksPerRun, /*shortestSplit=*/0);
   check.SetCores(split.cores);
   FileFindings findings;
   UnhurriedProgress progress;

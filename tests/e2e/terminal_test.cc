@@ -532,8 +532,8 @@ TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
 
 // The spinner steps once before every decode call, the last (empty) one
 // included: k + 1 draws for a file the library delivers in k chunks, then
-// one erase. On one job a chunk is 174,762 / channels frames; a file given
-// several cores is decoded in runs of 1,048,576 / channels frames.
+// one erase. A chunk is 174,762 / channels frames; a stereo file of 6 s or
+// more given several cores is decoded in runs of six chunks.
 struct SpinnerCase {
   const char* name;
   int channels;
@@ -576,10 +576,12 @@ INSTANTIATE_TEST_SUITE_P(
         SpinnerCase{"SixChannels30000Frames", 6, 30000, 3},
         // Six chunks: the frame string comes round to "*" again.
         SpinnerCase{"StereoSixChunks", 2, 6 * 87381, 7},
-        // Split across four cores: one run, then the empty call.
-        SpinnerCase{"SplitStereo200000Frames", 2, 200000, 2, "4"},
-        // Runs of 174,762 frames.
-        SpinnerCase{"SplitSixChannels200000Frames", 6, 200000, 3, "4"}),
+        // Four cores: too short to split, one core's chunks.
+        SpinnerCase{"ShortStereoOnFourCores", 2, 200000, 4, "4"},
+        // Split: a run of six chunks, the frame left, then the empty call.
+        SpinnerCase{"SplitStereoSixChunksAndAFrame", 2, 6 * 87381 + 1, 3, "4"},
+        // Split, the digest beside the decode, in one core's chunks.
+        SpinnerCase{"SplitSixChannels300000Frames", 6, 300000, 12, "4"}),
     [](const testing::TestParamInfo<SpinnerCase>& info) { return info.param.name; });
 
 // Keys typed while files are checked are not echoed into the log's lines:
