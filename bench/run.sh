@@ -101,6 +101,31 @@ for folder in $(seq -w 1 30); do
 done
 manyJobs=(1 "$cores" 64 1024)
 
+# One hour-long file (an album image), 60 one-minute files, 3,000
+# three-second files in 30 folders and 1,500 tiny files in 15: one file on
+# every core, the last round of a run's files, and the hand-over between the
+# threads.
+"$build/bench/bench_wav" "$work/hour.wav" 3600 2 16
+wavpack -q -m -y "$work/hour.wav" -o "$work/hour.wv"
+rm "$work/hour.wav"
+mkdir -p "$work/sixty"
+for track in $(seq -w 1 60); do cp "$work/stereo-16bit-1min.wv" "$work/sixty/$track.wv"; done
+"$build/bench/bench_wav" "$work/three.wav" 3 2 16
+wavpack -q -m -y "$work/three.wav" -o "$work/three.wv"
+rm "$work/three.wav"
+for folder in $(seq -w 1 30); do
+  mkdir -p "$work/three-files/$folder"
+  for track in $(seq -w 1 100); do cp "$work/three.wv" "$work/three-files/$folder/$track.wv"; done
+done
+for folder in $(seq -w 1 15); do
+  mkdir -p "$work/tiny-files/$folder"
+  for track in $(seq -w 1 100); do cp "$work/small.wv" "$work/tiny-files/$folder/$track.wv"; done
+done
+# The library's own verifier on several threads: the wvunpack built with our
+# static library, from the same source.
+wvunpackThreaded="$root/build-deps/wavpack-linux/bin/wvunpack"
+wvThreads=$((cores < 12 ? cores : 12))
+
 # 100,000 empty .wv files in 5,000 folders, and a tenth of that for the
 # memory row.
 python3 - "$work" <<'PY'
@@ -132,6 +157,12 @@ for setting in 1 "$jobs"; do
   verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/eight" </dev/null)" || true
   [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit does not pass $work/eight" >&2; exit 1; }
 done
+for tree in hour.wv sixty three-files tiny-files; do
+  verdict="$("$sonaudit" "$work/$tree" </dev/null)" || true
+  [[ "$verdict" == *" check out"* ]] || { echo "$sonaudit does not pass $work/$tree" >&2; exit 1; }
+done
+"$wvunpackThreaded" -q -v -m --threads="$wvThreads" "$work/hour.wv" >/dev/null 2>&1 </dev/null ||
+  { echo "$wvunpackThreaded does not pass $work/hour.wv" >&2; exit 1; }
 for setting in "${manyJobs[@]}"; do
   verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/small-files" </dev/null)" || true
   [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit on $setting jobs does not pass $work/small-files" >&2; exit 1; }
@@ -157,6 +188,9 @@ RunCommand() {  # command, input
     jobs_*) SONAUDIT_JOBS="${1#jobs_}" "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     parallel_wvunpack)
       find "$2" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} >/dev/null 2>&1 ;;
+    wvunpack_threads) "$wvunpackThreaded" -q -v -m --threads="$wvThreads" "$2" </dev/null >/dev/null 2>&1 ;;
+    xargs_wvunpack)
+      find "$2" -name '*.wv' -print0 | xargs -0 -P "$cores" -n 8 wvunpack -q -v -m >/dev/null 2>&1 ;;
     # The same run, each round from a cold page cache (dropped before the
     # clock starts) or a warm one.
     every_core_cold | every_core_warm) RunCommand every_core "$2" ;;
@@ -190,6 +224,10 @@ RunCommand find "$work/tree"
 TimeSideBySide "$work/tree" finder_only find
 TimeSideBySide "$work/eight" every_core one_job parallel_wvunpack
 TimeSideBySide "$work/small-files" every_core jobs_1 "jobs_$cores" jobs_64 jobs_1024
+TimeSideBySide "$work/hour.wv" every_core one_job wvunpack_threads
+TimeSideBySide "$work/sixty" every_core one_job
+TimeSideBySide "$work/three-files" every_core xargs_wvunpack
+TimeSideBySide "$work/tiny-files" every_core one_job jobs_64
 
 # One run on a freshly mounted spinning disk (a cold cache each time);
 # appends "wall user sys reads seeks bytes busy_ms" to $work/spinning.JOBS.
@@ -329,6 +367,20 @@ for setting in "${manyJobs[@]}"; do
     TimeRow "3,000 small files: $setting jobs / the default ($cores)" small-files "jobs_$setting" every_core "$target"
   fi
 done
+# One file on every core, the last round of many files, the hand-over: the
+# run by default (every core) against one job and the library's own
+# verifiers.
+Row "one hour-long file: default / one job (speed-up)" "$(Wall hour.wv every_core)" "$(Wall hour.wv one_job)" s \
+  "$(RoundRatio hour.wv one_job every_core wall)" "" \
+  ">= $(awk -v cores="$cores" 'BEGIN { t = 0.85 * cores; printf "%.2f", t < 7 ? t : 7 }')"
+TimeRow "one hour-long file: default / \`wvunpack -q -v -m --threads=$wvThreads\` (5.8.1)" hour.wv every_core \
+  wvunpack_threads "<= 0.8"
+Row "60 one-minute files: default / one job (speed-up)" "$(Wall sixty every_core)" "$(Wall sixty one_job)" s \
+  "$(RoundRatio sixty one_job every_core wall)" "" ">= $(awk -v cores="$cores" 'BEGIN { printf "%.2f", 0.9 * cores }')"
+TimeRow "3,000 three-second files: default / \`xargs -P $cores -n 8 wvunpack -q -v -m\`" three-files every_core \
+  xargs_wvunpack "<= 1.0"
+TimeRow "1,500 tiny files: default / one job" tiny-files every_core one_job "<= 1.0"
+TimeRow "1,500 tiny files: 64 jobs / default" tiny-files jobs_64 every_core "<= 1.1"
 if $coldCache; then
   # Says what a cold page cache costs; no target.
   awk -v cold="$(Wall eight every_core_cold)" -v warm="$(Wall eight every_core_warm)" \
