@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "check/check_progress.h"
+#include "check/side_digest.h"
 
 namespace {
 
@@ -44,8 +45,6 @@ FileCheck::FileCheck(AudioDecoder& decoder, int chunksPerRun, int64_t shortestSp
       shortestSplit_(shortestSplit) {
   errorText_[0] = '\0';
 }
-
-FileCheck::~FileCheck() = default;
 
 void FileCheck::SetCores(int cores) {
   cores_ = cores < 1 ? 1 : (cores > kMostCores ? kMostCores : cores);
@@ -164,13 +163,10 @@ bool FileCheck::Decode(const AudioFormat& format, bool checkMd5, FileFindings& f
 
 // WavPack 1 to 3 files are decoded by the library on one thread whatever it
 // is given, and a short file costs more in hand-overs than a thread beside
-// it saves: both are checked as on one core. So is every file when the
-// system starts no thread for the digest.
-bool FileCheck::Splits(const AudioFormat& format) {
+// it saves: both are checked as on one core.
+bool FileCheck::Splits(const AudioFormat& format) const {
   if (cores_ <= 1 || format.version < 4) return false;
-  if (format.totalFrames >= 0 && format.totalFrames < shortestSplit_) return false;
-  if (sideDigest_ == nullptr) sideDigest_.reset(new SideDigest(chunksPerRun_ * FileFindings::kSampleBufferEntries));
-  return sideDigest_->Start();
+  return format.totalFrames < 0 || format.totalFrames >= shortestSplit_;
 }
 
 bool FileCheck::DecodeInline(const AudioFormat& format, bool checkMd5, const SampleLayout& layout,
@@ -191,10 +187,14 @@ bool FileCheck::DecodeInline(const AudioFormat& format, bool checkMd5, const Sam
 // Each filled run goes to the digest's thread while the next one is
 // decoded; the findings wait until the digest has taken the last run. Where
 // the library's workers decode the blocks of one call side by side the
-// calls are long, many blocks each; otherwise they are one core's.
+// calls are long, many blocks each; otherwise they are one core's. The
+// digest's thread and its runs last as long as the decode: a check holds
+// them only while it splits a file. Where the system starts no thread the
+// file is decoded as on one core.
 bool FileCheck::DecodeBeside(const AudioFormat& format, bool checkMd5, const SampleLayout& layout,
                              FileFindings& findings, CheckProgress& progress) {
-  SideDigest& side = *sideDigest_;
+  SideDigest side(static_cast<uint32_t>(chunksPerRun_) * FileFindings::kSampleBufferEntries);
+  if (!side.Start()) return DecodeInline(format, checkMd5, layout, findings, progress);
   const uint32_t oneCoresChunk = FileFindings::kSampleBufferEntries / static_cast<uint32_t>(format.channels);
   const uint32_t chunkFrames =
       format.decodedSideBySide ? static_cast<uint32_t>(chunksPerRun_) * oneCoresChunk : oneCoresChunk;

@@ -6,7 +6,6 @@
 #include "check/dsd_block_packer.h"
 #include "check/sample_layout.h"
 #include "check/file_findings.h"
-#include "check/side_digest.h"
 #include "support/md5_context.h"
 
 class CheckProgress;
@@ -16,9 +15,10 @@ class CheckProgress;
 // count, CRC-failed blocks and digest in the file's findings. One per
 // thread that checks files; it holds the same memory whatever the file.
 //
-// A file given more than one core is decoded by the library on several
-// threads, in long calls, and digested on a thread of its own beside them;
-// its findings are those of a check on one core.
+// A file given more than one core is digested on a thread of its own beside
+// the decode, and where that is sound the library decodes its blocks on
+// several threads, in long calls; its findings are those of a check on one
+// core. While it decodes, such a file holds SideDigest::kRuns runs besides.
 class FileCheck {
  public:
   // The most cores one file is given: the library's workers, the thread
@@ -36,7 +36,6 @@ class FileCheck {
   static constexpr int64_t kShortestSplit = 1 << 18;
 
   explicit FileCheck(AudioDecoder& decoder, int chunksPerRun = kChunksPerRun, int64_t shortestSplit = kShortestSplit);
-  ~FileCheck();
   FileCheck(const FileCheck&) = delete;
   FileCheck& operator=(const FileCheck&) = delete;
 
@@ -59,7 +58,7 @@ class FileCheck {
   bool DecodeBeside(const AudioFormat& format, bool checkMd5, const SampleLayout& layout, FileFindings& findings,
                     CheckProgress& progress);
   void DigestChunk(int32_t* samples, uint32_t frames, const AudioFormat& format, const SampleLayout& layout);
-  bool Splits(const AudioFormat& format);
+  bool Splits(const AudioFormat& format) const;
   void DigestAgain(const AudioFormat& format, FileFindings& findings, CheckProgress& progress);
   static bool MayLieInTheCorrectionFile(const FileFindings& findings);
   // Checks a failed pair's file without its correction file.
@@ -70,7 +69,6 @@ class FileCheck {
   const int chunksPerRun_;
   const int64_t shortestSplit_;
   int cores_ = 1;
-  std::unique_ptr<SideDigest> sideDigest_;  // made with the first file split, its thread with it
   Md5Context digest_;
   DsdBlockPacker dsdBlocks_;
   char errorText_[AudioDecoder::kErrorTextSize];

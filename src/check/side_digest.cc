@@ -22,8 +22,6 @@ bool SideDigest::Start() {
   } catch (const std::system_error&) {
     return false;
   }
-  // The runs are made with the thread, so a check that never splits a file
-  // holds none of them.
   for (std::unique_ptr<int32_t[]>& run : runs_) run.reset(new int32_t[entriesPerRun_]);
   return true;
 }

@@ -17,13 +17,13 @@ class SideDigest {
   static constexpr int kRuns = 3;
   using Step = std::function<void(int32_t* samples, uint32_t frames)>;
 
-  // Runs of entriesPerRun samples each; the thread starts with the first
-  // file. Started() is false when the system started no thread.
+  // Runs of entriesPerRun samples each, made when the thread starts.
   explicit SideDigest(uint32_t entriesPerRun);
   ~SideDigest();
   SideDigest(const SideDigest&) = delete;
   SideDigest& operator=(const SideDigest&) = delete;
 
+  // False when the system starts no thread.
   bool Start();
 
   // Begins a file: each run handed from now on goes to step.
