@@ -30,6 +30,14 @@ int64_t DeclaredFrames(int64_t libraryCount, bool found, const WavpackHeader& fi
   return libraryCount + firstFrame;
 }
 
+// The open flags' field of worker threads, 0 to 15 of them, as libwavpack
+// 5.7 and later read it (OPEN_THREADS_SHFT, OPEN_THREADS_MASK); a library
+// before 5.7 (Debian 12's, in a build against the system's) has no workers
+// and leaves those bits unread.
+constexpr int kThreadsShift = 12;
+constexpr int kMostWorkers = 15;
+constexpr uint32_t kFirstLibraryWithWorkers = 0x050700;
+
 }  // namespace
 
 WavpackDecoder::WavpackDecoder(FileSystem& fileSystem, PieceReading& pieceReading)
@@ -132,6 +140,7 @@ WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char*
 // shortestFile_ gains less than the workers cost.
 bool WavpackDecoder::DecodesSideBySide(uint32_t flags, int64_t declaredFrames) const {
   if (declaredFrames >= 0 && declaredFrames < shortestFile_) return false;
+  if (WavpackGetLibraryVersion() < kFirstLibraryWithWorkers) return false;
   const bool oneStream = (flags & INITIAL_BLOCK) != 0 && (flags & FINAL_BLOCK) != 0;
   const bool withCorrectionFile = correction_ != nullptr && !correctionLeftOut_;
   return threads_ > 1 && oneStream && (flags & MONO_FLAG) == 0 && !withCorrectionFile;
@@ -142,10 +151,9 @@ bool WavpackDecoder::OpenContext(bool sideBySide, char* errorText) {
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
   // with it each sample is one byte of the DSD bitstream.
   int flags = OPEN_ALT_TYPES | OPEN_DSD_NATIVE;
-  constexpr int kMostWorkers = OPEN_THREADS_MASK >> OPEN_THREADS_SHFT;
   const int workers = threads_ - 1 < kMostWorkers ? threads_ - 1 : kMostWorkers;
   decodedSideBySide_ = sideBySide;
-  if (sideBySide) flags |= workers << OPEN_THREADS_SHFT;
+  if (sideBySide) flags |= workers << kThreadsShift;
   WavpackStream* correction = correctionLeftOut_ ? nullptr : correction_.get();
   context_ = WavpackOpenFileInputEx64(WavpackStream::Reader(), file_.get(), correction, errorText, flags, 0);
   if (context_ != nullptr && fault_.kind == DiskFault::Kind::None) return true;
