@@ -13,11 +13,10 @@
 #include "check/file_findings.h"
 
 class FileCheck;
-class FileFinder;
 class Scheduling;
 class WorkerThread;
 
-// Checks the files of a search side by side, one thread per job, each file
+// Checks the files of a run side by side, one thread per job, each file
 // taken in the search's order. A file's findings wait for the run driver,
 // which takes them in that same order. At most jobs checks are open at
 // once, and a file is begun only while fewer than jobs + kWaitingResults
@@ -33,9 +32,11 @@ class CheckPool : public FileChecks {
   static constexpr int kProgressStepMs = 40;
 
   // Starts up to jobs threads (fewer when the system starts no more). The
-  // files of a run that would leave some of its cores idle (the last ones,
-  // or fewer files than cores) share those cores among them.
-  CheckPool(const FileFinder& files, int jobs, int cores, const DecoderMaker& makeDecoder, Scheduling& scheduling);
+  // paths' texts outlive the pool's use of them: a stopped pool reads none.
+  // The files of a run that would leave some of its cores idle (the last
+  // ones, or fewer files than cores) share those cores among them.
+  CheckPool(const std::vector<const char*>& paths, int jobs, int cores, const DecoderMaker& makeDecoder,
+            Scheduling& scheduling);
   ~CheckPool() override;
   CheckPool(const CheckPool&) = delete;
   CheckPool& operator=(const CheckPool&) = delete;
@@ -84,6 +85,7 @@ class CheckPool : public FileChecks {
   // Takes the next file once the window has room, its path in *path and the
   // cores its check may use in *cores; -1 when the run ends.
   int TakeNextFile(std::string* path, int* cores);
+  int FileCount() const { return static_cast<int>(paths_.size()); }
   Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   const Slot& SlotOf(int index) const { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   void Publish(int index, State state, const FileFindings& findings);
@@ -94,7 +96,7 @@ class CheckPool : public FileChecks {
   // they count against; false before decoding began.
   bool Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const;
 
-  const FileFinder& files_;
+  const std::vector<const char*> paths_;
   const int cores_;
   Scheduling& scheduling_;
   std::vector<Slot> slots_;

@@ -1,10 +1,9 @@
 #pragma once
+#include <vector>
 
 #include "check/audio_decoder.h"
 #include "check/file_check.h"
 #include "check/file_checks.h"
-
-class FileFinder;
 
 // The checks of one job: each file is opened and checked on the calling
 // thread when the loop asks for it, and nothing goes on meanwhile; on one
@@ -12,11 +11,13 @@ class FileFinder;
 // Given more cores (a run of one file), each file is split across them.
 class InlineChecks : public FileChecks {
  public:
-  InlineChecks(const FileFinder& files, AudioDecoder& decoder, int cores = 1) : files_(files), check_(decoder) {
+  // The paths' texts outlive the checks.
+  InlineChecks(const std::vector<const char*>& paths, AudioDecoder& decoder, int cores = 1)
+      : paths_(paths), check_(decoder) {
     check_.SetCores(cores);
   }
 
-  const char* PathAt(int index) const override;
+  const char* PathAt(int index) const override { return paths_[static_cast<size_t>(index)]; }
   FileFindings Opened(int index) override;
   FileFindings Checked(int index, CheckProgress& progress) override;
   void Release(int) override { check_.Close(); }
@@ -27,7 +28,7 @@ class InlineChecks : public FileChecks {
   void StopWithoutWaiting() override { check_.Close(); }
 
  private:
-  const FileFinder& files_;
+  const std::vector<const char*> paths_;
   FileCheck check_;
   FileFindings findings_;
 };
