@@ -100,14 +100,17 @@ int CheckPool::TakeNextFile(std::string* path, int* cores) {
 }
 
 void CheckPool::Publish(int index, State state, const FileFindings& findings) {
+  bool awaited = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(index);
     slot.findings = findings;
     slot.state = state;
+    awaited = index == awaited_;
   }
-  // Only the driver waits for a file's state.
-  published_.notify_one();
+  // Only the driver waits for a file's state, and only for the file it
+  // shows: the files checked ahead of it wake nobody.
+  if (awaited) published_.notify_one();
 }
 
 void CheckPool::Work(AudioDecoder& decoder) {
@@ -174,6 +177,7 @@ const char* CheckPool::PathAt(int index) const { return paths_[static_cast<size_
 FileFindings CheckPool::Opened(int index) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(index);
+  awaited_ = index;
   published_.wait(lock, [&] { return slot.file == index && slot.state != State::Opening; });
   return slot.findings;
 }
@@ -181,6 +185,7 @@ FileFindings CheckPool::Opened(int index) {
 bool CheckPool::WaitChecked(int index, int ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(index);
+  awaited_ = index;
   return published_.wait_for(lock, std::chrono::milliseconds(ms),
                              [&] { return slot.file == index && slot.state == State::Checked; });
 }

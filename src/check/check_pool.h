@@ -104,6 +104,7 @@ class CheckPool : public FileChecks {
   std::vector<std::unique_ptr<WorkerThread>> threads_;
   std::mutex mutex_;
   std::condition_variable published_;  // the driver waits here for the file it shows
+  int awaited_ = -1;                   // that file's index
   std::condition_variable roomMade_;   // the threads wait here for room in the window
   std::condition_variable descriptorsFreed_;  // threads refused a descriptor wait here
   int holders_ = 0;      // checks that hold files, or have taken a file and are about to
