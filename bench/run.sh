@@ -92,35 +92,32 @@ jobs=$((cores < 8 ? cores : 8))
 # 3,000 small files (a twentieth of a second each) in 30 folders, for jobs
 # beyond the cores: each hand-over between the threads costs, and many more
 # jobs than cores must cost next to nothing.
-"$build/bench/bench_wav" "$work/small.wav" 0.05 2 16
-wavpack -q -m -y "$work/small.wav" -o "$work/small.wv"
-rm "$work/small.wav"
-for folder in $(seq -w 1 30); do
-  mkdir -p "$work/small-files/$folder"
-  for track in $(seq -w 1 100); do cp "$work/small.wv" "$work/small-files/$folder/$track.wv"; done
-done
+# A stereo 16-bit WavPack file of some seconds, and folders of copies of a file.
+MakeWavPack() {  # name, seconds
+  "$build/bench/bench_wav" "$work/$1.wav" "$2" 2 16
+  wavpack -q -m -y "$work/$1.wav" -o "$work/$1.wv"
+  rm "$work/$1.wav"
+}
+CopiesInFolders() {  # file, tree, folders, files a folder
+  local folder track
+  for folder in $(seq -w 1 "$3"); do
+    mkdir -p "$work/$2/$folder"
+    for track in $(seq -w 1 "$4"); do cp "$work/$1" "$work/$2/$folder/$track.wv"; done
+  done
+}
+MakeWavPack small 0.05
+CopiesInFolders small.wv small-files 30 100
 manyJobs=(1 "$cores" 64 1024)
 
 # One hour-long file (an album image), 60 one-minute files, 3,000
 # three-second files in 30 folders and 1,500 tiny files in 15: one file on
 # every core, the last round of a run's files, and the hand-over between the
 # threads.
-"$build/bench/bench_wav" "$work/hour.wav" 3600 2 16
-wavpack -q -m -y "$work/hour.wav" -o "$work/hour.wv"
-rm "$work/hour.wav"
-mkdir -p "$work/sixty"
-for track in $(seq -w 1 60); do cp "$work/stereo-16bit-1min.wv" "$work/sixty/$track.wv"; done
-"$build/bench/bench_wav" "$work/three.wav" 3 2 16
-wavpack -q -m -y "$work/three.wav" -o "$work/three.wv"
-rm "$work/three.wav"
-for folder in $(seq -w 1 30); do
-  mkdir -p "$work/three-files/$folder"
-  for track in $(seq -w 1 100); do cp "$work/three.wv" "$work/three-files/$folder/$track.wv"; done
-done
-for folder in $(seq -w 1 15); do
-  mkdir -p "$work/tiny-files/$folder"
-  for track in $(seq -w 1 100); do cp "$work/small.wv" "$work/tiny-files/$folder/$track.wv"; done
-done
+MakeWavPack hour 3600
+CopiesInFolders stereo-16bit-1min.wv sixty 1 60
+MakeWavPack three 3
+CopiesInFolders three.wv three-files 30 100
+CopiesInFolders small.wv tiny-files 15 100
 # The library's own verifier on several threads: the wvunpack built with our
 # static library, from the same source.
 wvunpackThreaded="$root/build-deps/wavpack-linux/bin/wvunpack"
@@ -159,7 +156,7 @@ for setting in 1 "$jobs"; do
 done
 for tree in hour.wv sixty three-files tiny-files; do
   verdict="$("$sonaudit" "$work/$tree" </dev/null)" || true
-  [[ "$verdict" == *" check out"* ]] || { echo "$sonaudit does not pass $work/$tree" >&2; exit 1; }
+  [[ "$verdict" == *"File checks out"* || "$verdict" == *"All files check out"* ]] || { echo "$sonaudit does not pass $work/$tree" >&2; exit 1; }
 done
 "$wvunpackThreaded" -q -v -m --threads="$wvThreads" "$work/hour.wv" >/dev/null 2>&1 </dev/null ||
   { echo "$wvunpackThreaded does not pass $work/hour.wv" >&2; exit 1; }
