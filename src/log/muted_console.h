@@ -5,14 +5,17 @@
 
 // The console of a run whose standard output carries its result for a
 // program (--json): the log goes nowhere, no colour, title, alarm or prompt
-// is set off, and no person is taken to sit at it; standard error still
-// reaches the real console, for words a person reads.
+// is set off, and no person is taken to sit at it. Standard error still
+// reaches the console given, for words a person reads; without one
+// (nullptr) nothing is written at all.
 class MutedConsole : public Console {
  public:
-  explicit MutedConsole(Console& real) : real_(real) {}
+  explicit MutedConsole(Console* errors) : errors_(errors) {}
 
   void Write(const char*, size_t) override {}
-  void WriteError(const char* text, size_t length) override { real_.WriteError(text, length); }
+  void WriteError(const char* text, size_t length) override {
+    if (errors_ != nullptr) errors_->WriteError(text, length);
+  }
   void SetTextAttribute(int) override {}
   void Flush() override {}
   void PrepareWindow(const char*, int) override {}
@@ -24,5 +27,5 @@ class MutedConsole : public Console {
   void WaitForKey() override {}
 
  private:
-  Console& real_;
+  Console* errors_;
 };

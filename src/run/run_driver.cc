@@ -48,7 +48,7 @@ int RunDriver::Run(int argc, char** argv) {
 // (and so no menu entry and no report opened on a desktop); standard error
 // still reaches the real one.
 int RunDriver::Check(const CommandLine& line) {
-  MutedConsole muted(console_.Device());
+  MutedConsole muted(&console_.Device());
   ConsoleStyle mutedStyle(muted);
   shown_ = line.json ? &mutedStyle : &console_;
   quiet_ = line.quiet && !line.json;

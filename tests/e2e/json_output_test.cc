@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/failing_disk.h"
 #include "e2e/program_runner.h"
+#include "e2e/readme_recipes.h"
 #include "e2e/run_sandbox.h"
 #include "gtest/gtest.h"
 
@@ -241,6 +243,7 @@ TEST(JsonOutput, ASystemFolderIsSkipped) {
 // What the disk failed: a folder it could not list, with the system's
 // reason, and a file whose read failed, with where.
 TEST(JsonOutput, FoldersNotReadAndReadErrors) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
   ScratchFolder source;
   mkdir((source.Path() + "/locked").c_str(), 0755);
   WriteWavpackFixture(source.Path() + "/locked/x.wv", ShortShape(StoredMd5::Correct));
@@ -383,4 +386,28 @@ TEST(JobsOption, CountsThatAreNoneAreRefusedBeforeAnythingIsWritten) {
   const ProgramResult one = sandbox.Run({"-j", "1", PathForProgram(folder)});
   EXPECT_EQ(one.exitStatus, kProblemsFoundStatus);
   EXPECT_NE(ComparableLog(one.out).find("* 1 file is bad.\n"), std::string::npos) << one.out;
+}
+
+// The README's reader of the JSON lines, run as it stands there: it names
+// each bad file with its reasons and ends with the run's status.
+TEST(JsonOutput, TheReadmeReaderNamesTheBadFilesAndEndsWithTheStatus) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the recipe is a Linux shell's";
+  const std::string recipe = CommandBlock(ReadmeSection("JSON output"), {"sonaudit --json", "json.loads"});
+  const size_t placeholder = recipe.find("/music");
+  ASSERT_NE(std::string::npos, placeholder) << "no reader of the JSON lines:\n" << recipe;
+  ScratchFolder tools;
+  ASSERT_EQ(0, symlink(ProgramUnderTest().command.back().c_str(), (tools.Path() + "/sonaudit").c_str()));
+  RunSandbox sandbox;
+  const std::string folder = sandbox.FilePath("album");
+  mkdir(folder.c_str(), 0755);
+  WriteWavpackFixture(folder + "/01 good.wv", ShortShape(StoredMd5::Correct));
+  const WavpackFixture bad = WriteWavpackFixture(folder + "/02 bad.wv", ShortShape(StoredMd5::Wrong));
+  std::string script = recipe;
+  script.replace(placeholder, 6, "'" + folder + "'");
+  ProgramRun run = sandbox.RunSettings({"-c", script});
+  run.environment.push_back("PATH=" + tools.Path() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"));
+  const ProgramResult result = RunCommand({"sh"}, run);
+  EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << script << result.err;
+  EXPECT_EQ(result.out, bad.path + "\n    md5: " + bad.storedMd5 + "\n   data: " + bad.dataMd5 +
+                            "\n  Data didn't match stored MD5 hash.\n");
 }
