@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "log/console_style.h"
+#include "log/report_reasons.h"
 #include "support/json_object.h"
 
 namespace {
@@ -72,7 +73,8 @@ void JsonLines::Start(const RunStart& start) {
 
 // The figures the verdict rests on, null where the check did not come to
 // them (a file that did not open, a length not declared, a sum not stored).
-void JsonLines::File(const ReportEntry& entry, const FileFindings& findings) {
+void JsonLines::File(const char* path, const FileFindings& findings) {
+  const ReportEntry entry = EntryOfFile(path, findings);
   JsonObject line;
   line.Text("type", "file").Path("path", entry.path);
   line.Text("result", entry.reasons.empty() ? "ok" : "bad");
@@ -102,8 +104,9 @@ void JsonLines::NotRead(const ReportEntry& entry) {
   Send(line.Line());
 }
 
-void JsonLines::Skipped(const std::string& path, const char* why) {
-  Send(JsonObject().Text("type", "skipped").Path("path", path).Text("why", why).Line());
+void JsonLines::Skipped(const std::string& path, SkipKind why) {
+  const char* words = why == SkipKind::SystemFolder ? "system folder" : "already searched";
+  Send(JsonObject().Text("type", "skipped").Path("path", path).Text("why", words).Line());
 }
 
 void JsonLines::End(const RunEnd& end) {

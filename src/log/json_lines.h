@@ -17,9 +17,9 @@ class JsonLines : public ResultRecord {
   explicit JsonLines(ConsoleStyle& output) : output_(output) {}
 
   void Start(const RunStart& start) override;
-  void File(const ReportEntry& entry, const FileFindings& findings) override;
+  void File(const char* path, const FileFindings& findings) override;
   void NotRead(const ReportEntry& entry) override;
-  void Skipped(const std::string& path, const char* why) override;
+  void Skipped(const std::string& path, SkipKind why) override;
   void End(const RunEnd& end) override;
 
   // The name a reason's kind goes by.

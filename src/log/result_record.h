@@ -14,6 +14,12 @@ struct RunStart {
   std::vector<std::string> paths;  // as given
 };
 
+// Why a folder was not searched.
+enum class SkipKind {
+  SystemFolder,     // never searched
+  AlreadySearched,  // met again through a link, a mount or a path given twice
+};
+
 // How a run ended.
 struct RunEnd {
   RunTotals totals;
@@ -30,12 +36,11 @@ class ResultRecord {
   virtual ~ResultRecord() = default;
 
   virtual void Start(const RunStart&) {}
-  // A file checked or refused: its entry (reasons none when it passed) and
-  // the figures the check found.
-  virtual void File(const ReportEntry&, const FileFindings&) {}
+  // A file checked or refused, by what its open or check found.
+  virtual void File(const char*, const FileFindings&) {}
   // A folder that could not be read, or a path that names nothing.
   virtual void NotRead(const ReportEntry&) {}
   // A folder given or met that was not searched, and why.
-  virtual void Skipped(const std::string&, const char*) {}
+  virtual void Skipped(const std::string&, SkipKind) {}
   virtual void End(const RunEnd&) {}
 };

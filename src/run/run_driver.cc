@@ -199,7 +199,7 @@ void RunDriver::ListFolder(bool last) {
   // so /proc given by name is no more searched than /proc met below "/".
   if (IsSystemPath(fileSystem_, target)) {
     log_->SystemPathSkipped(PathOrRoot(target_.given));
-    record_->Skipped(PathOrRoot(target_.given), "system folder");
+    record_->Skipped(PathOrRoot(target_.given), SkipKind::SystemFolder);
     return;
   }
   const int countBefore = finder_.Count();
@@ -216,7 +216,7 @@ void RunDriver::ListFolder(bool last) {
   const std::vector<std::string>& repeated = finder_.RepeatedFolders();
   for (size_t i = repeatedBefore; i < repeated.size(); ++i) {
     log_->FolderRepeated(repeated[i]);
-    record_->Skipped(PathOrRoot(repeated[i]), "already searched");
+    record_->Skipped(PathOrRoot(repeated[i]), SkipKind::AlreadySearched);
   }
   const std::vector<UnreadableFolder>& unread = finder_.UnreadableFolders();
   for (size_t i = unreadBefore; i < unread.size(); ++i) {
@@ -259,7 +259,7 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     log_->FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
     const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
     ++checkedCount_;
-    record_->File(EntryOfFile(path, verifier.Findings()), verifier.Findings());
+    record_->File(path, verifier.Findings());
     if (!TallyAndGoOn(outcome)) return false;
   }
   return true;

@@ -34,7 +34,7 @@ class RunDriver {
   // or paths that do not exist.
   static constexpr int kExitProblemsFound = 1;
   // Nothing was checked: no .wv file found, the target is a system folder,
-  // or the command line holds an unknown option.
+  // or the command line holds an unknown option or a value refused.
   static constexpr int kExitNothingChecked = 2;
   // No path given exists, or the report could not be created or written
   // (also a folder-menu request that could not be done): 3 on Linux, where
