@@ -80,17 +80,16 @@ void JsonLines::File(const char* path, const FileFindings& findings) {
   line.Text("result", entry.reasons.empty() ? "ok" : "bad");
   line.Texts("reasons", ReasonLines(entry)).Texts("reason_kinds", ReasonKinds(entry));
   const bool checked = findings.opened;
-  if (checked) line.Number("format_version", findings.version); else line.Null("format_version");
-  if (checked) line.Unsigned("frames_decoded", findings.decodedFrames); else line.Null("frames_decoded");
-  if (checked && findings.countKnown) line.Unsigned("frames_declared", findings.totalFrames);
-  else line.Null("frames_declared");
+  line.UnsignedOrNull("format_version", checked, static_cast<uint64_t>(findings.version));
+  line.UnsignedOrNull("frames_decoded", checked, findings.decodedFrames);
+  line.UnsignedOrNull("frames_declared", checked && findings.countKnown, findings.totalFrames);
   line.Number("bad_blocks", findings.crcErrors);
   if (findings.md5Compared) {
     line.Text("md5_stored", DigestOf(findings.md5Line)).Text("md5_computed", DigestOf(findings.dataLine));
   } else {
     line.Null("md5_stored").Null("md5_computed");
   }
-  if (findings.correctionFile.empty()) line.Null("correction_file"); else line.Path("correction_file", findings.correctionFile);
+  line.PathOrNull("correction_file", findings.correctionFile);
   line.Bool("correction_file_missing", findings.withoutItsCorrectionFile);
   Send(line.Line());
 }
@@ -118,7 +117,7 @@ void JsonLines::End(const RunEnd& end) {
       .Number("invalid_paths", end.totals.invalidPaths)
       .Number("without_correction_file", end.totals.withoutCorrectionFile)
       .Number("exit_status", end.exitStatus);
-  if (end.reportPath.empty()) line.Null("report"); else line.Path("report", end.reportPath);
+  line.PathOrNull("report", end.reportPath);
   line.Decimal("seconds", end.seconds);
   Send(line.Line());
 }

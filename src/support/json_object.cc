@@ -102,6 +102,10 @@ JsonObject& JsonObject::Path(const char* key, const std::string& path) {
   return *this;
 }
 
+JsonObject& JsonObject::PathOrNull(const char* key, const std::string& path) {
+  return path.empty() ? Null(key) : Path(key, path);
+}
+
 JsonObject& JsonObject::Texts(const char* key, const std::vector<std::string>& values) {
   std::string json = "[";
   for (size_t i = 0; i < values.size(); ++i) json += (i == 0 ? "" : ",") + Quoted(values[i]);
@@ -111,6 +115,10 @@ JsonObject& JsonObject::Texts(const char* key, const std::vector<std::string>& v
 JsonObject& JsonObject::Number(const char* key, int64_t value) { return Member(key, std::to_string(value)); }
 
 JsonObject& JsonObject::Unsigned(const char* key, uint64_t value) { return Member(key, std::to_string(value)); }
+
+JsonObject& JsonObject::UnsignedOrNull(const char* key, bool known, uint64_t value) {
+  return known ? Unsigned(key, value) : Null(key);
+}
 
 JsonObject& JsonObject::Decimal(const char* key, double value) {
   char text[32];

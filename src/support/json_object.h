@@ -15,9 +15,13 @@ class JsonObject {
   // A file's name or path without loss: as Text, and when it is not valid
   // UTF-8 its bytes too, in base64, under key + "_bytes".
   JsonObject& Path(const char* key, const std::string& path);
+  // A path, or null for none (the empty text).
+  JsonObject& PathOrNull(const char* key, const std::string& path);
   JsonObject& Texts(const char* key, const std::vector<std::string>& values);
   JsonObject& Number(const char* key, int64_t value);
   JsonObject& Unsigned(const char* key, uint64_t value);
+  // A figure, or null when it is not known.
+  JsonObject& UnsignedOrNull(const char* key, bool known, uint64_t value);
   JsonObject& Decimal(const char* key, double value);
   JsonObject& Bool(const char* key, bool value);
   JsonObject& Null(const char* key);
