@@ -1235,3 +1235,27 @@ TEST_F(SideBySideTest, TheJobsOptionOutranksTheSetting) {
     EXPECT_EQ(Log().find("SONAUDIT_JOBS"), std::string::npos) << Log();
   }
 }
+
+// A quiet run that ends with nothing checked still says why, naming the
+// path, since no line began its search.
+TEST_F(RunDriverTest, QuietRunSaysWhyNothingWasChecked) {
+  disk.AddFolder("/empty");
+  disk.AddFile("/proc/1/a.wv");
+  disk.AddMount("/proc", "proc");
+  struct Case {
+    std::vector<std::string> args;
+    int exitStatus;
+    const char* log;
+  } cases[] = {
+      {{"-q", "/empty"}, 2, "{6} .. no .wv file found below '/empty', aborting.\n{7}"},
+      {{"-q", "/proc"}, 2, "{6} .. '/proc' is a system path, skipping.\n{7}"},
+      {{"-q", "/empty", "/empty"}, 2, "{6} .. no .wv file found below '/empty', aborting.\n{7}"},
+      {{"-q", "/nowhere"}, RunDriver::kExitAborted, "{12}Invalid path '/nowhere'\n{7}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    console.Clear();
+    EXPECT_EQ(Run(c.args), c.exitStatus);
+    EXPECT_EQ(console.StyledWithoutSpinner(), std::string(c.log) + "\a\nPress any key to exit. \n");
+  }
+}
