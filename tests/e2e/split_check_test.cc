@@ -42,8 +42,8 @@ std::string Described(const FileFindings& findings) {
        << findings.correctionFile << "', alone " << static_cast<int>(findings.alone) << ", channels "
        << findings.channels << ", count known " << findings.countKnown << ", frames " << findings.decodedFrames
        << " of " << findings.totalFrames << ", bad blocks " << findings.crcErrors << ", sum unreadable "
-       << findings.md5Unreadable << ", sum differs " << findings.md5Mismatch << ", " << findings.dataLine
-       << findings.md5Line << ", bad " << findings.Bad();
+       << findings.md5Unreadable << ", sum compared " << findings.md5Compared << ", sum differs " << findings.md5Mismatch
+       << ", " << findings.dataLine << findings.md5Line << ", bad " << findings.Bad();
   return text.str();
 }
 
