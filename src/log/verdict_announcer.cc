@@ -25,6 +25,9 @@ const char kSumMismatch[] = "Data didn't match stored MD5 hash.\n";
 const char kReadFailed[] = "disk read error at byte %s (\"%s\").\n";
 const char kCorrectionReadFailed[] = "disk read error at byte %s of the correction file (\"%s\").\n";
 const char kCorrectionUnopenable[] = "couldn't open the correction file (\"%s\").\n";
+// An encode through a pipe states no length; its blocks alone cannot show
+// that a copy ends early at a block boundary.
+const char kLengthUnknown[] = "sample count unknown (-1): a cut at a block boundary can't be seen without a stored MD5.";
 const char kCorrectionUnusable[] = "correction file can't be used (\"%s\").\n";
 const char kCorrectionUnsearchable[] = "couldn't look for the correction file (\"%s\").\n";
 // After the reasons of a hybrid pair that failed: which of its two files
@@ -90,7 +93,7 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
   }
   if (!findings.countKnown) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
-    console_.Print("\t\tsample count unknown (-1)\n");
+    console_.Print("\t\t%s\n", kLengthUnknown);
   }
   const bool lossyOnly = !bad && findings.withoutItsCorrectionFile;
   if (lossyOnly) {

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Why a file at the correction file's name is not used.
+constexpr const char* kNotCorrectionBlocks = "damaged: its blocks are not this file's correction blocks";
+
 void CopyMessage(const std::string& message, char* errorText) {
   std::snprintf(errorText, AudioDecoder::kErrorTextSize, "%s", message.c_str());
 }
@@ -21,10 +24,14 @@ void CopyMessage(const std::string& message, char* errorText) {
 // the end plus where the block begins. A stated length that the block's own
 // place contradicts is a damaged header, not a lost beginning: the library's
 // count stands.
+// A file that begins at its first block and states no length there (one
+// encoded through a pipe) declares none: the library would fill the count in
+// from the file's last block, and a copy cut at a block boundary would then
+// match itself.
 int64_t DeclaredFrames(int64_t libraryCount, bool found, const WavpackHeader& firstBlock) {
   const int64_t firstFrame = found ? GET_BLOCK_INDEX(firstBlock) : 0;
-  if (firstFrame <= 0) return libraryCount;
-  const int64_t stated = GET_TOTAL_SAMPLES(firstBlock);
+  const int64_t stated = found ? GET_TOTAL_SAMPLES(firstBlock) : 0;
+  if (firstFrame <= 0) return found && stated < 0 ? -1 : libraryCount;
   if (stated >= firstFrame + firstBlock.block_samples) return stated;
   if (stated > 0 || libraryCount < 0) return libraryCount;
   return libraryCount + firstFrame;
@@ -49,7 +56,25 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
   }
   file_.reset(new WavpackStream(pieces_.InPieces(std::move(file), false), /*correctionFile=*/false, &fault_));
   const CorrectionTrouble trouble = OpenCorrectionFile(path);
-  return OpenAudio(errorText) && NeedsNoMissingCorrectionFile(trouble);
+  return OpenAudio(errorText) && NeedsNoMissingCorrectionFile(trouble) && TakesOnlyACorrectionFile();
+}
+
+// The library takes any WavPack file at the correction file's name: a copy
+// of the .wv file itself, or another song's, decodes to lossy audio, and
+// without a stored sum nothing would tell. What stands there is used only
+// when its blocks are correction blocks of this file; anything else is a
+// damaged correction file.
+bool WavpackDecoder::TakesOnlyACorrectionFile() {
+  if (correction_ == nullptr || (WavpackGetMode(context_) & MODE_WVC) == 0 || firstBlockIndex_ < 0) return true;
+  const bool fits = IsCorrectionFileOf(*correction_, firstBlockIndex_, firstBlockFrames_);
+  if (fault_.kind == DiskFault::Kind::None) {
+    if (fits) return true;
+    fault_.kind = DiskFault::Kind::CorrectionUnusable;
+    fault_.inCorrectionFile = true;
+    fault_.message = kNotCorrectionBlocks;
+  }
+  Close();
+  return false;
 }
 
 // Reads the file's first block and opens the library's context on what is
@@ -57,6 +82,8 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
 bool WavpackDecoder::OpenAudio(char* errorText) {
   WavpackHeader firstBlock;
   const bool found = FindFirstAudioBlock(*file_, &firstBlock, &correctionFileWritten_);
+  firstBlockIndex_ = found ? GET_BLOCK_INDEX(firstBlock) : -1;
+  firstBlockFrames_ = found ? firstBlock.block_samples : 0;
   if (!OpenContext(errorText)) return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
   return true;
@@ -172,6 +199,8 @@ void WavpackDecoder::Close() {
   file_.reset();
   correction_.reset();
   declaredFrames_ = -1;
+  firstBlockIndex_ = -1;
+  firstBlockFrames_ = 0;
   correctionFileWritten_ = false;
   correctionPath_.clear();
   correctionLeftOut_ = false;
