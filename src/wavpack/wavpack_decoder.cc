@@ -55,8 +55,17 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
     return false;
   }
   file_.reset(new WavpackStream(pieces_.InPieces(std::move(file), false), /*correctionFile=*/false, &fault_));
-  const CorrectionTrouble trouble = OpenCorrectionFile(path);
+  const CorrectionTrouble trouble = MayTakeACorrectionFile() ? OpenCorrectionFile(path) : CorrectionTrouble();
   return OpenAudio(errorText) && NeedsNoMissingCorrectionFile(trouble) && TakesOnlyACorrectionFile();
+}
+
+// Only a hybrid file takes a correction file: beside any other the folder is
+// not searched for one (the library ignores it), so that a lossless file
+// costs no look-up and no listing. A file whose first block is not found (a
+// WavPack 1 to 3 file) is looked up as before.
+bool WavpackDecoder::MayTakeACorrectionFile() {
+  WavpackHeader firstBlock;
+  return !FindFirstAudioBlock(*file_, &firstBlock, nullptr) || (firstBlock.flags & HYBRID_FLAG) != 0;
 }
 
 // The library takes any WavPack file at the correction file's name: a copy

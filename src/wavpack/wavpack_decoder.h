@@ -45,6 +45,7 @@ class WavpackDecoder : public AudioDecoder {
   bool OpenContext(char* errorText);
   bool NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble);
   bool TakesOnlyACorrectionFile();
+  bool MayTakeACorrectionFile();
 
   FileSystem& fileSystem_;
   PieceReading::Member pieces_;

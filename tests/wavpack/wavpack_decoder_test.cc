@@ -250,6 +250,12 @@ TEST_F(WavpackDecoderTest, ACorrectionFileThatCannotBeUsedOrLookedFor) {
   EXPECT_EQ("Too many open files", decoder.Fault().message);
   ASSERT_TRUE(Open("/locked/plain.wv")) << errorText;
   EXPECT_EQ(44100u, DecodeAll());
+
+  // A failed listing is not kept: once the folder lists again (descriptors
+  // freed), the same file's look-up lists it again and finds its pair.
+  disk.FailListingsAfter("/locked", -1);
+  ASSERT_TRUE(Open("/locked/hybrid.wv")) << errorText;
+  EXPECT_EQ("/locked/HYBRID.WVC", decoder.Format().correctionFile);
 }
 
 // What stands at the correction file's name is used only when its blocks are
