@@ -16,6 +16,7 @@ struct RunTotals {
   int foldersUnread = 0;
   int invalidPaths = 0;
   int withoutCorrectionFile = 0; // hybrid files that passed without their correction file
+  int passedOver = 0;            // files given by name that are no .wv files
 
   // Every file found passed, every folder was read, every path named something.
   bool Clean() const { return bad == 0 && foldersUnread == 0 && invalidPaths == 0; }
@@ -49,6 +50,8 @@ class RunLog {
   void SearchEnded(int found, bool runEnds);
   void FolderRepeated(const std::string& folder);
   void FolderUnread(const UnreadableFolder& folder);
+  // A file given by name (or matched by a pattern) that is no .wv file.
+  void NotAWavpackFile(const std::string& shownPath);
 
   // Each path given that names nothing, then each folder the search could
   // not read, as entries of their own, committed as they are written; false
@@ -73,6 +76,7 @@ class RunLog {
   void SetListingColour(int colour);
   void BackToGrey();
   void WithoutCorrectionCount(int count);
+  void PassedOverCount(int count);
 
   ConsoleStyle& console_;
   bool coloured_ = false;  // the listing's last line was coloured

@@ -99,6 +99,7 @@ RunTotals RunDriver::Totals() const {
   totals.foldersUnread = static_cast<int>(finder_.UnreadableFolders().size());
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
+  totals.passedOver = static_cast<int>(passedOver_.size());
   return totals;
 }
 
@@ -128,6 +129,8 @@ int RunDriver::ListPaths(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < given.size(); ++i) {
     if (ListPath(given[i], i + 1 == given.size())) ++named;
   }
+  passedOver_ = FilesToPassOver(notWavpack_, finder_.Paths());
+  for (const Target& file : passedOver_) log_.NotAWavpackFile(file.given);
   if (several_) {
     finder_.DropRepeatedFiles();
     if (finder_.Count() != 0) log_.CheckingFiles(finder_.Count());
@@ -145,6 +148,10 @@ bool RunDriver::ListPath(const GivenPath& path, bool last) {
     return true;
   }
   if (targetTaken && FileExists(fileSystem_, target.path.c_str())) {
+    if (!HasWavpackName(target.path)) {
+      notWavpack_.push_back(target);
+      return true;
+    }
     if (!several_) log_.CheckingFile();
     finder_.AddFile(target.path.c_str());
     return true;

@@ -101,6 +101,8 @@ class RunDriver {
   std::vector<const char*> paths_;  // the finder's, as the checks take them
   bool several_ = false;  // more than one path given: one run, its report in the temporary folder
   std::vector<std::string> invalidPaths_;  // as typed, in the order given
+  std::vector<Target> notWavpack_;         // files given by name that bear no .wv name
+  std::vector<Target> passedOver_;         // those of them not checked with a pair
   int badCount_ = 0;
   int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
 };
