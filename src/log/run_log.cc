@@ -152,6 +152,13 @@ void RunLog::ReportWriteFailed(const char* reportPath, const std::string& failur
   console_.Print("\nError writing to '%s' (\"%s\")\n... aborting.\n", ShownText(reportPath).c_str(), failure.c_str());
 }
 
+void RunLog::ReportMoved(const std::string& from, const std::string& failure, const char* to) {
+  SetListingColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" .. couldn't write '%s' (\"%s\"); the report goes to '%s'.\n", ShownText(from.c_str()).c_str(),
+                 failure.c_str(), ShownText(to).c_str());
+  BackToGrey();
+}
+
 void RunLog::Summary(const RunTotals& totals) {
   console_.SetColour(ConsoleStyle::kGrey);
   console_.Print("____________________________________________\n\n");

@@ -66,6 +66,9 @@ class RunLog {
 
   void ReportRefused(const std::vector<BadFilesReport::Refusal>& refusals);
   void ReportWriteFailed(const char* reportPath, const std::string& failure);
+  // The report's first write failed beside the target (a full drive): it
+  // was moved to the temporary folder.
+  void ReportMoved(const std::string& from, const std::string& failure, const char* to);
   void Summary(const RunTotals& totals);
   // The scan time of a run that took a second or more, then the console's
   // end (the closing prompt, the window given back).

@@ -68,7 +68,9 @@ int RunDriver::Run(int argc, char** argv) {
     return End(kExitAborted);
   }
   std::unique_ptr<FileChecks> checks = StartChecks();
-  if (!log_.ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders()) || !CheckFiles(*checks, report)) {
+  const bool pathsReported = log_.ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders());
+  NoteReportMoved(report);
+  if (!pathsReported || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
     // entry; no summary. The file's reasons are on the console already.
     log_.ReportWriteFailed(report.Path(), report.WriteFailure());
@@ -219,9 +221,19 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     // tells files from WavPack 1 to 3 apart.
     const bool opened = verifier.Open(i);
     log_.FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
-    if (!TallyAndGoOn(opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report))) return false;
+    const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
+    NoteReportMoved(report);
+    if (!TallyAndGoOn(outcome)) return false;
   }
   return true;
+}
+
+// Said once, after the entry that moved the report: the summary's "Report:"
+// line then names where it went.
+void RunDriver::NoteReportMoved(const BadFilesReport& report) {
+  if (reportMoveShown_ || report.MovedFrom().empty()) return;
+  reportMoveShown_ = true;
+  log_.ReportMoved(report.MovedFrom(), report.MoveReason(), report.Path());
 }
 
 int RunDriver::End(int exitStatus) {

@@ -925,6 +925,38 @@ TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
   EXPECT_EQ(wholeReport.substr(0, kPageBytes), ReadWholeFile(t + "/BadFiles.txt"));
 }
 
+// A full archive drive lets the report be created (an empty file needs no
+// room) and fails its first write: the report, empty yet, moves to the
+// temporary folder, the console says so once, and every file is checked.
+TEST_F(FolderScan, AFullDriveSendsAnEmptyReportToTheTemporaryFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
+  RunSandbox sandbox;
+  const std::string volume = sandbox.Root() + "/volume";
+  mkdir(volume.c_str(), 0755);
+  TmpfsMount disk(volume, 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << ")";
+  const FileKinds& kinds = Kinds();
+  const std::string t = volume + "/music";
+  const std::vector<Listed> files = {Place(t, "a-wrong.wv", kinds.wrongMd5), Place(t, "b-good.wv", kinds.good),
+                                     Place(t, "c-not-audio.wv", kinds.notAudio)};
+  LeaveFreePages(volume, 0);
+  if (HasFatalFailure()) return;
+
+  ProgramResult result = sandbox.Run({ForProgram(t)});
+  const std::string log = ComparableLog(result.out);
+  const char* full = ProgramUnderTest().windows ? "Disk full" : "No space left on device";
+  const std::string report = PathForProgram(sandbox.ReportPath());
+  const std::string moved = " .. couldn't write '" + ForProgram(t + "/BadFiles.txt") + "' (\"" + full +
+                            "\"); the report goes to '" + report + "'.\n";
+  EXPECT_NE(std::string::npos, log.find(ListingCounter(1, 3) + "a-wrong.wv")) << log;
+  EXPECT_NE(std::string::npos, log.find(moved + ListingCounter(2, 3) + "b-good.wv  OK \n")) << log;
+  EXPECT_NE(std::string::npos, log.find(std::string(kRule) + "* 2 files are bad.\n" + ReportNotice(report))) << log;
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << log;
+  EXPECT_EQ(ExpectedReport(files), ReadWholeFile(sandbox.ReportPath()));
+  struct stat status;
+  EXPECT_NE(0, lstat((t + "/BadFiles.txt").c_str(), &status)) << "the empty report on the full drive is left";
+}
+
 // Killed while a long file decodes, after two bad files: both entries are in
 // the file as written, since the program holds nothing back in buffers of its
 // own (the commit to the disk, against a power cut, cannot be seen here).
