@@ -259,6 +259,27 @@ int ExpectedStatus(const std::vector<Listed>& files, const std::vector<UnreadFol
   return BadCount(files) != 0 || !unread.empty() ? kProblemsFoundStatus : 0;
 }
 
+// A RAM disk of 1 MiB mounted at the sandbox's folder "volume" for one test
+// of a small or full drive (mounting needs root); whyNot says why it is not.
+struct SmallVolume {
+  std::unique_ptr<TmpfsMount> disk;
+  std::string path;
+  std::string whyNot;
+};
+
+SmallVolume MountSmallVolume(const RunSandbox& sandbox) {
+  SmallVolume volume;
+  volume.path = sandbox.Root() + "/volume";
+  if (geteuid() != 0) {
+    volume.whyNot = "mounting a small tmpfs needs root";
+    return volume;
+  }
+  mkdir(volume.path.c_str(), 0755);
+  volume.disk.reset(new TmpfsMount(volume.path, 1 << 20));
+  if (!volume.disk->Mounted()) volume.whyNot = "cannot mount a tmpfs at " + volume.path + " (" + volume.disk->Error() + ")";
+  return volume;
+}
+
 // The log of a folder run. A folder passed over as already searched is named
 // after the count line, in the order met; then a folder that could not be
 // read, which keeps the report and takes the green verdict away.
@@ -844,12 +865,10 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
 // (the top of the drive's file system), not by the path that led there.
 TEST_F(FolderScan, ADrivesOwnFoldersAreKnownThroughALink) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "a link to a Linux mount point";
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a drive needs root";
   RunSandbox sandbox;
-  const std::string volume = sandbox.Root() + "/volume";
-  mkdir(volume.c_str(), 0755);
-  TmpfsMount disk(volume, 1 << 20);
-  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << ")";
+  const SmallVolume small = MountSmallVolume(sandbox);
+  if (!small.whyNot.empty()) GTEST_SKIP() << small.whyNot;
+  const std::string& volume = small.path;
   const FileKinds& kinds = Kinds();
   for (const std::string& own : {std::string("lost+found"), ".Trash-" + std::to_string(getuid())})
     Place(volume, own + "/hidden.wv", kinds.wrongMd5);
@@ -882,13 +901,10 @@ TEST_F(FolderScan, ADrivesOwnFoldersAreKnownThroughALink) {
 // at once with the write-failure message and the abort status, no summary,
 // no prompt, and leaves the report as far as the disk took it.
 TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
   RunSandbox sandbox;
-  const std::string volume = sandbox.Root() + "/volume";
-  mkdir(volume.c_str(), 0755);
-  TmpfsMount disk(volume, 1 << 20);
-  if (!disk.Mounted())
-    GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << "): the full disk needs one";
+  const SmallVolume small = MountSmallVolume(sandbox);
+  if (!small.whyNot.empty()) GTEST_SKIP() << small.whyNot;
+  const std::string& volume = small.path;
 
   // Made on the ordinary disk (Kinds) and copied onto the small one.
   const FileKinds& kinds = Kinds();
@@ -929,12 +945,10 @@ TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
 // room) and fails its first write: the report, empty yet, moves to the
 // temporary folder, the console says so once, and every file is checked.
 TEST_F(FolderScan, AFullDriveSendsAnEmptyReportToTheTemporaryFolder) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
   RunSandbox sandbox;
-  const std::string volume = sandbox.Root() + "/volume";
-  mkdir(volume.c_str(), 0755);
-  TmpfsMount disk(volume, 1 << 20);
-  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << ")";
+  const SmallVolume small = MountSmallVolume(sandbox);
+  if (!small.whyNot.empty()) GTEST_SKIP() << small.whyNot;
+  const std::string& volume = small.path;
   const FileKinds& kinds = Kinds();
   const std::string t = volume + "/music";
   const std::vector<Listed> files = {Place(t, "a-wrong.wv", kinds.wrongMd5), Place(t, "b-good.wv", kinds.good),
