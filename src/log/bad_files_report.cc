@@ -110,6 +110,8 @@ bool BadFilesReport::WriteEntry(const ReportEntry& entry) {
   if (committedEntry_ || inTemporaryFolder_) return false;
   movedFrom_.assign(path_.Text());
   moveReason_ = WriteFailure();
+  // Closed first: Windows deletes no file that is open.
+  file_->Close();
   file_->Remove();
   file_.reset();
   failed_ = false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct LinkCase {
   SecondName kind;
   std::vector<std::string> arguments;  // relative to the sandbox's files
 };
+
+void PrintTo(const LinkCase& linkCase, std::ostream* out) { *out << linkCase.name; }
 
 // d1/x.wv and its correction file are whole; d2/x.wv is a second name of
 // d1/x.wv beside a correction file of its own that was cut. However the two
