@@ -67,7 +67,7 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print("OK \n");
   }
-  if (!findings.countKnown) {
+  if (findings.LengthUnstated()) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print("%s", kCountUnknown);
   }
@@ -77,7 +77,7 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
     console_.Print("%s", kCorrectionMissing);
   }
   if (bad) {
-    if (findings.countKnown) console_.Print("   \n");
+    if (!findings.LengthUnstated()) console_.Print("   \n");
     if (!ShowAndReport(FileEntry(path, ReasonsOfCheck(findings)), report)) return FileOutcome::ReportWriteFailed;
   }
   console_.SetColour(ConsoleStyle::kGrey);

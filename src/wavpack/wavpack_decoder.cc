@@ -24,14 +24,10 @@ void CopyMessage(const std::string& message, char* errorText) {
 // the end plus where the block begins. A stated length that the block's own
 // place contradicts is a damaged header, not a lost beginning: the library's
 // count stands.
-// A file that begins at its first block and states no length there (one
-// encoded through a pipe) declares none: the library would fill the count in
-// from the file's last block, and a copy cut at a block boundary would then
-// match itself.
 int64_t DeclaredFrames(int64_t libraryCount, bool found, const WavpackHeader& firstBlock) {
   const int64_t firstFrame = found ? GET_BLOCK_INDEX(firstBlock) : 0;
-  const int64_t stated = found ? GET_TOTAL_SAMPLES(firstBlock) : 0;
-  if (firstFrame <= 0) return found && stated < 0 ? -1 : libraryCount;
+  if (firstFrame <= 0) return libraryCount;
+  const int64_t stated = GET_TOTAL_SAMPLES(firstBlock);
   if (stated >= firstFrame + firstBlock.block_samples) return stated;
   if (stated > 0 || libraryCount < 0) return libraryCount;
   return libraryCount + firstFrame;
@@ -95,6 +91,11 @@ bool WavpackDecoder::OpenAudio(char* errorText) {
   firstBlockFrames_ = found ? firstBlock.block_samples : 0;
   if (!OpenContext(errorText)) return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
+  // A file that begins at its first block and states no length there (one
+  // encoded through a pipe) declares none. The library counts to where the
+  // file's last block ends, which shows a cut inside a block but not one at
+  // a block boundary: the count is still compared, and the file is noted.
+  lengthStated_ = !found || GET_BLOCK_INDEX(firstBlock) > 0 || GET_TOTAL_SAMPLES(firstBlock) >= 0;
   return true;
 }
 
@@ -187,6 +188,7 @@ AudioFormat WavpackDecoder::Format() {
   format.channels = WavpackGetNumChannels(context_);
   format.version = WavpackGetVersion(context_);
   format.totalFrames = declaredFrames_;
+  format.lengthStated = lengthStated_;
   format.withoutItsCorrectionFile = correctionFileWritten_ && (mode & MODE_HYBRID) != 0 && (mode & MODE_WVC) == 0;
   if ((mode & MODE_WVC) != 0) format.correctionFile = correctionPath_;
   return format;
@@ -208,6 +210,7 @@ void WavpackDecoder::Close() {
   file_.reset();
   correction_.reset();
   declaredFrames_ = -1;
+  lengthStated_ = true;
   firstBlockIndex_ = -1;
   firstBlockFrames_ = 0;
   correctionFileWritten_ = false;

@@ -55,6 +55,7 @@ class WavpackDecoder : public AudioDecoder {
   std::unique_ptr<WavpackStream> correction_;
   WavpackContext* context_ = nullptr;
   int64_t declaredFrames_ = -1;
+  bool lengthStated_ = true;
   // Where the file's first block with audio stands and how long it is;
   // firstBlockIndex_ is -1 when none was found (a WavPack 1 to 3 file).
   int64_t firstBlockIndex_ = -1;

@@ -305,6 +305,15 @@ const SingleFileCase kSingleFileCases[] = {
        return UnknownLength(fixture, {"Couldn't read MD5 hash."});
      }},
 
+    {"UnknownLengthCutInsideABlock", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.lengthDeclared = false;
+       shape.md5 = StoredMd5::None;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("pipedmid.wv"), shape);
+       TruncateFile(fixture.path, FindBlocks(fixture.path)[5].offset + 100);
+       return UnknownLength(fixture, {"file smaller than expected  (22,050 < 26,460 frames)."});
+     }},
+
     // A .wv file copied to the correction file's name is no correction file:
     // without a stored sum the pair would decode to the lossy audio unseen.
     {"WvAtTheCorrectionFilesName", [](const RunSandbox& s) {

@@ -300,29 +300,36 @@ TEST_F(WavpackDecoderTest, AFileAtTheCorrectionFilesNameThatIsNoCorrectionFile) 
   }
 }
 
-// A file encoded through a pipe states no length in its first block: it
-// declares none, whole or cut at a block boundary, rather than the length
-// the library finds at its last block (which a cut copy would match).
-TEST_F(WavpackDecoderTest, AFileThatStatesNoLengthDeclaresNone) {
+// A file encoded through a pipe states no length in its first block: it is
+// known as one, whole or cut; its count is where its last block ends, which
+// a cut at a block boundary moves along and a cut inside a block does not.
+TEST_F(WavpackDecoderTest, AFileThatStatesNoLengthIsKnownAsOne) {
   FixtureShape shape;
   shape.lengthDeclared = false;
   const WavpackFixture made = WriteWavpackFixture(workshop.Path() + "/piped.wv", shape);
   const std::string bytes = ReadWholeFile(made.path);
+  const uint64_t sixth = FindBlocks(made.path)[6].offset;
   struct Case {
     const char* what;
     std::string file;
+    int64_t count;
     uint64_t frames;
   } cases[] = {
-      {"whole", bytes, 44100},
-      {"cut at a block boundary", bytes.substr(0, FindBlocks(made.path)[6].offset), 6 * 4410},
+      {"whole", bytes, 44100, 44100},
+      {"cut at a block boundary", bytes.substr(0, sixth), 6 * 4410, 6 * 4410},
+      {"cut inside a block", bytes.substr(0, sixth + 100), 7 * 4410, 6 * 4410},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     disk.ReplaceFile("/music/piped.wv", c.file);
     ASSERT_TRUE(Open("/music/piped.wv")) << errorText;
-    EXPECT_EQ(-1, decoder.Format().totalFrames);
+    EXPECT_FALSE(decoder.Format().lengthStated);
+    EXPECT_EQ(c.count, decoder.Format().totalFrames);
     EXPECT_EQ(c.frames, DecodeAll());
   }
+  Place("/music/stated.wv", FixtureShape());
+  ASSERT_TRUE(Open("/music/stated.wv")) << errorText;
+  EXPECT_TRUE(decoder.Format().lengthStated);
 }
 
 // The encoder's configuration tells a hybrid file made with a correction
