@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ram_disk.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/failing_disk.h"
 #include "e2e/run_sandbox.h"
@@ -136,6 +137,51 @@ TEST(SecondNames, AFileSystemThatNumbersEverythingAlikeDropsNothing) {
     run.timeoutSeconds = 60;
     const ProgramResult result = RunProgram(run);
     ASSERT_FALSE(result.timedOut);
+    const Tally tally = TallyOf(result);
+    EXPECT_EQ(2, tally.checked) << result.out;
+    EXPECT_EQ(1, tally.bad) << result.out;
+    EXPECT_EQ(std::string::npos, result.out.find("already searched")) << result.out;
+    EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << result.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two RAM disks side by side, each holding one file made first: their tops
+// and their files bear the same inode numbers. Under Wine, which gives
+// drives without a letter serial 0, they look alike in every way Windows
+// tells files apart; each top and each file given is still checked.
+TEST(SecondNames, TwoDrivesThatLookAlikeAreBothChecked) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting two small tmpfs needs root";
+  RunSandbox sandbox;
+  const std::string one = sandbox.FilePath("A");
+  const std::string two = sandbox.FilePath("B");
+  ASSERT_EQ(0, mkdir(one.c_str(), 0755));
+  ASSERT_EQ(0, mkdir(two.c_str(), 0755));
+  TmpfsMount first(one, 1 << 20);
+  TmpfsMount second(two, 1 << 20);
+  if (!first.Mounted() || !second.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << first.Error() << second.Error();
+  FixtureShape shape;
+  shape.md5 = StoredMd5::None;
+  WriteWavpackFixture(one + "/good.wv", shape);
+  const WavpackFixture cut = WriteWavpackFixture(two + "/cut.wv", shape);
+  TruncateFile(cut.path, FindBlocks(cut.path)[5].offset);
+  struct stat good, bad, top1, top2;
+  ASSERT_EQ(0, stat((one + "/good.wv").c_str(), &good));
+  ASSERT_EQ(0, stat((two + "/cut.wv").c_str(), &bad));
+  ASSERT_EQ(0, stat(one.c_str(), &top1));
+  ASSERT_EQ(0, stat(two.c_str(), &top2));
+  ASSERT_EQ(top1.st_ino, top2.st_ino) << "the two tops should look alike";
+  if (good.st_ino != bad.st_ino) GTEST_SKIP() << "this kernel numbers the two disks' files apart";
+
+  const std::vector<std::vector<std::string>> forms = {{one + "/good.wv", two + "/cut.wv"}, {one, two}};
+  for (const std::vector<std::string>& form : forms) {
+    std::vector<std::string> arguments;
+    for (const std::string& path : form) arguments.push_back(PathForProgram(path));
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    const ProgramResult result = sandbox.Run(arguments);
     const Tally tally = TallyOf(result);
     EXPECT_EQ(2, tally.checked) << result.out;
     EXPECT_EQ(1, tally.bad) << result.out;
