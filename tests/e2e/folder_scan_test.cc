@@ -946,14 +946,12 @@ TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
 // temporary folder, the console says so once, and every file is checked.
 TEST_F(FolderScan, AFullDriveSendsAnEmptyReportToTheTemporaryFolder) {
   RunSandbox sandbox;
-  const SmallVolume small = MountSmallVolume(sandbox);
-  if (!small.whyNot.empty()) GTEST_SKIP() << small.whyNot;
-  const std::string& volume = small.path;
-  const FileKinds& kinds = Kinds();
-  const std::string t = volume + "/music";
-  const std::vector<Listed> files = {Place(t, "a-wrong.wv", kinds.wrongMd5), Place(t, "b-good.wv", kinds.good),
-                                     Place(t, "c-not-audio.wv", kinds.notAudio)};
-  LeaveFreePages(volume, 0);
+  const SmallVolume drive = MountSmallVolume(sandbox);
+  if (!drive.whyNot.empty()) GTEST_SKIP() << drive.whyNot;
+  const std::string t = drive.path + "/music";
+  const std::vector<Listed> files = {Place(t, "a-wrong.wv", Kinds().wrongMd5), Place(t, "b-good.wv", Kinds().good),
+                                     Place(t, "c-not-audio.wv", Kinds().notAudio)};
+  LeaveFreePages(drive.path, 0);
   if (HasFatalFailure()) return;
 
   ProgramResult result = sandbox.Run({ForProgram(t)});

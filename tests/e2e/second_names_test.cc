@@ -53,6 +53,26 @@ Tally TallyOf(const ProgramResult& result) {
   return tally;
 }
 
+// A sound file, and one cut at a block boundary that has no sum to tell:
+// only its declared length shows the cut.
+void WriteGoodAndCut(const std::string& good, const std::string& cut) {
+  FixtureShape shape;
+  shape.md5 = StoredMd5::None;
+  WriteWavpackFixture(good, shape);
+  WriteWavpackFixture(cut, shape);
+  TruncateFile(cut, FindBlocks(cut)[5].offset);
+}
+
+// Both files of WriteGoodAndCut checked, the cut one bad, nothing passed
+// over as already searched.
+void ExpectBothCheckedAndTheCutOneBad(const ProgramResult& result) {
+  const Tally tally = TallyOf(result);
+  EXPECT_EQ(2, tally.checked) << result.out;
+  EXPECT_EQ(1, tally.bad) << result.out;
+  EXPECT_EQ(std::string::npos, result.out.find("already searched")) << result.out;
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << result.out;
+}
+
 struct LinkCase {
   const char* name;
   SecondName kind;
@@ -116,11 +136,7 @@ TEST(SecondNames, AFileSystemThatNumbersEverythingAlikeDropsNothing) {
   RunSandbox sandbox;
   const std::string source = sandbox.Files();
   for (const char* folder : {"/A", "/B"}) ASSERT_EQ(0, mkdir((source + folder).c_str(), 0755));
-  FixtureShape shape;
-  shape.md5 = StoredMd5::None;
-  WriteWavpackFixture(source + "/A/good.wv", shape);
-  const WavpackFixture cut = WriteWavpackFixture(source + "/B/cut.wv", shape);
-  TruncateFile(cut.path, FindBlocks(cut.path)[5].offset);
+  WriteGoodAndCut(source + "/A/good.wv", source + "/B/cut.wv");
   FailingDisk disk(source, {FailingDisk::OneInode()});
   if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
   const std::string m = disk.MountPoint();
@@ -137,17 +153,9 @@ TEST(SecondNames, AFileSystemThatNumbersEverythingAlikeDropsNothing) {
     run.timeoutSeconds = 60;
     const ProgramResult result = RunProgram(run);
     ASSERT_FALSE(result.timedOut);
-    const Tally tally = TallyOf(result);
-    EXPECT_EQ(2, tally.checked) << result.out;
-    EXPECT_EQ(1, tally.bad) << result.out;
-    EXPECT_EQ(std::string::npos, result.out.find("already searched")) << result.out;
-    EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << result.out;
+    ExpectBothCheckedAndTheCutOneBad(result);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Two RAM disks side by side, each holding one file made first: their tops
 // and their files bear the same inode numbers. Under Wine, which gives
@@ -163,11 +171,7 @@ TEST(SecondNames, TwoDrivesThatLookAlikeAreBothChecked) {
   TmpfsMount first(one, 1 << 20);
   TmpfsMount second(two, 1 << 20);
   if (!first.Mounted() || !second.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs: " << first.Error() << second.Error();
-  FixtureShape shape;
-  shape.md5 = StoredMd5::None;
-  WriteWavpackFixture(one + "/good.wv", shape);
-  const WavpackFixture cut = WriteWavpackFixture(two + "/cut.wv", shape);
-  TruncateFile(cut.path, FindBlocks(cut.path)[5].offset);
+  WriteGoodAndCut(one + "/good.wv", two + "/cut.wv");
   struct stat good, bad, top1, top2;
   ASSERT_EQ(0, stat((one + "/good.wv").c_str(), &good));
   ASSERT_EQ(0, stat((two + "/cut.wv").c_str(), &bad));
@@ -182,11 +186,7 @@ TEST(SecondNames, TwoDrivesThatLookAlikeAreBothChecked) {
     for (const std::string& path : form) arguments.push_back(PathForProgram(path));
     SCOPED_TRACE(arguments[0] + " " + arguments[1]);
     const ProgramResult result = sandbox.Run(arguments);
-    const Tally tally = TallyOf(result);
-    EXPECT_EQ(2, tally.checked) << result.out;
-    EXPECT_EQ(1, tally.bad) << result.out;
-    EXPECT_EQ(std::string::npos, result.out.find("already searched")) << result.out;
-    EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << result.out;
+    ExpectBothCheckedAndTheCutOneBad(result);
   }
 }
 
