@@ -81,6 +81,11 @@ TEST(PassedOver, OnlyTheNameDecides) {
   EXPECT_EQ(kNothingCheckedStatus, alone.exitStatus) << alone.out;
   EXPECT_NE(std::string::npos, ComparableLog(alone.out).find(PassedOverLine(sandbox.FilePath("notes.txt"))))
       << alone.out;
+
+  // A JSON reader learns of it as of a folder not searched.
+  const ProgramResult json = sandbox.Run({"--json", PathForProgram(sandbox.FilePath("notes.txt"))});
+  EXPECT_NE(std::string::npos, json.out.find("\"type\":\"skipped\"")) << json.out;
+  EXPECT_NE(std::string::npos, json.out.find("\"why\":\"not a .wv file\"")) << json.out;
 }
 
 }  // namespace
