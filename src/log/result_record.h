@@ -14,10 +14,11 @@ struct RunStart {
   std::vector<std::string> paths;  // as given
 };
 
-// Why a folder was not searched.
+// Why a folder was not searched, or a file given not checked.
 enum class SkipKind {
   SystemFolder,     // never searched
   AlreadySearched,  // met again through a link, a mount or a path given twice
+  NotWavpack,       // a file given by name that bears no .wv name
 };
 
 // How a run ended.

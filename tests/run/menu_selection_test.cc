@@ -19,6 +19,8 @@ TEST(MenuSelection, TakesOnlyThisComputersFilesWithEveryByteDecoded) {
       {"file:///", "/"},
       {"file://otherhost/music", nullptr},
       {"file:///music/%00x", nullptr},
+      {"file:///music/Album%2F..%2F..%2Fetc", nullptr},
+      {"file:///music/a%2fb", nullptr},
       {"file:///music/50%", nullptr},
       {"file:///music/%2", nullptr},
       {"file:///music/%zz", nullptr},
