@@ -272,6 +272,7 @@ void RunDriver::ListFolder(bool last) {
   const int countBefore = finder_.Count();
   const size_t unreadBefore = finder_.UnreadableFolders().size();
   const size_t repeatedBefore = finder_.RepeatedFolders().size();
+  const size_t aboveBefore = finder_.LinksAboveTop().size();
   finder_.Search(SortOrder::ByPath, /*uppercase=*/false, target, "*.wv");
   const int found = finder_.Count() - countBefore;
   const bool everyFolderRead = finder_.UnreadableFolders().size() == unreadBefore;
@@ -294,6 +295,11 @@ void RunDriver::ListFolder(bool last) {
   for (size_t i = repeatedBefore; i < repeated.size(); ++i) {
     SetListingColour(ConsoleStyle::kDarkYellow);
     console_.Print(" .. folder '%s' already searched, skipped.\n", ShownFolder(repeated[i]).c_str());
+  }
+  const std::vector<std::string>& above = finder_.LinksAboveTop();
+  for (size_t i = aboveBefore; i < above.size(); ++i) {
+    SetListingColour(ConsoleStyle::kDarkYellow);
+    console_.Print(" .. link '%s' leads to a folder above the search, skipped.\n", ShownFolder(above[i]).c_str());
   }
   const std::vector<UnreadableFolder>& unread = finder_.UnreadableFolders();
   for (size_t i = unreadBefore; i < unread.size(); ++i) {

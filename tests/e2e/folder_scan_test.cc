@@ -607,6 +607,34 @@ TEST_F(FolderScan, FollowsFolderLinksOnceAndNamesEachSkip) {
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
 }
 
+// A link to the root or to a folder above the one given (a build folder's
+// link to "/" or to the home) is passed over with one line naming it: the
+// search stays below the folder given, and nothing beside it is checked.
+TEST_F(FolderScan, ALinkToAFolderAboveTheSearchIsPassedOver) {
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  WriteWholeFile(sandbox.Root() + "/beside.wv", kinds.notAudio.bytes);
+  Listed top = Place(t, "a.wv", kinds.good);
+  mkdir((t + "/build").c_str(), 0755);
+  ASSERT_EQ(0, symlink("/", (t + "/build/z:").c_str()));
+  ASSERT_EQ(0, symlink(sandbox.Root().c_str(), (t + "/home").c_str()));
+
+  ProgramRun run = sandbox.RunSettings({ForProgram(t)});
+  run.timeoutSeconds = 60;
+  const ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut) << "the search went over the whole machine";
+  std::string above;
+  for (const std::string& name : SubfoldersInListingOrder(t)) {
+    const std::string link = name == "build" ? t + "/build/z:" : t + "/home";
+    above += " .. link '" + ForProgram(link) + "' leads to a folder above the search, skipped.\n";
+  }
+  std::string expected = ExpectedLog(t, {top}, t + "/BadFiles.txt");
+  expected.insert(LocatingLines(t, 1, false, true).size(), above);
+  EXPECT_EQ(expected, ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+}
+
 // ---- Permissions ------------------------------------------------------------
 
 // Wine's text for ERROR_ACCESS_DENIED, without its closing period.
@@ -1104,7 +1132,8 @@ TEST_F(FolderScan, UserTrashIsNotSearched) {
 // which alone would be a pseudo file system and passed over.
 TEST_F(FolderScan, TopMostOfStackedMountsDecides) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "mounts are a Linux case";
-  if (geteuid() != 0 || !OnPath("unshare")) GTEST_SKIP() << "needs root and unshare for a mount namespace";
+  const std::string noNamespace = WhyNoOwnMountNamespace();
+  if (!noNamespace.empty()) GTEST_SKIP() << noNamespace;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();
