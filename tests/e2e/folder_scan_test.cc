@@ -358,8 +358,7 @@ class OwnWinePrefix {
 
  private:
   ProgramRun InPrefix(ProgramRun run) const {
-    run.environment.push_back("WINEPREFIX=" + path_);
-    run.environment.push_back("WINEDEBUG=-all");
+    for (const std::string& setting : WineSettings(path_)) run.environment.push_back(setting);
     return run;
   }
 

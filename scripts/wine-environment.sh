@@ -1,0 +1,11 @@
+# Sourced by the scripts that start Wine: wine_environment PREFIX exports
+# what every start in a test prefix needs. No Mono or Gecko (a console
+# program needs neither, and there is nothing to download them from); no menu
+# builder, which would write menus and desktop entries into the home; Wine's
+# own Unix temporary folder (Debian's wine makes one per server) inside the
+# prefix, not in /tmp. The tests set the same (tests/e2e/program_runner.cc).
+wine_environment() {
+  export WINEPREFIX="$1" WINEDEBUG=-all LC_ALL=C.UTF-8
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export TMPDIR="$1/unix-tmp"
+}
