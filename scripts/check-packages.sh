@@ -91,7 +91,7 @@ check "LICENSE.txt has CR LF line ends" crlf "$unpacked/LICENSE.txt"
 run_exe() {
   [ -d "$prefix" ] || { echo "no Wine prefix at $prefix (scripts/prepare-wine-prefix.sh)"; return 1; }
   wine_environment "$prefix"
-  mkdir -p "$TMPDIR"
+  wine_folders
   local folder
   folder="$(winepath -w "$music")"
   wine "$unpacked/sonaudit.exe" "$folder" </dev/null >"$scratch/exe.out" 2>/dev/null

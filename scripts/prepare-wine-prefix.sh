@@ -14,7 +14,7 @@ if [ -d "$prefix" ]; then
   wineserver -k 2>/dev/null || true  # this prefix's own server, if one is left
   rm -rf "$prefix"
 fi
-mkdir -p "$TMPDIR"
+wine_folders
 # Without the 32-bit Wine it reports that syswow64\rundll32.exe is missing;
 # a 64-bit program does not need it.
 wineboot -i
