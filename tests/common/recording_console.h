@@ -1,6 +1,5 @@
 #pragma once
-#include <cctype>
-#include <cstring>
+#include <regex>
 #include <string>
 
 #include "platform/console.h"
@@ -43,64 +42,19 @@ class RecordingConsole : public Console {
 
   // Styled() without the spinner's in-place drawing: its frame characters
   // (with the tenths digit where shown) and their backspaces, and the erase.
-  // Matched by hand: std::regex trips GCC 12's -Wmaybe-uninitialized in the
-  // sanitized builds.
-  std::string StyledWithoutSpinner() const { return Without(Without(styled_, SpinnerDrawAt), EraseAt); }
-  std::string TextWithoutSpinner() const { return Without(StyledWithoutSpinner(), ColourAt); }
+  std::string StyledWithoutSpinner() const {
+    static const std::regex draw("(\\{3\\}[0-9] )?\\{(3|11)\\}[*\\\\|/-]\b(\b\b)?");
+    return std::regex_replace(std::regex_replace(styled_, draw, ""), std::regex(" \b"), "");
+  }
+  std::string TextWithoutSpinner() const {
+    return std::regex_replace(StyledWithoutSpinner(), std::regex("\\{[0-9]+\\}"), "");
+  }
   void Clear() {
     styled_.clear();
     plain_.clear();
   }
 
  private:
-  // Each takes the length of its piece at text[at], 0 when there is none.
-  using PieceAt = size_t (*)(const std::string& text, size_t at);
-
-  static std::string Without(const std::string& text, PieceAt piece) {
-    std::string kept;
-    for (size_t at = 0; at < text.size();) {
-      const size_t length = piece(text, at);
-      if (length != 0) {
-        at += length;
-      } else {
-        kept += text[at++];
-      }
-    }
-    return kept;
-  }
-
-  // A frame: "{3}" or "{11}", one of * \ | / -, a backspace, and two more
-  // where the tenths digit stood.
-  static size_t FrameAt(const std::string& text, size_t at) {
-    size_t length = text.compare(at, 3, "{3}") == 0 ? 3 : text.compare(at, 4, "{11}") == 0 ? 4 : 0;
-    if (length == 0 || at + length + 1 >= text.size()) return 0;
-    const char frame = text[at + length];
-    if (frame == '\0' || std::strchr("*\\|/-", frame) == nullptr || text[at + length + 1] != '\b') return 0;
-    length += 2;
-    if (text.compare(at + length, 2, "\b\b") == 0) length += 2;
-    return length;
-  }
-
-  // A frame with the tenths digit before it ("{3}7 "), or without.
-  static size_t SpinnerDrawAt(const std::string& text, size_t at) {
-    if (text.compare(at, 3, "{3}") == 0 && at + 4 < text.size() &&
-        std::isdigit(static_cast<unsigned char>(text[at + 3])) && text[at + 4] == ' ') {
-      const size_t frame = FrameAt(text, at + 5);
-      if (frame != 0) return 5 + frame;
-    }
-    return FrameAt(text, at);
-  }
-
-  static size_t EraseAt(const std::string& text, size_t at) { return text.compare(at, 2, " \b") == 0 ? 2 : 0; }
-
-  // A colour change, "{n}".
-  static size_t ColourAt(const std::string& text, size_t at) {
-    if (text[at] != '{') return 0;
-    size_t end = at + 1;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    return end > at + 1 && end < text.size() && text[end] == '}' ? end + 1 - at : 0;
-  }
-
   std::string styled_;
   std::string plain_;
   std::string errors_;
