@@ -636,6 +636,13 @@ TEST_F(FolderScan, ALinkToAFolderAboveTheSearchIsPassedOver) {
   expected.insert(LocatingLines(t, 1, false, true).size(), above);
   EXPECT_EQ(expected, ComparableLog(result.out)) << result.err;
   EXPECT_EQ(0, result.exitStatus);
+
+  // The JSON lines name the link as skipped, with its own reason.
+  run.arguments.insert(run.arguments.begin(), "--json");
+  const ProgramResult json = RunProgram(run);
+  EXPECT_NE(std::string::npos,
+            json.out.find("{\"type\":\"skipped\",\"path\":\"" + t + "/home\",\"why\":\"link above the search\"}"))
+      << json.out;
 }
 
 // ---- Permissions ------------------------------------------------------------
