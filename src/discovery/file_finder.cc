@@ -41,6 +41,13 @@ bool GoesBefore(SortOrder order, const FoundFile& a, const FoundFile& b) {
   return false;
 }
 
+// A folder as the system opens it: the root given as the empty text, a
+// drive as "C:" (which alone would name the drive's current folder).
+std::string FolderPathOf(const std::string& folder) {
+  if (folder.empty() || folder.back() == ':') return folder + kPathSeparator;
+  return folder;
+}
+
 bool IsDotEntry(const char* name) {
   return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
 }
@@ -87,6 +94,7 @@ bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, con
   std::vector<PendingFolder> pending(1);
   pending.back().path = folder;
   pending.back().isTop = true;
+  NoteFoldersAboveTop(pending.back().path);
   if (!ReadFolder(uppercase, mask, &pending.back())) return false;
   std::string subfolder;
   while (!pending.empty()) {
@@ -143,6 +151,57 @@ bool FileFinder::IsRepeat(const PendingFolder& folder) const {
   return folder.identity.fileSystemKnown && (folder.ViaMount() || first->second.viaMount);
 }
 
+// Which folder a path names, as its listing tells (the identity the search
+// compares); unknown when it cannot be listed.
+FolderIdentity FileFinder::ListedIdentityOf(const std::string& folder) {
+  std::string failure;
+  std::unique_ptr<FolderListing> listing = fileSystem_.OpenListing(FolderPathOf(folder).c_str(), &failure);
+  return listing ? listing->Identity() : FolderIdentity();
+}
+
+void FileFinder::NoteFoldersAboveTop(const std::string& top) {
+  aboveTop_.clear();
+  const FolderIdentity topIdentity = ListedIdentityOf(top);
+  const auto note = [&](const FolderIdentity& identity) {
+    if (!identity.known || identity.SameAs(topIdentity)) return;
+    for (const FolderIdentity& noted : aboveTop_) {
+      if (noted.SameAs(identity)) return;
+    }
+    aboveTop_.push_back(identity);
+  };
+  // The text's own parents where it starts at the root ("/music/a"); a
+  // Windows path's (a drive's, a share's) are those of ".." too.
+  if (top.size() > 1 && top[0] == kPathSeparator && top[1] != kPathSeparator) {
+    for (size_t cut = top.rfind(kPathSeparator); cut != std::string::npos && cut > 0;
+         cut = top.rfind(kPathSeparator, cut - 1))
+      note(ListedIdentityOf(top.substr(0, cut)));
+    note(ListedIdentityOf(std::string()));
+  }
+  // Up by "..", until the root's ".." is the root again; bounded, should a
+  // file system answer every ".." with a new folder.
+  std::string up = top;
+  FolderIdentity below = topIdentity;
+  for (int level = 0; level < 4096; ++level) {
+    up.append(1, kPathSeparator).append("..");
+    const FolderIdentity identity = ListedIdentityOf(up);
+    if (!identity.known || identity.SameAs(below)) break;
+    note(identity);
+    below = identity;
+  }
+}
+
+// A link that leads to the top itself is left to IsRepeat: the top is a
+// folder already searched. Where the identity does not tell file systems
+// apart (Wine's mounts without a drive letter), a link to another disk's top
+// could look like the root's: such a link is followed.
+bool FileFinder::LeadsAboveTop(const PendingFolder& folder) const {
+  if (!folder.throughLink || !folder.identity.known || !folder.identity.fileSystemKnown) return false;
+  for (const FolderIdentity& above : aboveTop_) {
+    if (above.SameAs(folder.identity)) return true;
+  }
+  return false;
+}
+
 bool FileFinder::ReadFolder(bool uppercase, const char* mask, PendingFolder* pending) {
   const char* folder = pending->path.c_str();
   std::string failure;
@@ -155,6 +214,10 @@ bool FileFinder::ReadFolder(bool uppercase, const char* mask, PendingFolder* pen
   if (listing->OnPseudoFileSystem()) return false;
   pending->identity = listing->Identity();
   pending->mountTop = listing->IsMountTop();
+  if (LeadsAboveTop(*pending)) {
+    linksAboveTop_.push_back(pending->path);
+    return false;
+  }
   if (IsRepeat(*pending)) {
     repeated_.push_back(pending->path);
     return false;

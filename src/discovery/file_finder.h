@@ -80,6 +80,12 @@ class FileFinder {
   // loop), by the path they were met at, in the order met.
   const std::vector<std::string>& RepeatedFolders() const { return repeated_; }
 
+  // The links passed over because they lead to a folder above a search's
+  // top, one that holds it (a link to "/" or to the home): followed, they
+  // would search the whole machine. By the path they were met at, in the
+  // order met.
+  const std::vector<std::string>& LinksAboveTop() const { return linksAboveTop_; }
+
  private:
   struct PendingFolder;
   struct IdentityHash {
@@ -113,6 +119,11 @@ class FileFinder {
   bool IsRepeat(const PendingFolder& folder) const;
   Beside CorrectionFileBeside(const char* path);
   static bool SameCheck(const Beside& a, const Beside& b);
+  // The folders above the search's top, to the root: by their paths' text
+  // and by ".." (which on Linux leaves a link the top was reached by).
+  void NoteFoldersAboveTop(const std::string& top);
+  FolderIdentity ListedIdentityOf(const std::string& folder);
+  bool LeadsAboveTop(const PendingFolder& folder) const;
   // Whether a subfolder is one of the folders a file system keeps at its
   // top for itself, judged by where its parent is, whatever way led there.
   bool IsDriveFolder(const PendingFolder& parent, const char* name) const;
@@ -126,4 +137,6 @@ class FileFinder {
   int searches_ = 0;
   std::vector<UnreadableFolder> unreadable_;
   std::vector<std::string> repeated_;
+  std::vector<FolderIdentity> aboveTop_;  // the current search's
+  std::vector<std::string> linksAboveTop_;
 };

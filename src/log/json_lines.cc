@@ -106,6 +106,7 @@ void JsonLines::NotRead(const ReportEntry& entry) {
 void JsonLines::Skipped(const std::string& path, SkipKind why) {
   const char* words = why == SkipKind::SystemFolder      ? "system folder"
                       : why == SkipKind::AlreadySearched ? "already searched"
+                      : why == SkipKind::LinkAboveSearch ? "link above the search"
                                                          : "not a .wv file";
   Send(JsonObject().Text("type", "skipped").Path("path", path).Text("why", words).Line());
 }

@@ -19,6 +19,7 @@ enum class SkipKind {
   SystemFolder,     // never searched
   AlreadySearched,  // met again through a link, a mount or a path given twice
   NotWavpack,       // a file given by name that bears no .wv name
+  LinkAboveSearch,  // a link to a folder that holds the search's top
 };
 
 // How a run ended.

@@ -110,6 +110,14 @@ void RunLog::NotAWavpackFile(const std::string& shownPath) {
   console_.Print(" .. not a .wv file, passed over: '%s'\n", ShownText(shownPath.c_str()).c_str());
 }
 
+// A link to a folder that holds the search is not followed: named, so that
+// the folders it leads to are not taken for searched.
+void RunLog::LinkAboveSearchSkipped(const std::string& link) {
+  if (quiet_) return;
+  SetListingColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" .. link '%s' leads to a folder above the search, skipped.\n", ShownFolder(link).c_str());
+}
+
 void RunLog::FolderUnread(const UnreadableFolder& folder) {
   SetListingColour(ConsoleStyle::kLightRed);
   console_.Print(" .. couldn't read folder '%s' (\"%s\").\n", ShownFolder(folder.path).c_str(),

@@ -52,6 +52,7 @@ class RunLog {
   // found: the search's own files; runEnds: nothing at all to check.
   void SearchEnded(const char* shownTarget, int found, bool runEnds);
   void FolderRepeated(const std::string& folder);
+  void LinkAboveSearchSkipped(const std::string& link);
   void FolderUnread(const UnreadableFolder& folder);
   // A file given by name (or matched by a pattern) that is no .wv file.
   void NotAWavpackFile(const std::string& shownPath);

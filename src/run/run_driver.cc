@@ -217,6 +217,7 @@ void RunDriver::ListFolder(bool last) {
   const int countBefore = finder_.Count();
   const size_t unreadBefore = finder_.UnreadableFolders().size();
   const size_t repeatedBefore = finder_.RepeatedFolders().size();
+  const size_t aboveBefore = finder_.LinksAboveTop().size();
   finder_.Search(SortOrder::ByPath, /*uppercase=*/false, target, "*.wv");
   const int found = finder_.Count() - countBefore;
   const bool everyFolderRead = finder_.UnreadableFolders().size() == unreadBefore;
@@ -229,6 +230,11 @@ void RunDriver::ListFolder(bool last) {
   for (size_t i = repeatedBefore; i < repeated.size(); ++i) {
     log_->FolderRepeated(repeated[i]);
     record_->Skipped(PathOrRoot(repeated[i]), SkipKind::AlreadySearched);
+  }
+  const std::vector<std::string>& above = finder_.LinksAboveTop();
+  for (size_t i = aboveBefore; i < above.size(); ++i) {
+    log_->LinkAboveSearchSkipped(above[i]);
+    record_->Skipped(PathOrRoot(above[i]), SkipKind::LinkAboveSearch);
   }
   const std::vector<UnreadableFolder>& unread = finder_.UnreadableFolders();
   for (size_t i = unreadBefore; i < unread.size(); ++i) {

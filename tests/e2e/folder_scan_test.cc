@@ -379,8 +379,7 @@ class OwnWinePrefix {
 
  private:
   ProgramRun InPrefix(ProgramRun run) const {
-    run.environment.push_back("WINEPREFIX=" + path_);
-    run.environment.push_back("WINEDEBUG=-all");
+    for (const std::string& setting : WineSettings(path_)) run.environment.push_back(setting);
     return run;
   }
 
@@ -626,6 +625,45 @@ TEST_F(FolderScan, FollowsFolderLinksOnceAndNamesEachSkip) {
   ASSERT_FALSE(result.timedOut) << "the search went round the cycle";
   EXPECT_EQ(ExpectedLog(t, expected, t + "/BadFiles.txt", false, {}, repeated), ComparableLog(result.out)) << result.err;
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// A link to the root or to a folder above the one given (a build folder's
+// link to "/" or to the home) is passed over with one line naming it: the
+// search stays below the folder given, and nothing beside it is checked.
+TEST_F(FolderScan, ALinkToAFolderAboveTheSearchIsPassedOver) {
+  // Wine gives the root and every file system mounted without a drive
+  // letter the volume serial 0: no identity there tells the root from
+  // another disk's top, and such a link is followed.
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "Wine gives the root no volume serial to know it by";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  WriteWholeFile(sandbox.Root() + "/beside.wv", kinds.notAudio.bytes);
+  Listed top = Place(t, "a.wv", kinds.good);
+  mkdir((t + "/build").c_str(), 0755);
+  ASSERT_EQ(0, symlink("/", (t + "/build/z:").c_str()));
+  ASSERT_EQ(0, symlink(sandbox.Root().c_str(), (t + "/home").c_str()));
+
+  ProgramRun run = sandbox.RunSettings({ForProgram(t)});
+  run.timeoutSeconds = 60;
+  const ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut) << "the search went over the whole machine";
+  std::string above;
+  for (const std::string& name : SubfoldersInListingOrder(t)) {
+    const std::string link = name == "build" ? t + "/build/z:" : t + "/home";
+    above += " .. link '" + ForProgram(link) + "' leads to a folder above the search, skipped.\n";
+  }
+  std::string expected = ExpectedLog(t, {top}, t + "/BadFiles.txt");
+  expected.insert(LocatingLines(t, 1, false, true).size(), above);
+  EXPECT_EQ(expected, ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+
+  // The JSON lines name the link as skipped, with its own reason.
+  run.arguments.insert(run.arguments.begin(), "--json");
+  const ProgramResult json = RunProgram(run);
+  EXPECT_NE(std::string::npos,
+            json.out.find("{\"type\":\"skipped\",\"path\":\"" + t + "/home\",\"why\":\"link above the search\"}"))
+      << json.out;
 }
 
 // ---- Permissions ------------------------------------------------------------
@@ -1148,7 +1186,8 @@ TEST_F(FolderScan, UserTrashIsNotSearched) {
 // which alone would be a pseudo file system and passed over.
 TEST_F(FolderScan, TopMostOfStackedMountsDecides) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "mounts are a Linux case";
-  if (geteuid() != 0 || !OnPath("unshare")) GTEST_SKIP() << "needs root and unshare for a mount namespace";
+  const std::string noNamespace = WhyNoOwnMountNamespace();
+  if (!noNamespace.empty()) GTEST_SKIP() << noNamespace;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();

@@ -33,7 +33,9 @@ TEST(MenuSelection, TakesOnlyThisComputersFilesWithEveryByteDecoded) {
     SCOPED_TRACE(c.uri);
     std::string path;
     EXPECT_EQ(c.path != nullptr, LocalPathOfUri(c.uri, &path));
-    if (c.path != nullptr) EXPECT_EQ(c.path, path);
+    if (c.path != nullptr) {
+      EXPECT_EQ(c.path, path);
+    }
   }
 }
 

@@ -220,7 +220,9 @@ TEST_F(RunDriverTest, TheMenusSelectionIsCheckedOnlyWhenItIsOnThisComputer) {
     console = RecordingConsole();
     EXPECT_EQ(Run(c.arguments), c.status);
     EXPECT_NE(PlainLog().find(c.says), std::string::npos) << PlainLog();
-    if (c.status == 2) EXPECT_EQ(PlainLog().find("Locating"), std::string::npos) << PlainLog();
+    if (c.status == 2) {
+      EXPECT_EQ(PlainLog().find("Locating"), std::string::npos) << PlainLog();
+    }
     EXPECT_EQ(console.keyWaits, 1) << "the terminal stays open to be read";
   }
 }
@@ -616,20 +618,24 @@ TEST_F(RunDriverTest, UnreadableFoldersAreNamedReportedAndSummedUp) {
             "/music/a.wv\n# file has 1 bad block.\n");
 }
 
-// A folder passed over as already searched is named once, in dark yellow,
-// after the count; it takes nothing from the verdict.
+// A folder passed over as already searched, and a link that leads above
+// the search (to the root), are named once each, in dark yellow, after the
+// count; they take nothing from the verdict.
 TEST_F(RunDriverTest, AFolderPassedOverAsARepeatIsNamed) {
   FakeFileSystem fresh;
   disk = fresh;
   disk.AddFile("/music/a/x.wv");
+  disk.AddFile("/elsewhere/y.wv");
   disk.AddFolderLink("/music/b", "/music/a");
   disk.AddFolderLink("/music/a/up", "/music");
+  disk.AddFolderLink("/music/a/whole", "/");
   EXPECT_EQ(Run({"/music"}), 0);
   EXPECT_EQ(Log(),
             " Locating all .wv files below '/music': \n"
             " .. 1 found.\n"
             "{6} .. folder '/music/a/up' already searched, skipped.\n"
             "{6} .. folder '/music/b' already searched, skipped.\n"
+            "{6} .. link '/music/a/whole' leads to a folder above the search, skipped.\n"
             "{15}\n> /music/a:\n"
             "{15}   1{7}/1:  x.wv  {10}OK \n{7}"
             "{7}____________________________________________\n\n"
