@@ -40,8 +40,9 @@ std::string Described(const FileFindings& findings) {
        << findings.fault.inCorrectionFile << " at " << findings.fault.offset << " (" << findings.fault.message
        << "), without its correction file " << findings.withoutItsCorrectionFile << ", correction file '"
        << findings.correctionFile << "', alone " << static_cast<int>(findings.alone) << ", channels "
-       << findings.channels << ", count known " << findings.countKnown << ", frames " << findings.decodedFrames
-       << " of " << findings.totalFrames << ", bad blocks " << findings.crcErrors << ", sum unreadable "
+       << findings.channels << ", count known " << findings.countKnown << ", length stated " << findings.lengthStated
+       << ", frames " << findings.decodedFrames << " of " << findings.totalFrames << ", bad blocks "
+       << findings.crcErrors << ", sum unreadable "
        << findings.md5Unreadable << ", sum compared " << findings.md5Compared << ", sum differs " << findings.md5Mismatch
        << ", " << findings.dataLine << findings.md5Line << ", bad " << findings.Bad();
   return text.str();
