@@ -85,6 +85,8 @@ class RunDriver {
   // file's report entry could not be written.
   bool TallyAndGoOn(FileOutcome outcome);
   RunTotals Totals() const;
+  // Tells the result record how the run stands, for an interruption.
+  void Stand();
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
 
@@ -104,6 +106,7 @@ class RunDriver {
   ConsoleStyle* shown_ = nullptr;  // the console, or a muted one when standard output carries JSON
   RunLog* log_ = nullptr;
   ResultRecord* record_ = nullptr;
+  BadFilesReport* report_ = nullptr;  // while it is open
   bool quiet_ = false;
   std::string reportPath_;  // the report left at the end, if any
   int checkedCount_ = 0;
