@@ -38,8 +38,8 @@ void WriteOutputOnInterruption(const char* text, size_t length);
 
 // Defers the handling of an interruption while it lives, so that what the
 // main thread writes under it (a line a program reads) is never cut off in
-// its middle: a step then runs once the hold ends, never during it. Holds
-// are not nested. An output that blocks the write defers the end as long.
+// its middle: a step then runs once the hold ends, never during it. A hold
+// may be taken inside another. An output that blocks the write defers the end as long.
 class InterruptionHold {
  public:
   InterruptionHold();

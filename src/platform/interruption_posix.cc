@@ -62,13 +62,18 @@ void WriteOutputOnInterruption(const char* text, size_t length) {
 }
 
 // The worker threads block every signal (worker_thread_posix.cc), so one
-// held here waits, pending, for the main thread to take it.
+// held here waits, pending, for the main thread to take it. Only the
+// outermost hold blocks and unblocks.
+thread_local int holdDepth = 0;
+
 InterruptionHold::InterruptionHold() {
+  if (holdDepth++ != 0) return;
   const sigset_t set = InterruptionSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 InterruptionHold::~InterruptionHold() {
+  if (--holdDepth != 0) return;
   const sigset_t set = InterruptionSet();
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

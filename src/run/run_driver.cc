@@ -17,6 +17,7 @@
 #include "log/note_console.h"
 #include "log/report_reasons.h"
 #include "platform/file_system.h"
+#include "platform/interruption.h"
 #include "platform/scheduling.h"
 #include "run/command_line.h"
 #include "run/menu_selection.h"
@@ -271,11 +272,19 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     log_->FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
     const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
     ++checkedCount_;
-    record_->File(path, verifier.Findings());
-    if (!TallyAndGoOn(outcome)) return false;
-    Stand();
+    if (!RecordAndGoOn(path, verifier.Findings(), outcome)) return false;
   }
   return true;
+}
+
+// The file's line and the summary an interruption would write agree: an
+// interruption waits for both.
+bool RunDriver::RecordAndGoOn(const char* path, const FileFindings& findings, FileOutcome outcome) {
+  InterruptionHold hold;
+  record_->File(path, findings);
+  const bool goOn = TallyAndGoOn(outcome);
+  Stand();
+  return goOn;
 }
 
 // The report an interruption leaves is the one that holds an entry: an

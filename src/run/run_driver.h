@@ -84,6 +84,8 @@ class RunDriver {
   // Counts a shown file's outcome; whether the run goes on: false when the
   // file's report entry could not be written.
   bool TallyAndGoOn(FileOutcome outcome);
+  // The file's result recorded and counted; whether the run goes on.
+  bool RecordAndGoOn(const char* path, const FileFindings& findings, FileOutcome outcome);
   RunTotals Totals() const;
   // Tells the result record how the run stands, for an interruption.
   void Stand();
