@@ -371,8 +371,25 @@ class TerminalSession {
   std::string received_;
 };
 
+constexpr int kBadEvery = 3;  // so that checks ahead of the file shown meet bad files
+
 class TerminalTest : public testing::Test {
  protected:
+  // count tiny files b0000.wv, b0001.wv, ...: enough that their lines fill
+  // the terminal. Every kBadEvery-th one from badFrom is bad (none for -1).
+  void WriteTinyFiles(int count, int badFrom) {
+    FixtureShape tiny;
+    tiny.frames = 441;
+    const std::string bytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/tiny.wv", tiny).path);
+    tiny.md5 = StoredMd5::Wrong;
+    const std::string badBytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/bad.wv", tiny).path);
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      snprintf(name, sizeof name, "b%04d.wv", i);
+      WriteWholeFile(sandbox_.FilePath(name), badFrom >= 0 && i % kBadEvery == badFrom ? badBytes : bytes);
+    }
+  }
+
   void SetUp() override {
     if (ProgramUnderTest().windows) GTEST_SKIP() << "the terminal behaviour is the Linux build's";
   }
@@ -779,7 +796,6 @@ struct InterruptedCheckCase {
   const char* jobs = nullptr;
 };
 
-constexpr int kBadEvery = 3;  // so that checks ahead of the file shown meet bad files
 
 void PrintTo(const InterruptedCheckCase& interrupt, std::ostream* out) { *out << interrupt.name; }
 
@@ -816,16 +832,7 @@ class TerminalInterruptedCheckTest : public TerminalTest,
 TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEntries) {
   const InterruptedCheckCase& interrupt = GetParam();
   constexpr int kGoodFiles = 3000;
-  FixtureShape tiny;
-  tiny.frames = 441;
-  const std::string bytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/tiny.wv", tiny).path);
-  tiny.md5 = StoredMd5::Wrong;
-  const std::string badBytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/bad.wv", tiny).path);
-  for (int i = 0; i < kGoodFiles; ++i) {
-    char name[32];
-    snprintf(name, sizeof name, "b%04d.wv", i);
-    WriteWholeFile(sandbox_.FilePath(name), interrupt.jobs != nullptr && interrupt.badFileFirst && i % kBadEvery == 1 ? badBytes : bytes);
-  }
+  WriteTinyFiles(kGoodFiles, interrupt.jobs != nullptr && interrupt.badFileFirst ? 1 : -1);
   if (interrupt.badFileFirst) WriteFixture("a_bad.wv", StoredMd5::Wrong);
   const std::string report = sandbox_.FilePath("BadFiles.txt");
 
@@ -892,16 +899,7 @@ class TerminalInterruptedJsonTest : public TerminalTest, public testing::WithPar
 TEST_P(TerminalInterruptedJsonTest, EndsWithTheSummaryAndItsStatus) {
   const InterruptedJsonCase& interrupt = GetParam();
   constexpr int kFiles = 3000;
-  FixtureShape tiny;
-  tiny.frames = 441;
-  const std::string bytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/tiny.wv", tiny).path);
-  tiny.md5 = StoredMd5::Wrong;
-  const std::string badBytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/bad.wv", tiny).path);
-  for (int i = 0; i < kFiles; ++i) {
-    char name[32];
-    snprintf(name, sizeof name, "b%04d.wv", i);
-    WriteWholeFile(sandbox_.FilePath(name), i % kBadEvery == 0 ? badBytes : bytes);
-  }
+  WriteTinyFiles(kFiles, 0);
   ProgramRun run = sandbox_.RunSettings({"--json", "--jobs", interrupt.jobs, sandbox_.Files()});
   ASSERT_TRUE(session_.Start(run, TerminalSetup(), sandbox_.Root() + "/stderr.txt"));
   ASSERT_TRUE(session_.AwaitOutput("b0001.wv", kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
