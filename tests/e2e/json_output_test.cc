@@ -295,7 +295,8 @@ TEST(JsonOutput, NotesForAPersonGoToStandardError) {
     const std::vector<JsonRecord> records = ParseJsonLines(result.out);
     ASSERT_FALSE(records.empty()) << result.out;
     EXPECT_EQ(records.back().at("type"), "summary");
-    EXPECT_EQ(records.back().at("exit_status"), std::to_string(result.exitStatus));
+    // Wine hands on the low 8 bits of the Windows status the line names whole.
+    EXPECT_EQ(std::stoi(records.back().at("exit_status")) & 0xFF, result.exitStatus);
   }
 }
 
