@@ -110,6 +110,7 @@ int RunDriver::CheckPaths(const CommandLine& line) {
   report_ = &report;
   std::unique_ptr<FileChecks> checks = StartChecks();
   const bool pathsReported = log_->ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders());
+  NoteReportMoved(report);
   Stand();
   if (!pathsReported || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
@@ -147,6 +148,7 @@ RunTotals RunDriver::Totals() const {
   totals.foldersUnread = static_cast<int>(finder_.UnreadableFolders().size());
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
+  totals.passedOver = static_cast<int>(passedOver_.size());
   totals.checked = checkedCount_;
   return totals;
 }
@@ -178,6 +180,11 @@ int RunDriver::ListPaths(const std::vector<std::string>& arguments) {
     if (ListPath(given[i], i + 1 == given.size())) ++named;
     Stand();
   }
+  passedOver_ = FilesToPassOver(notWavpack_, finder_.Paths());
+  for (const Target& file : passedOver_) {
+    log_->NotAWavpackFile(file.given);
+    record_->Skipped(file.given, SkipKind::NotWavpack);
+  }
   if (several_) {
     finder_.DropRepeatedFiles();
     if (finder_.Count() != 0) log_->CheckingFiles(finder_.Count());
@@ -195,6 +202,10 @@ bool RunDriver::ListPath(const GivenPath& path, bool last) {
     return true;
   }
   if (targetTaken && FileExists(fileSystem_, target.path.c_str())) {
+    if (!HasWavpackName(target.path)) {
+      notWavpack_.push_back(target);
+      return true;
+    }
     if (!several_) log_->CheckingFile();
     finder_.AddFile(target.path.c_str());
     return true;
@@ -218,6 +229,7 @@ void RunDriver::ListFolder(bool last) {
   const int countBefore = finder_.Count();
   const size_t unreadBefore = finder_.UnreadableFolders().size();
   const size_t repeatedBefore = finder_.RepeatedFolders().size();
+  const size_t aboveBefore = finder_.LinksAboveTop().size();
   finder_.Search(SortOrder::ByPath, /*uppercase=*/false, target, "*.wv");
   const int found = finder_.Count() - countBefore;
   const bool everyFolderRead = finder_.UnreadableFolders().size() == unreadBefore;
@@ -230,6 +242,11 @@ void RunDriver::ListFolder(bool last) {
   for (size_t i = repeatedBefore; i < repeated.size(); ++i) {
     log_->FolderRepeated(repeated[i]);
     record_->Skipped(PathOrRoot(repeated[i]), SkipKind::AlreadySearched);
+  }
+  const std::vector<std::string>& above = finder_.LinksAboveTop();
+  for (size_t i = aboveBefore; i < above.size(); ++i) {
+    log_->LinkAboveSearchSkipped(above[i]);
+    record_->Skipped(PathOrRoot(above[i]), SkipKind::LinkAboveSearch);
   }
   const std::vector<UnreadableFolder>& unread = finder_.UnreadableFolders();
   for (size_t i = unreadBefore; i < unread.size(); ++i) {
@@ -272,6 +289,7 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     log_->FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
     const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
     ++checkedCount_;
+    NoteReportMoved(report);
     if (!RecordAndGoOn(path, verifier.Findings(), outcome)) return false;
   }
   return true;
@@ -292,6 +310,14 @@ bool RunDriver::RecordAndGoOn(const char* path, const FileFindings& findings, Fi
 void RunDriver::Stand() {
   const bool reportKept = report_ != nullptr && report_->HoldsEntry();
   record_->Standing({Totals(), 0, reportKept ? report_->Path() : std::string(), 0});
+}
+
+// Said once, after the entry that moved the report: the summary's "Report:"
+// line then names where it went.
+void RunDriver::NoteReportMoved(const BadFilesReport& report) {
+  if (reportMoveShown_ || report.MovedFrom().empty()) return;
+  reportMoveShown_ = true;
+  log_->ReportMoved(report.MovedFrom(), report.MoveReason(), report.Path());
 }
 
 int RunDriver::End(int exitStatus) {

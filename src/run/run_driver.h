@@ -86,6 +86,7 @@ class RunDriver {
   bool TallyAndGoOn(FileOutcome outcome);
   // The file's result recorded and counted; whether the run goes on.
   bool RecordAndGoOn(const char* path, const FileFindings& findings, FileOutcome outcome);
+  void NoteReportMoved(const BadFilesReport& report);
   RunTotals Totals() const;
   // Tells the result record how the run stands, for an interruption.
   void Stand();
@@ -118,6 +119,9 @@ class RunDriver {
   std::vector<const char*> paths_;  // the finder's, as the checks take them
   bool several_ = false;  // more than one path given: one run, its report in the temporary folder
   std::vector<std::string> invalidPaths_;  // as typed, in the order given
+  std::vector<Target> notWavpack_;         // files given by name that bear no .wv name
+  std::vector<Target> passedOver_;         // those of them not checked with a pair
+  bool reportMoveShown_ = false;
   int badCount_ = 0;
   int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
 };
