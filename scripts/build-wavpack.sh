@@ -66,6 +66,7 @@ esac
 # A copy of the source for each kind, built in place.
 work="$here/build-deps/wavpack-build-$kind"
 rm -rf "$work"
+mkdir -p "$(dirname "$work")"
 cp -a "$source_folder" "$work"
 cd "$work"
 env "${environment[@]}" ./configure "${options[@]}"

@@ -32,6 +32,7 @@ wavpack_dsc="$(ls "$(dirname "$wavpack_source")"/wavpack_*.dsc | head -n 1)"
 wavpack_version="$(sed -n 's/^Version: //p' "$wavpack_dsc")"
 wavpack_orig="$(ls "$(dirname "$wavpack_source")"/wavpack_"${wavpack_version%-*}".orig.tar.* | head -n 1)"
 rm -rf "$work" && mkdir -p "$work" "$dist"
+rm -f "$dist"/sonaudit[_-]*  # an earlier build's packages
 
 # ---- The source package ----------------------------------------------------
 # Every file of the repository as it stands in the working tree (tracked or
