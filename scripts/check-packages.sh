@@ -6,6 +6,8 @@
 #    warning, and its folder-menu entries alone, in a home where the program
 #    never ran, give Dolphin, Nemo, PCManFM-Qt and Caja's actions one
 #    Sonaudit item each;
+#  - the source package, unpacked from its .dsc alone, rebuilds a .deb of
+#    the same files;
 #  - the .deb installed with `apt install ./sonaudit_*.deb` into a clean
 #    Debian root (mmdebstrap, from this machine's own apt sources), run
 #    there, and purged with `apt purge`: nothing of it is left behind;
@@ -101,6 +103,21 @@ offered_once() {
   done
 }
 check "the .deb's folder-menu entries are offered once each in a fresh home" offered_once
+
+# The source package alone rebuilds the package: unpacked from its .dsc
+# (with the wavpack source it carries) and built without the repository,
+# it gives a .deb of the same files and permissions.
+rebuild_from_source_package() {
+  local dsc="$here/dist/sonaudit_${package_version}.dsc" rebuilt="$scratch/rebuild"
+  mkdir -p "$rebuilt"
+  (cd "$rebuilt" && dpkg-source -x "$dsc" source >/dev/null) || return 1
+  (cd "$rebuilt/source" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+    >"$rebuilt/build.log" 2>&1 || { tail -n 30 "$rebuilt/build.log"; return 1; }
+  diff <(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}') \
+       <(dpkg-deb -c "$rebuilt/$(basename "$deb")" | awk '{print $1, $2, $6}')
+}
+check "the .dsc rebuilds the .deb without the repository" rebuild_from_source_package
+rm -rf "$scratch/rebuild"
 
 # A clean Debian root of this machine's release, from its own apt sources.
 # apt's and dpkg's own records (lists, caches, logs, the status) are what an

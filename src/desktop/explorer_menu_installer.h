@@ -55,8 +55,8 @@ class ExplorerMenuInstaller {
   // entry, whether or not its file manager is installed, and records the
   // user's wish that no start write it again. Someone else's command stays,
   // and so do the entries installed for every user, which the text names
-  // with the way to hide each. The text says what was done; false when an entry of ours could not be
-  // removed or the wish not recorded.
+  // with the way to hide each. The text says what was done; false when an
+  // entry of ours could not be removed or the wish not recorded.
   static bool Remove(MenuStore& store, std::string* text);
 
   // `--add-menu`: clears that wish and writes the entries as a start at the

@@ -10,9 +10,6 @@ constexpr size_t kLongestEntry = 65536;
 
 }  // namespace
 
-SystemEntry::SystemEntry(const char* subfolder, const char* fileName, const char* ownLine, const char* requiredProgram)
-    : subfolder(subfolder), fileName(fileName), ownLine(ownLine), requiredProgram(requiredProgram) {}
-
 bool SystemEntry::Find(std::string* path, std::string* text) const {
   if (requiredProgram != nullptr && !IsOnSearchPath(requiredProgram)) return false;
   for (const std::string& folder : SystemDataFolders()) {

@@ -11,7 +11,9 @@ class SystemEntry {
   // text of ours holds there; and a program that must be on the PATH for
   // the file manager to read that folder at all (caja-actions-run: Caja
   // reads file-manager actions only with caja-actions), or nullptr.
-  SystemEntry(const char* subfolder, const char* fileName, const char* ownLine, const char* requiredProgram = nullptr);
+  constexpr SystemEntry(const char* subfolder, const char* fileName, const char* ownLine,
+                        const char* requiredProgram = nullptr)
+      : subfolder(subfolder), fileName(fileName), ownLine(ownLine), requiredProgram(requiredProgram) {}
 
   // The first such file of ours, in the data folders' order: its path and
   // text. False when there is none, the first file of that name is someone
