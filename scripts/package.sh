@@ -58,7 +58,10 @@ cp -a "$here/debian" "$tree/debian"
 echo "$wavpack_version" >"$tree/debian/wavpack-source-version"
 
 # ---- The source and binary packages ------------------------------------------
-(cd "$tree" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" dpkg-buildpackage -us -uc) \
+# -sa: the .changes lists the upstream tarballs too, which dpkg-genchanges
+# would leave out as uploaded already (the changelog's previous entry has the
+# same upstream version).
+(cd "$tree" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" dpkg-buildpackage -us -uc -sa) \
   >"$work/dpkg-buildpackage.log" 2>&1 || { tail -n 60 "$work/dpkg-buildpackage.log" >&2; exit 1; }
 changes="$work/sonaudit_${package_version}_amd64.changes"
 deb="$work/sonaudit_${package_version}_amd64.deb"
