@@ -48,7 +48,7 @@ TEST(InterruptedSummary, FillsInTheStatusAndSeconds) {
   clock.Restart();
   source.Advance(12345);
   InterruptedSummary summary(clock);
-  for (const std::string report : {std::string(), std::string("/r/\"exit_status\":7,\"seconds\":1}.txt")}) {
+  for (const std::string& report : {std::string(), std::string("/r/\"exit_status\":7,\"seconds\":1}.txt")}) {
     SCOPED_TRACE(report);
     summary.Prepare(Summary(report, 0, 0));
     // Outside a handler no signal has come: the status is 128 plus none.
