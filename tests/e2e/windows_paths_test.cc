@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +294,70 @@ TEST_F(WindowsPaths, ADrivesOwnCurrentFolderHoldsADriveRelativePath) {
   EXPECT_EQ(WrongSumEntry(given + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath("Music/Album/BadFiles.txt")));
   struct stat status;
   EXPECT_NE(0, stat(sandbox.FilePath("Album/BadFiles.txt").c_str(), &status));
+}
+
+// The names of the files a run checked, from their listing lines, sorted.
+std::vector<std::string> CheckedNames(const std::string& log) {
+  static const std::regex listingLine("^ +[0-9]+/[0-9]+:  (.*)  (OK )?$");
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::smatch match;
+    const std::string line = log.substr(start, end - start);
+    if (std::regex_match(line, match, listingLine)) names.push_back(match[1]);
+    start = end + 1;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The program expands a pattern as Windows' own matching (and dir) does:
+// "*.*" is every name, a folder without an extension too; a trailing "."
+// names those without one; "?" is one character, whatever its script;
+// letters of every script are folded as the file system folds them; and
+// "X:*.wv" matches in drive X's current folder, not in names that begin
+// with "X:". Each pattern's files are the only ones checked.
+TEST_F(WindowsPaths, PatternsMatchAsWindowsOwnMatchingDoes) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "a Linux shell expands patterns";
+  MakeFolder(sandbox.FilePath("Album"));
+  for (const char* name : {"x.wv", "ab.wv", "é.wv", "日.wv", "CD3.wv"}) Place(sandbox.FilePath("Album/") + name);
+  MakeFolder(sandbox.FilePath("Album/CD2"));
+  Place(sandbox.FilePath("Album/CD2/t.wv"));
+  const std::string album = drive.Path("Album") + "\\";
+  const struct {
+    std::string pattern;
+    std::vector<std::string> checked;
+  } cases[] = {
+      {album + "*.*", {"CD3.wv", "ab.wv", "t.wv", "x.wv", "é.wv", "日.wv"}},
+      {album + "CD?.", {"t.wv"}},
+      {album + "cd*.*", {"CD3.wv", "t.wv"}},
+      {album + "?.wv", {"x.wv", "é.wv", "日.wv"}},
+      {album + "É*.wv", {"é.wv"}},
+      {album + "*.", {"t.wv"}},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = sandbox.Run({c.pattern});
+    EXPECT_EQ(c.checked, CheckedNames(ComparableLog(result.out))) << c.pattern << "\n" << result.out;
+    EXPECT_EQ(0, result.exitStatus) << c.pattern << "\n" << result.out;
+  }
+
+  // Drive-relative: after "cd /d X:\Album" and a change to C:, "X:*.wv" and
+  // "X:x*" lie in X's own current folder.
+  for (const char* pattern : {"*.wv", "x*"}) {
+    const std::string line = "cd /d " + drive.Path("Album") + " & C: & " +
+                             PathForProgram(ProgramUnderTest().command.back()) + " " + drive.Drive() + pattern;
+    const ProgramResult result = RunCommand({"wine", "cmd", "/c", line}, ForProgramUnderTest(sandbox.RunSettings({})));
+    std::string out = result.out;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    std::vector<std::string> expected = pattern[0] == '*'
+                                            ? std::vector<std::string>{"CD3.wv", "ab.wv", "x.wv", "é.wv", "日.wv"}
+                                            : std::vector<std::string>{"x.wv"};
+    for (std::string& name : expected) name = drive.Drive() + name;
+    EXPECT_EQ(expected, CheckedNames(ComparableLog(out))) << pattern << "\n" << out << result.err;
+    EXPECT_EQ(0, result.exitStatus) << pattern << "\n" << out;
+  }
 }
 
 // A "\\?\" target lifts the 259-character limit of a Windows path, up to

@@ -121,4 +121,26 @@ TEST(WindowsPath, DrivePrefixEndsAfterTheDriveOrTheShare) {
   EXPECT_FALSE(IsWindowsDriveText(nullptr));
 }
 
+// The part a pattern stands in: never the drive letter of "D:*.wv" (drive
+// D's current folder), never the "?" of a "\\?\" prefix.
+TEST(WindowsPath, ThePatternPartStartsAfterTheDriveAndTheLastSeparator) {
+  const struct {
+    const char* path;
+    size_t start;
+  } cases[] = {
+      {"D:*.wv", 2},
+      {"D:x*", 2},
+      {"D:sub\\*.wv", 6},
+      {"D:\\*.wv", 3},
+      {"D:\\Album\\*", 9},
+      {"D:/Album/*", 9},
+      {"*.wv", 0},
+      {"Album\\*", 6},
+      {"\\\\?\\*", 4},
+      {"\\\\?\\C:\\x*", 7},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.start, WindowsLastPartStart(c.path)) << c.path;
+}
+
 }  // namespace
