@@ -152,6 +152,82 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   EXPECT_NE(exported.find(wanted), std::string::npos) << exported;
 }
 
+// Whether `reg query` finds a key, or a value of it.
+bool RegistryHolds(const std::vector<std::string>& query) {
+  std::vector<std::string> command = {"wine", "reg", "query"};
+  command.insert(command.end(), query.begin(), query.end());
+  return RunInWinePrefix(command).exitStatus == 0;
+}
+
+// --add-menu clears the wish by taking its value "off" away, not the keys
+// that hold it: a key below FolderMenu made it fail for ever (the key could
+// not be deleted), and any other value beside it went with the program's
+// key. Those stay; the keys go only once they are empty. In a registry of
+// its own, as the other cases that change the menu.
+TEST(MenuRegistration, WindowsAddMenuTakesTheWishAwayAndLeavesTheRest) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
+  RunSandbox sandbox;
+  const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
+  const std::string settings = "HKCU\\Software\\Sonaudit";
+  const std::string setting = settings + "\\FolderMenu";
+  RunInWinePrefix({"wine", "reg", "add", setting, "/ve", "/t", "REG_SZ", "/d", "off", "/f"});
+  RunInWinePrefix({"wine", "reg", "add", setting + "\\Someone", "/f"});
+  RunInWinePrefix({"wine", "reg", "add", settings, "/v", "Kept", "/t", "REG_SZ", "/d", "kept", "/f"});
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    const ProgramResult added = sandbox.Run({"--add-menu"});
+    EXPECT_EQ(0, added.exitStatus) << added.out << added.err;
+    EXPECT_EQ("REG_SZ    \"" + PathForProgram(ProgramUnderTest().command.back()) + "\" \"%1\"", StoredCommand());
+    EXPECT_EQ(std::string::npos, RunInWinePrefix({"wine", "reg", "query", setting, "/ve"}).out.find("off"));
+    EXPECT_TRUE(RegistryHolds({setting + "\\Someone"}));
+    EXPECT_TRUE(RegistryHolds({settings, "/v", "Kept"}));
+  }
+
+  // Emptied of everything else, the keys go with the wish.
+  RunInWinePrefix({"wine", "reg", "delete", setting + "\\Someone", "/f"});
+  RunInWinePrefix({"wine", "reg", "delete", settings, "/v", "Kept", "/f"});
+  EXPECT_EQ(0, sandbox.Run({"--remove-menu"}).exitStatus);
+  EXPECT_TRUE(RegistryHolds({setting}));
+  const ProgramResult added = sandbox.Run({"--add-menu"});
+  EXPECT_EQ(0, added.exitStatus) << added.out << added.err;
+  EXPECT_FALSE(RegistryHolds({settings}));
+}
+
+// Windows names one file by paths that differ in letter case alone (a start
+// typed as "C:\TOOLS\SONAUDIT.EXE"): a command that names the program so is
+// up to date, not rewritten with the "updated" box at every such start. In
+// every script: é and É are one letter to the file system.
+TEST(MenuRegistration, WindowsTakesAPathInOtherLettersForTheSameProgram) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
+  RunSandbox sandbox;
+  const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
+  const std::string folder = sandbox.Root() + "/Programme é";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  const std::string copy = folder + "/sonaudit.exe";
+  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
+  chmod(copy.c_str(), 0755);
+  std::string otherLetters = PathForProgram(copy);
+  for (char& c : otherLetters)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string e = "é";
+  otherLetters.replace(otherLetters.find(e), e.size(), "É");
+  const std::string stored = "\"" + otherLetters + "\" \"%1\"";
+  RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", stored, "/f"});
+  const std::string before = ExportedCommandKey(sandbox.Root() + "/before.reg");
+  ASSERT_NE(std::string::npos, before.find(RegFileString(stored))) << before;
+
+  const ProgramResult result = RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"})));
+  EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+  EXPECT_EQ("Sonaudit: 'Sonaudit' is in the folder menu already, up to date.", TrimmedLine(result.out));
+  EXPECT_EQ(before, ExportedCommandKey(sandbox.Root() + "/after.reg"));
+
+  // Another folder is another program: rewritten.
+  RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\PROGRAMME\\SONAUDIT.EXE\" \"%1\"", "/f"});
+  const ProgramResult moved = RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"})));
+  EXPECT_EQ(0u, moved.out.find("Sonaudit: I've updated the Explorer shell extension.")) << moved.out;
+}
+
 // A copy in a folder whose path holds a '%' cannot be registered (Explorer
 // would expand "%2" and the like in it, and the short name keeps the '%'):
 // the command of an older copy is removed rather than left running it, and
