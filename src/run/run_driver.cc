@@ -204,10 +204,11 @@ bool RunDriver::ListPath(const GivenPath& path, bool last) {
 }
 
 // The argument, or the current folder without one. A target too long for
-// the platform's paths (counted in its own characters; on Windows 259, and
-// 32,767 in the "\\?\" form) is refused rather than cut to another path,
-// and so is an empty one: it names nothing (an unset shell variable), and
-// taken as the root it would search the whole machine.
+// the platform's paths (counted in its own characters; on Windows 32,767,
+// what the "\\?\" form that every path is opened through holds) is refused
+// rather than cut to another path, and so is an empty one: it names nothing
+// (an unset shell variable), and taken as the root it would search the
+// whole machine.
 bool RunDriver::TakeTarget(const GivenPath& path) {
   if (path.matchesNothing) return false;
   if (!path.currentFolder) {
@@ -216,8 +217,7 @@ bool RunDriver::TakeTarget(const GivenPath& path) {
   } else if (!fileSystem_.CurrentFolder(&target_)) {
     return false;
   }
-  const bool literal = kHasNamespacePrefixes && target_.compare(0, 4, "\\\\?\\") == 0;
-  if (PathCharacterCount(target_.c_str()) > (literal ? kLongestLiteralTarget : kLongestTarget)) return false;
+  if (PathCharacterCount(target_.c_str()) > kLongestTarget) return false;
   // A lone separator is the top of the current drive, as "cd \" means in
   // cmd ("C:", "\\server\share"); on Linux the root.
   if (target_.size() == 1 && FirstPathSeparator(target_.c_str()) != nullptr) {

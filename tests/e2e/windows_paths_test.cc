@@ -360,25 +360,31 @@ TEST_F(WindowsPaths, PatternsMatchAsWindowsOwnMatchingDoes) {
   }
 }
 
-// A "\\?\" target lifts the 259-character limit of a Windows path, up to
-// what the system takes at all.
-TEST_F(WindowsPaths, ALiteralTargetMayBeLongerThanAWindowsPath) {
+// A folder whose path passes the 259 characters of a Windows path is
+// checked whether it is given in the "\\?\" form, which lifts that limit, or
+// as a plain path (once refused as an invalid path though it was there):
+// the program opens every path through that form.
+TEST_F(WindowsPaths, ATargetMayBeLongerThanAWindowsPath) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Windows path limit";
-  const std::string start = "\\\\?\\" + drive.Path("");  // "\\?\Y:\"
-  std::string below;
-  while (start.size() + below.size() < 300 - 60) below += std::string(50, 'd') + "/";
-  below += std::string(300 - start.size() - below.size(), 'e');
-  MakeFoldersOf(sandbox.FilePath(below));
-  const WavpackFixture damaged = Place(sandbox.FilePath(below + "/x.wv"), StoredMd5::Wrong);
-  const std::string target = start + drive.Path(below).substr(drive.Path("").size());
-  ASSERT_EQ(300u, target.size());
+  for (const std::string form : {"\\\\?\\", ""}) {
+    SCOPED_TRACE(form);
+    const std::string start = form + drive.Path("");  // "\\?\Y:\" or "Y:\"
+    std::string below = form.empty() ? "plain/" : "literal/";
+    while (start.size() + below.size() < 300 - 60) below += std::string(50, 'd') + "/";
+    below += std::string(300 - start.size() - below.size(), 'e');
+    MakeFoldersOf(sandbox.FilePath(below));
+    const WavpackFixture damaged = Place(sandbox.FilePath(below + "/x.wv"), StoredMd5::Wrong);
+    const std::string target = start + drive.Path(below).substr(drive.Path("").size());
+    ASSERT_EQ(300u, target.size());
 
-  const ProgramResult result = sandbox.Run({target});
-  EXPECT_EQ(" Locating all .wv files below '" + target + "': \n .. 1 found.\n\n> " + target + ":\n" +
-                ListingCounter(1, 1) + "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" +
-                ReportNotice(target + "\\BadFiles.txt"),
-            ComparableLog(result.out));
-  EXPECT_EQ(WrongSumEntry(target + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath(below + "/BadFiles.txt")));
+    const ProgramResult result = sandbox.Run({target});
+    EXPECT_EQ(" Locating all .wv files below '" + target + "': \n .. 1 found.\n\n> " + target + ":\n" +
+                  ListingCounter(1, 1) + "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" +
+                  ReportNotice(target + "\\BadFiles.txt"),
+              ComparableLog(result.out));
+    EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
+    EXPECT_EQ(WrongSumEntry(target + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath(below + "/BadFiles.txt")));
+  }
 }
 
 // Files whose paths pass the 259 characters of a Windows path below a
