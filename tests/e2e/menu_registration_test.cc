@@ -93,6 +93,16 @@ std::string RegFileString(const std::string& text) {
   return escaped;
 }
 
+// A copy of the program under test in a new folder (a path of the host),
+// as a user would keep it there.
+std::string CopyOfProgramIn(const std::string& folder) {
+  EXPECT_EQ(0, mkdir(folder.c_str(), 0755)) << folder;
+  const std::string copy = folder + "/sonaudit.exe";
+  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
+  chmod(copy.c_str(), 0755);
+  return copy;
+}
+
 // Every run of the program under test registers the same command, so the
 // cases that change the value run in this one test, one after the other, in
 // a registry of its own that the tests running beside it do not write. A run
@@ -140,11 +150,7 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   // A copy in a folder named in other scripts registers a command that names
   // it whole: the ANSI code page would have turned those letters into '?',
   // and the menu would start nothing.
-  const std::string folder = sandbox.Root() + "/Programme — プログラム 🎵";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-  const std::string copy = folder + "/sonaudit.exe";
-  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
-  chmod(copy.c_str(), 0755);
+  const std::string copy = CopyOfProgramIn(sandbox.Root() + "/Programme — プログラム 🎵");
   const std::string wanted = "@=\"" + RegFileString("\"" + PathForProgram(copy) + "\" \"%1\"") + "\"";
   const ProgramResult result = RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"})));
   EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
@@ -202,11 +208,7 @@ TEST(MenuRegistration, WindowsTakesAPathInOtherLettersForTheSameProgram) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
   RunSandbox sandbox;
   const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
-  const std::string folder = sandbox.Root() + "/Programme é";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-  const std::string copy = folder + "/sonaudit.exe";
-  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
-  chmod(copy.c_str(), 0755);
+  const std::string copy = CopyOfProgramIn(sandbox.Root() + "/Programme é");
   std::string otherLetters = PathForProgram(copy);
   for (char& c : otherLetters)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -237,11 +239,7 @@ TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
   RunSandbox sandbox;
   const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
-  const std::string folder = sandbox.Root() + "/50%";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-  const std::string copy = folder + "/sonaudit.exe";
-  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
-  chmod(copy.c_str(), 0755);
+  const std::string copy = CopyOfProgramIn(sandbox.Root() + "/50%");
   auto RunCopy = [&] { return RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"}))); };
 
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\old\\sonaudit.exe\" \"%1\"", "/f"});
