@@ -14,10 +14,10 @@
 
 #include "platform/file_system.h"
 #include "platform/process_start.h"
-#include "run/file_verifier.h"
+#include "check/file_findings.h"
 #include "wavpack/wavpack_decoder.h"
 
-static const uint32_t kSampleBufferEntries = FileVerifier::kSampleBufferEntries;
+static const uint32_t kSampleBufferEntries = FileFindings::kSampleBufferEntries;
 
 // The same decode through the program's own reader.
 static int DecodeThroughStream(const char* path) {

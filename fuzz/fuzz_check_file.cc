@@ -13,12 +13,11 @@
 #include "check/inline_checks.h"
 #include "common/fake_clock_source.h"
 #include "common/fake_file_system.h"
-#include "discovery/file_finder.h"
 #include "fuzz_check.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
+#include "log/file_verifier.h"
 #include "platform/console.h"
-#include "run/file_verifier.h"
 #include "wavpack/wavpack_decoder.h"
 
 namespace {
@@ -51,9 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BadFilesReport report(disk);
   FUZZ_CHECK(report.Open("/music"), "the report opens on the in-memory disk");
 
-  FileFinder files(disk);
-  files.AddFile("/music/input.wv");
-  InlineChecks checks(files, decoder);
+  InlineChecks checks({"/music/input.wv"}, decoder);
   FileVerifier verifier(checks, console, clock);
   const FileOutcome outcome = verifier.Open(0) ? verifier.Verify(0, report) : verifier.ReportOpenFailure(0, report);
   FUZZ_CHECK(outcome != FileOutcome::ReportWriteFailed, "the in-memory report takes every write");

@@ -5,7 +5,6 @@
 
 #include "check/check_progress.h"
 #include "check/file_check.h"
-#include "discovery/file_finder.h"
 #include "platform/descriptors.h"
 #include "platform/scheduling.h"
 #include "platform/worker_thread.h"
@@ -33,8 +32,8 @@ class CheckPool::SlotProgress : public CheckProgress {
 
 std::atomic<int> CheckPool::threadsRunning_{0};
 
-CheckPool::CheckPool(const FileFinder& files, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling)
-    : files_(files), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
+CheckPool::CheckPool(const std::vector<const char*>& paths, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling)
+    : paths_(paths), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
   for (int job = 0; job < jobs; ++job) decoders_.push_back(makeDecoder());
   for (std::unique_ptr<AudioDecoder>& decoder : decoders_) {
     AudioDecoder* own = decoder.get();
@@ -74,18 +73,18 @@ void CheckPool::StopWithoutWaiting() {
   for (std::unique_ptr<WorkerThread>& thread : threads_) thread->Detach();
 }
 
-// The files' list is read only here, under the lock, and a stopped pool
+// The paths' texts are read only here, under the lock, and a stopped pool
 // reads nothing of it: after an abandon the list may be gone by the time a
 // thread that was blocked comes back.
 int CheckPool::TakeNextFile(std::string* path) {
   std::unique_lock<std::mutex> lock(mutex_);
   const int window = static_cast<int>(slots_.size());
   roomMade_.wait(lock, [&] {
-    return stopping_.load() || nextFile_ >= files_.Count() || nextFile_ < released_ + window;
+    return stopping_.load() || nextFile_ >= FileCount() || nextFile_ < released_ + window;
   });
-  if (stopping_.load() || nextFile_ >= files_.Count()) return -1;
+  if (stopping_.load() || nextFile_ >= FileCount()) return -1;
   const int index = nextFile_++;
-  *path = files_.PathAt(index);
+  *path = paths_[static_cast<size_t>(index)];
   ++holders_;  // from here until its files are closed
   Slot& slot = SlotOf(index);
   slot.file = index;
@@ -162,7 +161,7 @@ void CheckPool::Closed() {
   descriptorsFreed_.notify_all();
 }
 
-const char* CheckPool::PathAt(int index) const { return files_.PathAt(index); }
+const char* CheckPool::PathAt(int index) const { return paths_[static_cast<size_t>(index)]; }
 
 FileFindings CheckPool::Opened(int index) {
   std::unique_lock<std::mutex> lock(mutex_);

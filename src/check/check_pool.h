@@ -13,11 +13,10 @@
 #include "check/file_findings.h"
 
 class FileCheck;
-class FileFinder;
 class Scheduling;
 class WorkerThread;
 
-// Checks the files of a search side by side, one thread per job, each file
+// Checks the files of a run side by side, one thread per job, each file
 // taken in the search's order. A file's findings wait for the run driver,
 // which takes them in that same order. At most jobs checks are open at
 // once, and a file is begun only while fewer than jobs + kWaitingResults
@@ -32,8 +31,9 @@ class CheckPool : public FileChecks {
   // about as often as a decode call of a 44.1 kHz stereo file on one core.
   static constexpr int kProgressStepMs = 40;
 
-  // Starts up to jobs threads (fewer when the system starts no more).
-  CheckPool(const FileFinder& files, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling);
+  // Starts up to jobs threads (fewer when the system starts no more). The
+  // paths' texts outlive the pool's use of them: a stopped pool reads none.
+  CheckPool(const std::vector<const char*>& paths, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling);
   ~CheckPool() override;
   CheckPool(const CheckPool&) = delete;
   CheckPool& operator=(const CheckPool&) = delete;
@@ -82,6 +82,7 @@ class CheckPool : public FileChecks {
   // Takes the next file once the window has room, its path in *path; -1
   // when the run ends.
   int TakeNextFile(std::string* path);
+  int FileCount() const { return static_cast<int>(paths_.size()); }
   Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   const Slot& SlotOf(int index) const { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   void Publish(int index, State state, const FileFindings& findings);
@@ -92,7 +93,7 @@ class CheckPool : public FileChecks {
   // they count against; false before decoding began.
   bool Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const;
 
-  const FileFinder& files_;
+  const std::vector<const char*> paths_;
   Scheduling& scheduling_;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<AudioDecoder>> decoders_;

@@ -1,11 +1,7 @@
 #include "check/inline_checks.h"
 
-#include "discovery/file_finder.h"
-
-const char* InlineChecks::PathAt(int index) const { return files_.PathAt(index); }
-
 FileFindings InlineChecks::Opened(int index) {
-  check_.Open(files_.PathAt(index), &findings_);
+  check_.Open(PathAt(index), &findings_);
   return findings_;
 }
 

@@ -1,19 +1,19 @@
 #pragma once
+#include <vector>
 
 #include "check/audio_decoder.h"
 #include "check/file_check.h"
 #include "check/file_checks.h"
-
-class FileFinder;
 
 // The checks of one job: each file is opened and checked on the calling
 // thread when the loop asks for it, and nothing goes on meanwhile; the run
 // of a single core, call for call, with no thread beside it.
 class InlineChecks : public FileChecks {
  public:
-  InlineChecks(const FileFinder& files, AudioDecoder& decoder) : files_(files), check_(decoder) {}
+  // The paths' texts outlive the checks.
+  InlineChecks(const std::vector<const char*>& paths, AudioDecoder& decoder) : paths_(paths), check_(decoder) {}
 
-  const char* PathAt(int index) const override;
+  const char* PathAt(int index) const override { return paths_[static_cast<size_t>(index)]; }
   FileFindings Opened(int index) override;
   FileFindings Checked(int index, CheckProgress& progress) override;
   void Release(int) override { check_.Close(); }
@@ -24,7 +24,7 @@ class InlineChecks : public FileChecks {
   void StopWithoutWaiting() override { check_.Close(); }
 
  private:
-  const FileFinder& files_;
+  const std::vector<const char*> paths_;
   FileCheck check_;
   FileFindings findings_;
 };

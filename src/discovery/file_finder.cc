@@ -241,3 +241,10 @@ const char* FileFinder::PathAt(int index) const {
   if (static_cast<unsigned>(index) >= entries_.size()) return nullptr;
   return entries_[static_cast<size_t>(index)].path;
 }
+
+std::vector<const char*> FileFinder::Paths() const {
+  std::vector<const char*> paths;
+  paths.reserve(entries_.size());
+  for (const FoundFile& entry : entries_) paths.push_back(entry.path);
+  return paths;
+}

@@ -68,6 +68,8 @@ class FileFinder {
   int Count() const { return static_cast<int>(entries_.size()); }
   // The path of entry index, or nullptr when there is none.
   const char* PathAt(int index) const;
+  // Every entry's path in order, owned by the finder.
+  std::vector<const char*> Paths() const;
 
   // The folders the searches could not read (or read only in part), in the
   // order they were met.

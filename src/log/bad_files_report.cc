@@ -97,7 +97,13 @@ bool BadFilesReport::Write(const char* format, ...) {
   return WriteBytes(lines.data(), lines.size());
 }
 
-bool BadFilesReport::WritePath(const char* path) { return Write("%s\n", ShownText(path).c_str()); }
+bool BadFilesReport::WriteEntry(const ReportEntry& entry) {
+  bool written = Write("%s\n", ShownText(entry.path.c_str()).c_str());
+  for (const Reason& reason : entry.reasons)
+    for (const ReasonLine& line : reason.lines)
+      written = Write("# %s%s\n", line.words.c_str(), line.detail.c_str()) && Flush() && written;
+  return written && Flush();
+}
 
 bool BadFilesReport::WriteBytes(const char* bytes, size_t length) {
   // From its first entry on the report is a record, kept whatever happens.

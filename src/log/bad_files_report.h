@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "log/report_entry.h"
 #include "platform/file_system.h"
 #include "platform/printf_like.h"
 #include "support/shared_string.h"
@@ -37,9 +38,11 @@ class BadFilesReport {
   // the write failed; after a failure nothing more is written.
   bool Write(const char* format, ...) PRINTF_LIKE(2, 3);
 
-  // The first line of an entry: the path, escaped as the console shows it,
-  // so that no name can forge a line or make the report invalid UTF-8.
-  bool WritePath(const char* path);
+  // One entry: its path, escaped as the console shows it, so that no name
+  // can forge a line or make the report invalid UTF-8; then each line of
+  // each reason after "# ", committed as it is written. False when a write
+  // or commit failed.
+  bool WriteEntry(const ReportEntry& entry);
 
   // Forces what was written to the disk. A failed commit is a failed write:
   // a buffered stream shows a full disk first here.

@@ -1,9 +1,9 @@
 #pragma once
-#include <string>
 #include <vector>
 
 #include "check/file_findings.h"
 #include "log/file_outcome.h"
+#include "log/report_entry.h"
 
 class BadFilesReport;
 class ConsoleStyle;
@@ -20,26 +20,13 @@ class VerdictAnnouncer {
   // The verdict of a checked file.
   FileOutcome Announce(const char* path, const FileFindings& findings, BadFilesReport& report);
 
-  // One piece of a reason as it is shown and reported: the indent printed
-  // before the colour changes or after, the console colour (kSameColour:
-  // unchanged), the words, and what comes before them in the report.
-  static constexpr int kSameColour = -1;
-  struct ReasonPiece {
-    const char* indent;
-    bool indentInColour;
-    int colour;
-    std::string words;
-    const char* reportMark;
-  };
-
  private:
-  // Shows and reports every reason; false when a report write failed.
-  bool ReportReasons(const char* path, const FileFindings& findings, BadFilesReport& report);
-  bool ReportCheckReasons(const FileFindings& findings, BadFilesReport& report);
-  bool ReportPairVerdict(const FileFindings& findings, BadFilesReport& report);
-  // Shows and reports one reason, piece by piece, then sounds the alarm.
-  // False when a report write failed; the console shows it all the same.
-  bool Announce(const std::vector<ReasonPiece>& pieces, BadFilesReport& report);
+  // Shows every reason of the entry, then writes it to the report; false
+  // when a report write failed. The console shows it all the same, where it
+  // is then the only record left.
+  bool ShowAndReport(const ReportEntry& entry, BadFilesReport& report);
+  // One reason in its console colours, then the alarm.
+  void Show(const Reason& reason);
 
   ConsoleStyle& console_;
 };

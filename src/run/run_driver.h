@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "discovery/file_finder.h"
+#include "discovery/given_paths.h"
 #include "log/file_outcome.h"
-#include "platform/path_style.h"
+#include "log/run_log.h"
 #include "run/run_services.h"
 #include "support/elapsed_clock.h"
-#include "support/shared_string.h"
 
 class AudioDecoder;
 class ClockSource;
@@ -62,53 +62,25 @@ class RunDriver {
   // The folder menu's selection (URIs) as paths; false, having said why, when
   // it holds anything that is not on this computer, or nothing.
   bool TakeMenuSelection(std::vector<std::string>* paths);
-  // A path as the command line gives it, after the program's own expansion
-  // of wildcards where the shell does none (Windows).
-  struct GivenPath {
-    std::string text;            // as typed: what a message about it quotes
-    bool currentFolder = false;  // no path was given
-    bool matchesNothing = false; // a pattern that no name matches
-  };
-
   // Lists the files of every path given; how many paths name something.
   int ListPaths(const std::vector<std::string>& arguments);
-  std::vector<GivenPath> GivenPaths(const std::vector<std::string>& arguments);
   // Lists the files of one path given; false when it names nothing (named
   // as an invalid path).
   bool ListPath(const GivenPath& path, bool last);
-  bool TakeTarget(const GivenPath& path);
   // Searches the folder target; last: no path is given after it.
   void ListFolder(bool last);
-  void SetListingColour(int colour);
-  void BackToGrey();
-  // Writes the entries of the invalid paths and the unread folders.
-  bool ReportPathsNotRead(BadFilesReport& report);
-  void PrintReportRefusals(const BadFilesReport& report);
-  // How many files are checked at once: SONAUDIT_JOBS when it holds a
-  // positive number, else the processors; a value that is none is named.
-  int WantedJobs();
   // The checks of the listed files: on this thread for one job, else side
   // by side.
   std::unique_ptr<FileChecks> StartChecks();
-  // The jobs the run takes: no more than there are files, nor than the
-  // process may hold the files of.
-  int JobsToStart() const;
   // Shows every listed file's check in turn; false after a failed report
   // write.
   bool CheckFiles(FileChecks& checks, BadFilesReport& report);
-  void PrintFileLine(int index, const char* path, bool oldFormat);
   // Counts a shown file's outcome; whether the run goes on: false when the
   // file's report entry could not be written.
   bool TallyAndGoOn(FileOutcome outcome);
-  void PrintFolderHeader(const char* path);
-  void PrintSummary(BadFilesReport& report);
-  void PrintWithoutCorrectionCount();
-  int StatusOfCheckedRun() const;
+  RunTotals Totals() const;
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
-  const char* ShownTarget() const;
-  const char* FolderPath(const std::string& folder) const;
-  std::string ShownFolder(const std::string& folder) const;
 
   FileSystem& fileSystem_;
   Shell& shell_;
@@ -122,12 +94,11 @@ class RunDriver {
   int (*countProcessors_)();
   const char* jobsSetting_;
   int (*openFileLimit_)();
+  RunLog log_{console_};
   int jobs_ = 1;
-  std::string target_;       // as every check and open reads it: long names
-  std::string givenTarget_;  // as the user gave it, normalised: what the log shows
+  Target target_;
   FileFinder finder_{fileSystem_};
-  SharedString shownFolder_;
-  bool coloured_ = false;  // the listing's last line was coloured
+  std::vector<const char*> paths_;  // the finder's, as the checks take them
   bool several_ = false;  // more than one path given: one run, its report in the temporary folder
   std::vector<std::string> invalidPaths_;  // as typed, in the order given
   int badCount_ = 0;

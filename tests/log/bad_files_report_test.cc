@@ -140,6 +140,25 @@ TEST(BadFilesReport, LinesEndInTheLinuxTextForm) {
   EXPECT_EQ(disk.CommittedContents("/music/BadFiles.txt"), "/music/a.wv\n# file has 1 bad block.\n");
 }
 
+// An entry is its escaped path, then each line of each reason after "# ",
+// every reason committed as it is written.
+TEST(BadFilesReport, EntriesAreWrittenAsTheirPathThenEveryReasonLine) {
+  FakeFileSystem disk;
+  disk.AddFolder("/music");
+  BadFilesReport report(disk);
+  ASSERT_TRUE(report.Open("/music"));
+  const ReportEntry entry{"/music/a\nb.wv",
+                          ReportEntry::Kind::File,
+                          {{ReasonKind::FrameCount, {{"file smaller than expected  ", "(1 < 2 frames)."}}, {}},
+                           {ReasonKind::SumMismatch, {{"  md5: 01", ""}, {" data: 02", ""}, {"no match.", ""}}, {}}}};
+  ASSERT_TRUE(report.WriteEntry(entry));
+  EXPECT_EQ(disk.CommittedContents("/music/BadFiles.txt"),
+            "/music/a\\nb.wv\n# file smaller than expected  (1 < 2 frames).\n#   md5: 01\n#  data: 02\n# no match.\n");
+  EXPECT_TRUE(report.HoldsEntry());
+  disk.FailWritesAfter(0);
+  EXPECT_FALSE(report.WriteEntry(entry));
+}
+
 TEST(BadFilesReport, NothingMoreIsWrittenAfterAFailureWhoseReasonIsKept) {
   FakeFileSystem disk;
   disk.AddFolder("/music");

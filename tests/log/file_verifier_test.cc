@@ -1,4 +1,4 @@
-#include "run/file_verifier.h"
+#include "log/file_verifier.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "common/fake_file_system.h"
 #include "common/recording_console.h"
 #include "common/scripted_decoder.h"
-#include "discovery/file_finder.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 
@@ -33,7 +32,6 @@ class FileVerifierTest : public testing::Test {
  protected:
 
   void SetUp() override {
-    files.AddFile(kPath);
     fileSystem.AddFolder("/music");
     ASSERT_TRUE(report.Open("/music"));
     decoder.format.lossless = true;
@@ -77,7 +75,7 @@ class FileVerifierTest : public testing::Test {
   ConsoleStyle style{console};
   ScriptedDecoder decoder;
   FakeClockSource clock;
-  FileFinder files{fileSystem};  // the one file every case checks, on this thread
+  const std::vector<const char*> files{kPath};  // the one file every case checks, on this thread
   InlineChecks checks{files, decoder};
   FileVerifier verifier{checks, style, clock};
 };

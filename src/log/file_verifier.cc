@@ -1,4 +1,4 @@
-#include "run/file_verifier.h"
+#include "log/file_verifier.h"
 
 #include "check/check_progress.h"
 

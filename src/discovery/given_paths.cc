@@ -1,0 +1,67 @@
+#include "discovery/given_paths.h"
+
+#include <cstring>
+
+#include "discovery/path_checks.h"
+#include "discovery/wildcard_paths.h"
+#include "platform/arguments.h"
+#include "platform/file_system.h"
+#include "platform/path_style.h"
+#include "platform/text.h"
+
+std::vector<GivenPath> GivenPathsOf(FileSystem& fileSystem, const std::vector<std::string>& arguments) {
+  std::vector<GivenPath> given;
+  if (arguments.empty()) given.push_back({std::string(), true, false});
+  for (const std::string& argument : arguments) {
+    if (!kProgramExpandsWildcards || !HoldsWildcard(argument)) {
+      given.push_back({argument, false, false});
+      continue;
+    }
+    // Never cleaned into another path: "D:\*\" is not the drive D:.
+    const std::vector<std::string> matches =
+        HasWildcard(argument) ? ExpandWildcards(fileSystem, argument) : std::vector<std::string>();
+    if (matches.empty()) given.push_back({argument, false, true});
+    for (const std::string& match : matches) given.push_back({match, false, false});
+  }
+  return given;
+}
+
+// A target too long for the platform's paths (counted in its own
+// characters; on Windows 259, and 32,767 in the "\\?\" form) is refused
+// rather than cut to another path, and so is an empty one: it names nothing
+// (an unset shell variable), and taken as the root it would search the
+// whole machine.
+bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target) {
+  if (path.matchesNothing) return false;
+  std::string taken;
+  if (!path.currentFolder) {
+    if (path.text.empty()) return false;
+    taken = path.text;
+  } else if (!fileSystem.CurrentFolder(&taken)) {
+    return false;
+  }
+  const bool literal = kHasNamespacePrefixes && taken.compare(0, 4, "\\\\?\\") == 0;
+  if (PathCharacterCount(taken.c_str()) > (literal ? kLongestLiteralTarget : kLongestTarget)) return false;
+  // A lone separator is the top of the current drive, as "cd \" means in
+  // cmd ("C:", "\\server\share"); on Linux the root.
+  if (taken.size() == 1 && FirstPathSeparator(taken.c_str()) != nullptr) {
+    const std::string separator = taken;
+    if (!fileSystem.FullPath(separator.c_str(), &taken)) return false;
+  }
+  // On Linux the log and the report name files by absolute paths, right
+  // wherever the report is read from.
+  std::string absolute;
+  if (!fileSystem.AbsoluteTarget(taken.c_str(), &absolute)) return false;
+  NormalizePath(&absolute[0]);
+  absolute.resize(strlen(absolute.c_str()));
+  // A short name would pass the correction file and the system-folder rule
+  // by: every rule reads the long one, and the log shows what was given.
+  target->given = absolute;
+  target->path = fileSystem.LongForm(absolute.c_str());
+  return true;
+}
+
+const char* PathOrRoot(const std::string& path) {
+  static const char kRoot[] = {kPathSeparator, '\0'};
+  return path.empty() ? kRoot : path.c_str();
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "check/file_findings.h"
+#include "log/report_entry.h"
+
+// The words of every reason a file, a folder or a path is listed for, built
+// once for the console, the report and every other form of the run's result.
+
+// Every reason of a checked file that failed, in the report's order:
+// channels (which end the list), frame count, bad blocks, the stored sum,
+// then which file of a failed pair holds the damage.
+std::vector<Reason> ReasonsOfCheck(const FileFindings& findings);
+
+// The one reason of a file that did not open: the disk's fault, or the
+// library's or system's message.
+Reason ReasonOfOpenFailure(const FileFindings& findings);
+
+Reason InvalidPathReason();
+Reason UnreadFolderReason(const std::string& message);

@@ -1,0 +1,205 @@
+#include "log/run_log.h"
+
+#include "discovery/given_paths.h"
+#include "log/console_style.h"
+#include "log/report_reasons.h"
+#include "log/shown_text.h"
+#include "platform/text.h"
+#include "support/number_text.h"
+
+namespace {
+
+// A folder as the log shows it: escaped, the root as the root.
+std::string ShownFolder(const std::string& folder) { return ShownText(PathOrRoot(folder)); }
+
+}  // namespace
+
+void RunLog::Answer(const std::string& text) {
+  console_.Print("%s", text.c_str());
+  console_.Flush();
+}
+
+void RunLog::Refusal(const std::string& text) { console_.PrintError(text); }
+
+void RunLog::JobsSettingIgnored(const char* setting) {
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" .. SONAUDIT_JOBS='%s' is not a positive number; ignored.\n", ShownText(setting).c_str());
+  console_.SetColour(ConsoleStyle::kGrey);
+}
+
+// What is not on this computer (the trash, a network place) is never taken
+// for a relative path; nothing is checked.
+void RunLog::MenuSelectionRefused(const std::vector<std::string>& refused) {
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  std::string named;
+  for (const std::string& item : refused)
+    if (!item.empty()) named += "   " + ShownText(item.c_str()) + "\n";
+  if (named.empty())
+    console_.Print(" Sonaudit got no folder or file on this computer to check.\n");
+  else
+    console_.Print(" Sonaudit can only check folders and files on this computer, not:\n%s", named.c_str());
+  console_.SetColour(ConsoleStyle::kGrey);
+}
+
+void RunLog::CheckingFile() { console_.Print(" Checking file:\n"); }
+
+void RunLog::CheckingFiles(int count) {
+  BackToGrey();
+  console_.Print(" Checking %i file%s:\n", count, count == 1 ? "" : "s");
+}
+
+// Quoted as typed, not as cleaned: the user finds what they wrote (and
+// nothing when the current folder could not be read).
+void RunLog::InvalidPath(const std::string& typed) {
+  SetListingColour(ConsoleStyle::kLightRed);
+  console_.Print("Invalid path '%s'\n", ShownText(typed.c_str()).c_str());
+}
+
+void RunLog::SearchBegins(const char* shownTarget, bool driveRoot) {
+  BackToGrey();
+  if (driveRoot)
+    console_.Print(" Locating all .wv files on drive %s ", ShownText(shownTarget).c_str());
+  else
+    console_.Print(" Locating all .wv files below '%s': ", ShownText(shownTarget).c_str());
+}
+
+void RunLog::SystemPathSkipped() {
+  SetListingColour(ConsoleStyle::kDarkYellow);
+  console_.Print("\n .. system path, skipping.\n");
+}
+
+// "aborting" only where the run ends here with nothing to check; a folder
+// that could not be read may hold the very files that are bad.
+void RunLog::SearchEnded(int found, bool runEnds) {
+  console_.Print("\n");
+  if (found != 0) {
+    console_.Print(" .. %i found.\n", found);
+    return;
+  }
+  SetListingColour(ConsoleStyle::kDarkYellow);
+  console_.Print(runEnds ? " .. none found, aborting.\n" : " .. none found.\n");
+}
+
+// A folder passed over as a repeat or a loop is named, so that no folder is
+// left out in silence.
+void RunLog::FolderRepeated(const std::string& folder) {
+  SetListingColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" .. folder '%s' already searched, skipped.\n", ShownFolder(folder).c_str());
+}
+
+void RunLog::FolderUnread(const UnreadableFolder& folder) {
+  SetListingColour(ConsoleStyle::kLightRed);
+  console_.Print(" .. couldn't read folder '%s' (\"%s\").\n", ShownFolder(folder.path).c_str(),
+                 folder.message.c_str());
+}
+
+bool RunLog::ReportPathsNotRead(BadFilesReport& report, const std::vector<std::string>& invalidPaths,
+                                const std::vector<UnreadableFolder>& unreadFolders) {
+  for (const std::string& path : invalidPaths)
+    if (!report.WriteEntry({path, ReportEntry::Kind::Path, {InvalidPathReason()}})) return false;
+  for (const UnreadableFolder& folder : unreadFolders)
+    if (!report.WriteEntry({PathOrRoot(folder.path), ReportEntry::Kind::Folder, {UnreadFolderReason(folder.message)}}))
+      return false;
+  return true;
+}
+
+void RunLog::FolderHeader(const char* path) {
+  const SharedString folder = SharedString::FolderPart(SharedString(path));
+  const uint32_t length = folder.Length();
+  const bool changed = length != shownFolder_.Length() ||
+                       (length != 0 && !SameFolderText(folder.Text(), shownFolder_.Text(), length));
+  if (!changed) return;
+  // A bare drive such as C: is named as it is; other folders get a colon.
+  const bool bareDrive = length != 0 && folder.Text()[length - 1] == ':';
+  console_.SetColour(ConsoleStyle::kWhite);
+  console_.Print("\n> %s%s\n", ShownText(folder.Text()).c_str(), bareDrive ? "" : ":");
+  shownFolder_.Assign(folder);
+}
+
+// The name's colour tells files from WavPack 1 to 3 apart.
+void RunLog::FileLine(int index, int count, const char* path, bool oldFormat) {
+  console_.SetColour(ConsoleStyle::kWhite);
+  console_.Print("% 4i", index + 1);
+  console_.SetColour(ConsoleStyle::kGrey);
+  console_.Print("/%i:  ", count);
+  if (oldFormat) console_.SetColour(ConsoleStyle::kDarkYellow);
+  console_.Print("%s  ", ShownText(SharedString::NamePart(SharedString(path)).Text()).c_str());
+}
+
+// Each place the report could not be created, with the system's reason.
+void RunLog::ReportRefused(const std::vector<BadFilesReport::Refusal>& refusals) {
+  console_.SetColour(ConsoleStyle::kLightRed);
+  const char* joint = "Couldn't open";
+  for (const BadFilesReport::Refusal& refusal : refusals) {
+    if (refusal.path.empty())
+      console_.Print("%s a report in the temporary folder (\"%s\")", joint, refusal.reason.c_str());
+    else
+      console_.Print("%s '%s' (\"%s\")", joint, ShownText(refusal.path.c_str()).c_str(), refusal.reason.c_str());
+    joint = "\n nor";
+  }
+  console_.Print(" - aborting\n");
+}
+
+void RunLog::ReportWriteFailed(const char* reportPath, const std::string& failure) {
+  console_.SetColour(ConsoleStyle::kLightRed);
+  console_.Print("\nError writing to '%s' (\"%s\")\n... aborting.\n", ShownText(reportPath).c_str(), failure.c_str());
+}
+
+void RunLog::Summary(const RunTotals& totals) {
+  console_.SetColour(ConsoleStyle::kGrey);
+  console_.Print("____________________________________________\n\n");
+  if (totals.Clean()) {
+    console_.SetColour(ConsoleStyle::kLightGreen);
+    console_.Print(totals.files == 1 ? " File checks out.\n" : " All files check out.\n");
+    WithoutCorrectionCount(totals.withoutCorrectionFile);
+    return;
+  }
+  if (totals.bad != 0) {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("* %i file%s bad.\n", totals.bad, totals.bad == 1 ? " is" : "s are");
+  } else if (totals.files != 0) {
+    // Not the green verdict: it would speak for what was never read too.
+    console_.Print(totals.files == 1 ? " The file found checks out.\n" : " All files found check out.\n");
+  }
+  if (totals.foldersUnread != 0) {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("* %i folder%s couldn't be read.\n", totals.foldersUnread, totals.foldersUnread == 1 ? "" : "s");
+  }
+  if (totals.invalidPaths != 0) {
+    console_.SetColour(ConsoleStyle::kLightRed);
+    console_.Print("* %i path%s invalid.\n", totals.invalidPaths, totals.invalidPaths == 1 ? " is" : "s are");
+  }
+  WithoutCorrectionCount(totals.withoutCorrectionFile);
+}
+
+// The hybrid files that passed as lossy files only, since their correction
+// files are gone: not bad, but not proven whole either.
+void RunLog::WithoutCorrectionCount(int count) {
+  if (count == 0) return;
+  const bool one = count == 1;
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  console_.Print("* %i hybrid file%s checked without %s correction file.\n", count, one ? "" : "s",
+                 one ? "its" : "their");
+}
+
+void RunLog::End(uint32_t elapsedMs) {
+  console_.SetColour(ConsoleStyle::kGrey);
+  if (elapsedMs >= 1000) {
+    DurationParts parts;
+    parts.hours = static_cast<int32_t>(elapsedMs / 3600000);
+    parts.minutes = static_cast<int32_t>(elapsedMs % 3600000 / 60000);
+    parts.seconds = static_cast<float>(elapsedMs % 60000 / 1000.0);
+    console_.Print("\n Scan time:  %s\n", DurationText(parts).Text());
+  }
+  console_.CloseLog();
+}
+
+void RunLog::SetListingColour(int colour) {
+  console_.SetColour(colour);
+  coloured_ = true;
+}
+
+void RunLog::BackToGrey() {
+  if (coloured_) console_.SetColour(ConsoleStyle::kGrey);
+  coloured_ = false;
+}

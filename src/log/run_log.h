@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "discovery/file_finder.h"
+#include "log/bad_files_report.h"
+#include "support/shared_string.h"
+
+class ConsoleStyle;
+
+// The counts a run ends with, for its summary and its exit status.
+struct RunTotals {
+  int files = 0;                 // listed for a check
+  int bad = 0;                   // checked and failed
+  int foldersUnread = 0;
+  int invalidPaths = 0;
+  int withoutCorrectionFile = 0; // hybrid files that passed without their correction file
+
+  // Every file found passed, every folder was read, every path named something.
+  bool Clean() const { return bad == 0 && foldersUnread == 0 && invalidPaths == 0; }
+};
+
+// What the run says on the console around the files' verdicts: the listing
+// of the paths given, the folder headers and file lines, the summary, the
+// refusals and aborts; and the report's entries for what was never checked.
+class RunLog {
+ public:
+  explicit RunLog(ConsoleStyle& console) : console_(console) {}
+
+  // A run's answer that checks nothing (help, the version, the menu's
+  // change), as it stands.
+  void Answer(const std::string& text);
+  // A refused command line, on standard error.
+  void Refusal(const std::string& text);
+
+  void JobsSettingIgnored(const char* setting);
+  // What the folder menu selected that is not on this computer, or that it
+  // selected nothing.
+  void MenuSelectionRefused(const std::vector<std::string>& refused);
+
+  // The listing of the paths given, in their order.
+  void CheckingFile();
+  void CheckingFiles(int count);
+  void InvalidPath(const std::string& typed);
+  void SearchBegins(const char* shownTarget, bool driveRoot);
+  void SystemPathSkipped();
+  // found: the search's own files; runEnds: nothing at all to check.
+  void SearchEnded(int found, bool runEnds);
+  void FolderRepeated(const std::string& folder);
+  void FolderUnread(const UnreadableFolder& folder);
+
+  // Each path given that names nothing, then each folder the search could
+  // not read, as entries of their own, committed as they are written; false
+  // on a failed write.
+  bool ReportPathsNotRead(BadFilesReport& report, const std::vector<std::string>& invalidPaths,
+                          const std::vector<UnreadableFolder>& unreadFolders);
+
+  // A file's header when its folder differs from the last file's, then its
+  // numbered line, which its verdict continues.
+  void FolderHeader(const char* path);
+  void FileLine(int index, int count, const char* path, bool oldFormat);
+
+  void ReportRefused(const std::vector<BadFilesReport::Refusal>& refusals);
+  void ReportWriteFailed(const char* reportPath, const std::string& failure);
+  void Summary(const RunTotals& totals);
+  // The scan time of a run that took a second or more, then the console's
+  // end (the closing prompt, the window given back).
+  void End(uint32_t elapsedMs);
+
+ private:
+  // A coloured line of the listing; the next plain one goes back to grey.
+  void SetListingColour(int colour);
+  void BackToGrey();
+  void WithoutCorrectionCount(int count);
+
+  ConsoleStyle& console_;
+  bool coloured_ = false;  // the listing's last line was coloured
+  SharedString shownFolder_;
+};
