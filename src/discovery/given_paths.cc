@@ -27,10 +27,10 @@ std::vector<GivenPath> GivenPathsOf(FileSystem& fileSystem, const std::vector<st
 }
 
 // A target too long for the platform's paths (counted in its own
-// characters; on Windows 259, and 32,767 in the "\\?\" form) is refused
-// rather than cut to another path, and so is an empty one: it names nothing
-// (an unset shell variable), and taken as the root it would search the
-// whole machine.
+// characters; on Windows 32,767, what the "\\?\" form that every path is
+// opened through holds) is refused rather than cut to another path, and so
+// is an empty one: it names nothing (an unset shell variable), and taken as
+// the root it would search the whole machine.
 bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target) {
   if (path.matchesNothing) return false;
   std::string taken;
@@ -40,8 +40,7 @@ bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target) {
   } else if (!fileSystem.CurrentFolder(&taken)) {
     return false;
   }
-  const bool literal = kHasNamespacePrefixes && taken.compare(0, 4, "\\\\?\\") == 0;
-  if (PathCharacterCount(taken.c_str()) > (literal ? kLongestLiteralTarget : kLongestTarget)) return false;
+  if (PathCharacterCount(taken.c_str()) > kLongestTarget) return false;
   // A lone separator is the top of the current drive, as "cd \" means in
   // cmd ("C:", "\\server\share"); on Linux the root.
   if (taken.size() == 1 && FirstPathSeparator(taken.c_str()) != nullptr) {
