@@ -53,10 +53,11 @@ bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target) {
   if (!fileSystem.AbsoluteTarget(taken.c_str(), &absolute)) return false;
   NormalizePath(&absolute[0]);
   absolute.resize(strlen(absolute.c_str()));
-  // A short name would pass the correction file and the system-folder rule
-  // by: every rule reads the long one, and the log shows what was given.
+  // Every rule, the search and the report read the working form (on Windows
+  // the full path, its short names long); the locating line shows what was
+  // given.
   target->given = absolute;
-  target->path = fileSystem.LongForm(absolute.c_str());
+  target->path = fileSystem.WorkingForm(absolute.c_str());
   return true;
 }
 

@@ -170,7 +170,7 @@ TEST_F(WindowsPaths, AShareTopIsADriveTop) {
   for (const std::string& top : {share.Name(), "\\\\?\\UNC" + share.Name().substr(1)}) {
     const ProgramResult result = sandbox.Run({top});
     EXPECT_EQ(" Locating all .wv files on drive " + top + " \n .. 2 found.\n\n> " + top + "\\Music:\n" +
-                  ListingCounter(1, 2) + "kept.wv  OK \n\n> " + top + ":\n" + ListingCounter(2, 2) +
+                  ListingCounter(1, 2) + "kept.wv  OK \n\n> " + top + "\\\n" + ListingCounter(2, 2) +
                   "top.wv  OK \n" + kRule + " All files check out.\n",
               ComparableLog(result.out))
         << top;
@@ -235,6 +235,33 @@ TEST_F(WindowsPaths, FileSystemsMountedSideBySideAreAllSearched) {
   for (const std::string& path : damaged) EXPECT_NE(std::string::npos, report.find(path + ReportLineEnd() + "#   md5: ")) << report;
 }
 
+// Folders are named by their full paths, whatever was typed: "sub" and
+// "CD1" are folders, searched "below" (not drives, for being short and
+// starting with a letter); files given relative to the current folder stand
+// under its full path (not an empty "> :"); and the drive's top reads "Y:\",
+// since "Y:" alone means drive Y's current folder.
+TEST_F(WindowsPaths, FoldersAreNamedByTheirFullPaths) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "drive letters";
+  MakeFolder(sandbox.FilePath("sub"));
+  Place(sandbox.FilePath("sub/a.wv"));
+  MakeFolder(sandbox.FilePath("CD1"));
+  Place(sandbox.FilePath("CD1/b.wv"));
+  Place(sandbox.FilePath("x.wv"));
+
+  const std::string line = "cd /d " + drive.Path("") + " & " + PathForProgram(ProgramUnderTest().command.back()) +
+                           " sub CD1 x.wv";
+  const ProgramResult result = RunCommand({"wine", "cmd", "/c", line}, ForProgramUnderTest(sandbox.RunSettings({})));
+  std::string out = result.out;
+  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+  EXPECT_EQ(" Locating all .wv files below 'sub': \n .. 1 found.\n Locating all .wv files below 'CD1': \n .. 1 found.\n"
+            " Checking 3 files:\n\n> " + drive.Path("sub") + ":\n" + ListingCounter(1, 3) + "a.wv  OK \n\n> " +
+                drive.Path("CD1") + ":\n" + ListingCounter(2, 3) + "b.wv  OK \n\n> " + drive.Drive() + "\\\n" +
+                ListingCounter(3, 3) + "x.wv  OK \n" + kRule + " All files check out.\n",
+            ComparableLog(out))
+      << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+}
+
 // "\" (or "/") is the top of the current drive, as "cd \" means in cmd.
 TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "on Linux \"/\" is the whole machine";
@@ -246,7 +273,7 @@ TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
     run.workingFolder = sandbox.FilePath("sub");
     const ProgramResult result = RunProgram(run);
     EXPECT_EQ(" Locating all .wv files on drive " + drive.Drive() + " \n .. 2 found.\n\n> " + drive.Drive() +
-                  "\\sub:\n" + ListingCounter(1, 2) + "x.wv  OK \n\n> " + drive.Drive() + "\n" +
+                  "\\sub:\n" + ListingCounter(1, 2) + "x.wv  OK \n\n> " + drive.Drive() + "\\\n" +
                   ListingCounter(2, 2) + "top.wv  OK \n" + kRule + " All files check out.\n",
               ComparableLog(result.out))
         << separator;
@@ -271,7 +298,8 @@ TEST_F(WindowsPaths, APathWithoutAShareIsInvalid) {
 
 // "D:Album" lies in drive D's own current folder, which cmd keeps for each
 // drive it has been on: after "cd /d D:\Music" and a change to C:, the
-// album in D:\Music is checked, not a folder of that name at D's top.
+// album in D:\Music is checked, not a folder of that name at D's top, and
+// its folder and report are named by that full path.
 TEST_F(WindowsPaths, ADrivesOwnCurrentFolderHoldsADriveRelativePath) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "drive letters";
   MakeFolder(sandbox.FilePath("Music"));
@@ -287,11 +315,12 @@ TEST_F(WindowsPaths, ADrivesOwnCurrentFolderHoldsADriveRelativePath) {
   std::string out = result.out;
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   const std::string given = drive.Drive() + "Album";
-  EXPECT_EQ(" Locating all .wv files below '" + given + "': \n .. 1 found.\n\n> " + given + ":\n" + ListingCounter(1, 1) +
-                "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" + ReportNotice(given + "\\BadFiles.txt"),
+  const std::string full = drive.Path("Music/Album");
+  EXPECT_EQ(" Locating all .wv files below '" + given + "': \n .. 1 found.\n\n> " + full + ":\n" + ListingCounter(1, 1) +
+                "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" + ReportNotice(full + "\\BadFiles.txt"),
             ComparableLog(out))
       << result.err;
-  EXPECT_EQ(WrongSumEntry(given + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath("Music/Album/BadFiles.txt")));
+  EXPECT_EQ(WrongSumEntry(full + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath("Music/Album/BadFiles.txt")));
   struct stat status;
   EXPECT_NE(0, stat(sandbox.FilePath("Album/BadFiles.txt").c_str(), &status));
 }
@@ -351,10 +380,9 @@ TEST_F(WindowsPaths, PatternsMatchAsWindowsOwnMatchingDoes) {
     const ProgramResult result = RunCommand({"wine", "cmd", "/c", line}, ForProgramUnderTest(sandbox.RunSettings({})));
     std::string out = result.out;
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
-    std::vector<std::string> expected = pattern[0] == '*'
-                                            ? std::vector<std::string>{"CD3.wv", "ab.wv", "x.wv", "é.wv", "日.wv"}
-                                            : std::vector<std::string>{"x.wv"};
-    for (std::string& name : expected) name = drive.Drive() + name;
+    const std::vector<std::string> expected = pattern[0] == '*'
+                                                  ? std::vector<std::string>{"CD3.wv", "ab.wv", "x.wv", "é.wv", "日.wv"}
+                                                  : std::vector<std::string>{"x.wv"};
     EXPECT_EQ(expected, CheckedNames(ComparableLog(out))) << pattern << "\n" << out << result.err;
     EXPECT_EQ(0, result.exitStatus) << pattern << "\n" << out;
   }

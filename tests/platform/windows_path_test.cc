@@ -110,7 +110,9 @@ TEST(WindowsPath, DrivePrefixEndsAfterTheDriveOrTheShare) {
       {"\\\\?\\UNC\\srv", 0, false},
       {"\\Music", 0, false},
       {"Music\\a.wv", 0, false},
-      {"Mus", 0, false},
+      {"Mus", 0, false},  // a folder, however short: never "on drive Mus"
+      {"CD1", 0, false},
+      {"D:x", 2, false},  // in drive D's current folder, not its top
       {"", 0, false},
   };
   for (const auto& c : cases) {
