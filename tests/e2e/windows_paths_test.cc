@@ -360,6 +360,7 @@ TEST_F(WindowsPaths, PatternsMatchAsWindowsOwnMatchingDoes) {
     std::vector<std::string> checked;
   } cases[] = {
       {album + "*.*", {"CD3.wv", "ab.wv", "t.wv", "x.wv", "é.wv", "日.wv"}},
+      {album + "*", {"CD3.wv", "ab.wv", "t.wv", "x.wv", "é.wv", "日.wv"}},
       {album + "CD?.", {"t.wv"}},
       {album + "cd*.*", {"CD3.wv", "t.wv"}},
       {album + "?.wv", {"x.wv", "é.wv", "日.wv"}},
