@@ -18,13 +18,16 @@ class ConsoleStyle;
 // report.
 class FileVerifier {
  public:
-  FileVerifier(FileChecks& checks, ConsoleStyle& console, ClockSource& clockSource);
+  // A quiet verifier turns no spinner and shows only failing files.
+  FileVerifier(FileChecks& checks, ConsoleStyle& console, ClockSource& clockSource, bool quiet = false);
 
   // Waits until file index has opened; on failure its message waits for
   // ReportOpenFailure.
   bool Open(int index);
   // Major format version of the open file (1 to 3 for old WavPack files).
   int FormatVersion() const { return findings_.version; }
+  // What the last file's open or check found.
+  const FileFindings& Findings() const { return findings_; }
 
   FileOutcome ReportOpenFailure(int index, BadFilesReport& report);
   // Follows the open file's check to its verdict, and is done with the file
@@ -36,4 +39,5 @@ class FileVerifier {
   ProgressSpinner spinner_;
   VerdictAnnouncer announcer_;
   FileFindings findings_;
+  const bool quiet_;
 };

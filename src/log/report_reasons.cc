@@ -1,5 +1,6 @@
 #include "log/report_reasons.h"
 
+#include "discovery/given_paths.h"
 #include "log/shown_text.h"
 #include "support/formatted_text.h"
 #include "support/number_text.h"
@@ -144,6 +145,23 @@ Reason ReasonOfOpenFailure(const FileFindings& findings) {
   Reason reason = OneLine(ReasonKind::OpenFailed, FormatText(kOpenFailed, findings.openError.c_str()));
   reason.figures.message = findings.openError;
   return reason;
+}
+
+ReportEntry EntryOfFile(const char* path, const FileFindings& findings) {
+  ReportEntry entry{path, ReportEntry::Kind::File, {}};
+  if (!findings.opened)
+    entry.reasons.push_back(ReasonOfOpenFailure(findings));
+  else if (findings.Bad())
+    entry.reasons = ReasonsOfCheck(findings);
+  return entry;
+}
+
+ReportEntry EntryOfInvalidPath(const std::string& typed) {
+  return {typed, ReportEntry::Kind::Path, {InvalidPathReason()}};
+}
+
+ReportEntry EntryOfUnreadFolder(const UnreadableFolder& folder) {
+  return {PathOrRoot(folder.path), ReportEntry::Kind::Folder, {UnreadFolderReason(folder.message)}};
 }
 
 Reason InvalidPathReason() { return OneLine(ReasonKind::InvalidPath, kInvalidPath); }

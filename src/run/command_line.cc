@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "check/job_count.h"
 #include "log/shown_text.h"
 #include "platform/arguments.h"
 
@@ -9,33 +10,75 @@ namespace {
 
 using Request = CommandLine::Request;
 
-// Every option the program knows, and what it asks for.
+// What an option does to the line; false when its value is refused, with
+// the refusal's words.
+using OptionAction = bool (*)(const char* value, CommandLine* line, std::string* refusal);
+
+// A request outranks the line's when it is higher: help the version, a
+// refusal everything.
+void Ask(Request request, CommandLine* line) {
+  if (static_cast<int>(request) > static_cast<int>(line->request)) line->request = request;
+}
+
+bool AskHelp(const char*, CommandLine* line, std::string*) { return Ask(Request::Help, line), true; }
+bool AskVersion(const char*, CommandLine* line, std::string*) { return Ask(Request::Version, line), true; }
+bool AskRemoveMenu(const char*, CommandLine* line, std::string*) { return Ask(Request::RemoveMenu, line), true; }
+bool AskAddMenu(const char*, CommandLine* line, std::string*) { return Ask(Request::AddMenu, line), true; }
+bool TakeFromMenu(const char*, CommandLine* line, std::string*) { return line->fromMenu = true; }
+bool TakeJson(const char*, CommandLine* line, std::string*) { return line->json = true; }
+bool TakeQuiet(const char*, CommandLine* line, std::string*) { return line->quiet = true; }
+
+bool TakeJobs(const char* value, CommandLine* line, std::string* refusal) {
+  const int jobs = value != nullptr ? JobsOfSetting(value) : 0;
+  if (jobs != 0) return line->jobs = jobs, true;
+  *refusal = value == nullptr
+                      ? "sonaudit: --jobs needs a number (sonaudit --help)\n"
+                      : "sonaudit: --jobs takes a positive whole number, not '" + ShownText(value) + "'\n";
+  return false;
+}
+
+// Every option the program knows: its long name, its short one (or none),
+// whether it takes a value (`--name VALUE`, `-n VALUE`, `--name=VALUE`),
+// and what it does.
 struct KnownOption {
   const char* name;
-  Request request;
+  const char* shortName;
+  bool takesValue;
+  OptionAction action;
 };
 
 constexpr KnownOption kOptions[] = {
-    {"--help", Request::Help},
-    {"-h", Request::Help},
-    {"--version", Request::Version},
-    {"--remove-menu", Request::RemoveMenu},
-    {"--add-menu", Request::AddMenu},
+    {"--help", "-h", false, AskHelp},
+    {"--version", nullptr, false, AskVersion},
+    {"--remove-menu", nullptr, false, AskRemoveMenu},
+    {"--add-menu", nullptr, false, AskAddMenu},
+    {"--json", nullptr, false, TakeJson},
+    {"--quiet", "-q", false, TakeQuiet},
+    {"--jobs", "-j", true, TakeJobs},
+    // Marks the run as the folder menu's, its paths as URIs.
+    {"--from-menu", nullptr, false, TakeFromMenu},
 };
 
-// Marks the run as the folder menu's, its paths as URIs; asks for nothing.
-const char kFromMenu[] = "--from-menu";
-
-// An option's request; Check when the argument is no option.
-Request RequestOf(const char* argument) {
-  for (const KnownOption& option : kOptions)
-    if (strcmp(argument, option.name) == 0) return option.request;
-  if (kSlashQuestionMarkAsksForHelp && strcmp(argument, "/?") == 0) return Request::Help;
-  return Request::Check;
+// The option an argument names, and where its value is given after '='
+// (nullptr without one); nullptr when it names none.
+const KnownOption* OptionOf(const char* argument, const char** attached) {
+  *attached = nullptr;
+  for (const KnownOption& option : kOptions) {
+    if (strcmp(argument, option.name) == 0 || (option.shortName != nullptr && strcmp(argument, option.shortName) == 0))
+      return &option;
+    const size_t length = strlen(option.name);
+    if (option.takesValue && strncmp(argument, option.name, length) == 0 && argument[length] == '=') {
+      *attached = argument + length + 1;
+      return &option;
+    }
+  }
+  return nullptr;
 }
 
-// A refusal outranks everything, help the version.
-bool Outranks(Request a, Request b) { return static_cast<int>(a) > static_cast<int>(b); }
+void Refuse(const std::string& refusal, CommandLine* line) {
+  if (line->refusal.empty()) line->refusal = refusal;
+  Ask(Request::Refused, line);
+}
 
 }  // namespace
 
@@ -46,34 +89,38 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    Request request = optionsEnded ? Request::Check : RequestOf(argument);
-    if (!optionsEnded && strcmp(argument, "--") == 0) {
+    if (optionsEnded) {
+      line.paths.push_back(argument);
+      continue;
+    }
+    if (strcmp(argument, "--") == 0) {
       optionsEnded = true;
       continue;
     }
-    if (!optionsEnded && strcmp(argument, kFromMenu) == 0) {
-      line.fromMenu = true;
+    if (kSlashQuestionMarkAsksForHelp && strcmp(argument, "/?") == 0) {
+      Ask(Request::Help, &line);
       continue;
     }
-    if (!optionsEnded && request == Request::Check && argument[0] == '-') {
-      request = Request::Refused;
-      if (line.unknownOption.empty()) line.unknownOption = argument;
+    const char* value = nullptr;
+    const KnownOption* option = OptionOf(argument, &value);
+    if (option == nullptr) {
+      if (argument[0] == '-')
+        Refuse("sonaudit: unknown option '" + ShownText(argument) + "' (sonaudit --help lists them)\n", &line);
+      else
+        line.paths.push_back(argument);
+      continue;
     }
-    if (request == Request::Check)
-      line.paths.push_back(argument);
-    else if (Outranks(request, line.request))
-      line.request = request;
+    // A value of its own follows the option: never taken as a path.
+    if (option->takesValue && value == nullptr && i + 1 < argc) value = argv[++i];
+    std::string refusal;
+    if (!option->action(value, &line, &refusal)) Refuse(refusal, &line);
   }
   return line;
 }
 
-std::string RefusalText(const std::string& unknownOption) {
-  return "sonaudit: unknown option '" + ShownText(unknownOption.c_str()) + "' (sonaudit --help lists them)\n";
-}
-
 std::string UsageText(int abortStatus) {
   std::string text =
-      "Usage: sonaudit [--] [PATH...]\n"
+      "Usage: sonaudit [--json] [--quiet] [--jobs N] [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
       "       sonaudit --remove-menu | --add-menu\n"
       "\n"
@@ -81,7 +128,15 @@ std::string UsageText(int abortStatus) {
       "a whole drive; the current folder when none is given), all in one run:\n"
       "decodes each one completely and compares its length, its blocks' checksums\n"
       "and its stored MD5 sum with the audio. A file reached by two paths is\n"
-      "checked once. `--` ends the options: every argument after it is a path.\n";
+      "checked once. `--` ends the options: every argument after it is a path.\n"
+      "\n"
+      "Options:\n"
+      "  --json        the result as JSON Lines on standard output (UTF-8, one\n"
+      "                object a line: start, file, folder, path, skipped,\n"
+      "                summary; version 1) and nothing else there\n"
+      "  -q, --quiet   only what went wrong and the end: bad files with their\n"
+      "                reasons, folders not read, invalid paths, the summary\n"
+      "  -j, --jobs N  how many files are checked at once (over SONAUDIT_JOBS)\n";
   if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
   text +=
       "\n"
@@ -101,7 +156,7 @@ std::string UsageText(int abortStatus) {
       "  0    every file found was checked and is intact, every folder was read\n"
       "  1    bad files, folders that could not be read, or paths that do not exist\n"
       "  2    nothing was checked: no .wv file found, a system folder, or an\n"
-      "       unknown option\n";
+      "       unknown option or a value refused\n";
   std::string abort = "  " + std::to_string(abortStatus);
   abort.resize(7, ' ');
   text += abort +
@@ -109,14 +164,17 @@ std::string UsageText(int abortStatus) {
           "       or written\n"
           "\n"
           "Environment:\n"
-          "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
-          "                   processor the program may use; 1 for a single disk)\n";
+          "  SONAUDIT_JOBS    how many files are checked at once unless --jobs says\n"
+          "                   (by default one per processor the program may use; 1\n"
+          "                   for a single disk)\n";
   text += PlatformUsage::kEnvironment;
   text += "\n";
   text += PlatformUsage::kManual;
   return text;
 }
 
+const char* ProgramVersion() { return SONAUDIT_VERSION; }
+
 std::string VersionText(const char* libraryVersion) {
-  return std::string("sonaudit ") + SONAUDIT_VERSION + "\nWavPack library " + libraryVersion + "\n";
+  return std::string("sonaudit ") + ProgramVersion() + "\nWavPack library " + libraryVersion + "\n";
 }

@@ -12,6 +12,9 @@
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 #include "log/file_verifier.h"
+#include "log/json_lines.h"
+#include "log/muted_console.h"
+#include "log/report_reasons.h"
 #include "platform/file_system.h"
 #include "platform/scheduling.h"
 #include "run/command_line.h"
@@ -19,37 +22,65 @@
 
 int RunDriver::Run(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
-  // A mistyped option is refused before anything is written: no banner, no
-  // report, no menu entry.
+  RunLog answers(console_, /*quiet=*/false);
+  // A mistyped option, or a value that is none, is refused before anything
+  // is written: no banner, no report, no menu entry, nothing on standard
+  // output.
   if (line.request == CommandLine::Request::Refused) {
-    log_.Refusal(RefusalText(line.unknownOption));
+    answers.Refusal(line.refusal);
     return kExitNothingChecked;
   }
   // Help and the version are answered at once: no banner, no menu entry
   // written, nothing waits.
   if (line.request == CommandLine::Request::Help || line.request == CommandLine::Request::Version) {
-    log_.Answer(line.request == CommandLine::Request::Help ? UsageText(kExitAborted)
-                                                          : VersionText(decoder_.LibraryVersion()));
+    answers.Answer(line.request == CommandLine::Request::Help ? UsageText(kExitAborted)
+                                                             : VersionText(decoder_.LibraryVersion()));
     return kExitOk;
   }
 
   if (line.request == CommandLine::Request::RemoveMenu || line.request == CommandLine::Request::AddMenu)
-    return ChangeMenu(line.request == CommandLine::Request::AddMenu);
+    return ChangeMenu(line.request == CommandLine::Request::AddMenu, answers);
+  return Check(line);
+}
 
-  console_.PrepareWindow();
+// With --json standard output carries the result alone: the log goes to a
+// muted console, which has no window, colour, alarm, prompt or person at it
+// (and so no menu entry and no report opened on a desktop); standard error
+// still reaches the real one.
+int RunDriver::Check(const CommandLine& line) {
+  MutedConsole muted(&console_.Device());
+  ConsoleStyle mutedStyle(muted);
+  shown_ = line.json ? &mutedStyle : &console_;
+  quiet_ = line.quiet && !line.json;
+  RunLog log(*shown_, quiet_);
+  log_ = &log;
+  JsonLines json(console_);
+  ResultRecord noRecord;
+  record_ = line.json ? &json : &noRecord;
+  const int status = CheckPaths(line);
+  shown_ = nullptr;
+  log_ = nullptr;
+  record_ = nullptr;
+  return status;
+}
+
+int RunDriver::CheckPaths(const CommandLine& line) {
+  shown_->PrepareWindow();
   // Only a person asks for the menu: a run at the terminal or console (the
   // menu's own entries start the program in one). A script, cron or a run
   // over SSH leaves the home as it was, and so does every start once the
   // user has taken the menu away.
-  if (console_.Interactive() && !menuStore_.MenuRefused())
+  if (shown_->Interactive() && !menuStore_.MenuRefused())
     ExplorerMenuInstaller::Install(menuStore_);
   scheduling_.LowerPriority();
   runClock_.Restart();  // the scan time counts from here
-  console_.DetectPlatform();
-  console_.PrintBanner(decoder_.LibraryVersion());
+  shown_->DetectPlatform();
+  if (!quiet_) shown_->PrintBanner(decoder_.LibraryVersion());
+  // --jobs outranks SONAUDIT_JOBS, which is then not read at all.
   bool settingIgnored = false;
-  jobs_ = WantedJobs(jobsSetting_, countProcessors_, &settingIgnored);
-  if (settingIgnored) log_.JobsSettingIgnored(jobsSetting_);
+  jobs_ = line.jobs != 0 ? line.jobs : WantedJobs(jobsSetting_, countProcessors_, &settingIgnored);
+  if (settingIgnored) log_->JobsSettingIgnored(jobsSetting_);
+  record_->Start({ProgramVersion(), decoder_.LibraryVersion(), jobs_, line.paths});
   std::vector<std::string> paths = line.paths;
   if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
 
@@ -64,28 +95,33 @@ int RunDriver::Run(int argc, char** argv) {
   bool isFolder = false;
   const bool inFolder = !several_ && fileSystem_.ReadAttributes(target_.path.c_str(), &isFolder) && isFolder;
   if (!report.Open(inFolder ? target_.path.c_str() : nullptr)) {
-    log_.ReportRefused(report.Refusals());
+    log_->ReportRefused(report.Refusals());
     return End(kExitAborted);
   }
   std::unique_ptr<FileChecks> checks = StartChecks();
-  if (!log_.ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders()) || !CheckFiles(*checks, report)) {
+  if (!log_->ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders()) || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
     // entry; no summary. The file's reasons are on the console already.
-    log_.ReportWriteFailed(report.Path(), report.WriteFailure());
+    log_->ReportWriteFailed(report.Path(), report.WriteFailure());
     // The abort comes at once: a check stuck in a read that hangs is not
     // waited for.
     FileChecks::Abandon(std::move(checks));
     report.Close();
-    if (!report.HoldsEntry()) report.Remove();
+    if (report.HoldsEntry())
+      reportPath_ = report.Path();
+    else
+      report.Remove();
     return End(kExitAborted);
   }
   report.Close();
   const RunTotals totals = Totals();
-  log_.Summary(totals);
-  if (totals.Clean())
+  log_->Summary(totals);
+  if (totals.Clean()) {
     report.Remove();
-  else
-    report.Show(shell_, console_);
+  } else {
+    report.Show(shell_, *shown_);
+    reportPath_ = report.Path();
+  }
   // From the run's totals, not from what was printed: 0 only when every
   // file found was checked and passed, every folder was read and every path
   // given named something.
@@ -99,13 +135,14 @@ RunTotals RunDriver::Totals() const {
   totals.foldersUnread = static_cast<int>(finder_.UnreadableFolders().size());
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
+  totals.checked = checkedCount_;
   return totals;
 }
 
-int RunDriver::ChangeMenu(bool add) {
+int RunDriver::ChangeMenu(bool add, RunLog& log) {
   std::string text;
   const bool done = add ? ExplorerMenuInstaller::Add(menuStore_, &text) : ExplorerMenuInstaller::Remove(menuStore_, &text);
-  log_.Answer(text);
+  log.Answer(text);
   return done ? kExitOk : kExitAborted;
 }
 
@@ -115,7 +152,7 @@ bool RunDriver::TakeMenuSelection(std::vector<std::string>* paths) {
     *paths = selection.paths;
     return true;
   }
-  log_.MenuSelectionRefused(selection.refused);
+  log_->MenuSelectionRefused(selection.refused);
   return false;
 }
 
@@ -130,7 +167,7 @@ int RunDriver::ListPaths(const std::vector<std::string>& arguments) {
   }
   if (several_) {
     finder_.DropRepeatedFiles();
-    if (finder_.Count() != 0) log_.CheckingFiles(finder_.Count());
+    if (finder_.Count() != 0) log_->CheckingFiles(finder_.Count());
   }
   return named;
 }
@@ -145,22 +182,24 @@ bool RunDriver::ListPath(const GivenPath& path, bool last) {
     return true;
   }
   if (targetTaken && FileExists(fileSystem_, target.path.c_str())) {
-    if (!several_) log_.CheckingFile();
+    if (!several_) log_->CheckingFile();
     finder_.AddFile(target.path.c_str());
     return true;
   }
-  log_.InvalidPath(path.text);
+  log_->InvalidPath(path.text);
+  record_->NotRead(EntryOfInvalidPath(path.text));
   invalidPaths_.push_back(path.text);
   return false;
 }
 
 void RunDriver::ListFolder(bool last) {
   const char* target = target_.path.c_str();
-  log_.SearchBegins(PathOrRoot(target_.given), fileSystem_.IsDriveRoot(target_.given.c_str()));
+  log_->SearchBegins(PathOrRoot(target_.given), fileSystem_.IsDriveRoot(target_.given.c_str()));
   // The target is refused on the same grounds as a folder met in the search,
   // so /proc given by name is no more searched than /proc met below "/".
   if (IsSystemPath(fileSystem_, target)) {
-    log_.SystemPathSkipped();
+    log_->SystemPathSkipped(PathOrRoot(target_.given));
+    record_->Skipped(PathOrRoot(target_.given), SkipKind::SystemFolder);
     return;
   }
   const int countBefore = finder_.Count();
@@ -170,14 +209,20 @@ void RunDriver::ListFolder(bool last) {
   const int found = finder_.Count() - countBefore;
   const bool everyFolderRead = finder_.UnreadableFolders().size() == unreadBefore;
   const bool runEnds = last && finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty();
-  log_.SearchEnded(found, runEnds);
+  log_->SearchEnded(PathOrRoot(target_.given), found, runEnds);
   // The report of an earlier run speaks of files no longer there (an
   // emptied folder, a drive no longer mounted at its mount point).
   if (found == 0 && !several_ && everyFolderRead) BadFilesReport::RemoveEarlier(fileSystem_, target);
   const std::vector<std::string>& repeated = finder_.RepeatedFolders();
-  for (size_t i = repeatedBefore; i < repeated.size(); ++i) log_.FolderRepeated(repeated[i]);
+  for (size_t i = repeatedBefore; i < repeated.size(); ++i) {
+    log_->FolderRepeated(repeated[i]);
+    record_->Skipped(PathOrRoot(repeated[i]), SkipKind::AlreadySearched);
+  }
   const std::vector<UnreadableFolder>& unread = finder_.UnreadableFolders();
-  for (size_t i = unreadBefore; i < unread.size(); ++i) log_.FolderUnread(unread[i]);
+  for (size_t i = unreadBefore; i < unread.size(); ++i) {
+    log_->FolderUnread(unread[i]);
+    record_->NotRead(EntryOfUnreadFolder(unread[i]));
+  }
 }
 
 bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
@@ -203,21 +248,26 @@ std::unique_ptr<FileChecks> RunDriver::StartChecks() {
 // once its check has ended, its entry committed then. Side by side, checks go
 // on ahead of the file shown; after a failed report write none goes on.
 bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
-  FileVerifier verifier(checks, console_, clockSource_);
+  FileVerifier verifier(checks, *shown_, clockSource_, quiet_);
   const int count = static_cast<int>(paths_.size());
   for (int i = 0; i < count; ++i) {
     const char* path = paths_[static_cast<size_t>(i)];
-    log_.FolderHeader(path);
+    log_->FolderHeader(path);
     // The file is opened before its line is printed: the name's colour
     // tells files from WavPack 1 to 3 apart.
     const bool opened = verifier.Open(i);
-    log_.FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
-    if (!TallyAndGoOn(opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report))) return false;
+    log_->FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
+    const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
+    ++checkedCount_;
+    record_->File(path, verifier.Findings());
+    if (!TallyAndGoOn(outcome)) return false;
   }
   return true;
 }
 
 int RunDriver::End(int exitStatus) {
-  log_.End(runClock_.ElapsedMs());
+  const uint32_t elapsedMs = runClock_.ElapsedMs();
+  record_->End({Totals(), exitStatus, reportPath_, elapsedMs / 1000.0});
+  log_->End(elapsedMs);
   return exitStatus;
 }
