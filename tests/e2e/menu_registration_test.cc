@@ -176,9 +176,9 @@ TEST(MenuRegistration, WindowsAddMenuTakesTheWishAwayAndLeavesTheRest) {
   const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
   const std::string settings = "HKCU\\Software\\Sonaudit";
   const std::string setting = settings + "\\FolderMenu";
-  RunInWinePrefix({"wine", "reg", "add", setting, "/ve", "/t", "REG_SZ", "/d", "off", "/f"});
-  RunInWinePrefix({"wine", "reg", "add", setting + "\\Someone", "/f"});
-  RunInWinePrefix({"wine", "reg", "add", settings, "/v", "Kept", "/t", "REG_SZ", "/d", "kept", "/f"});
+  ASSERT_EQ(0, RunInWinePrefix({"wine", "reg", "add", setting, "/ve", "/t", "REG_SZ", "/d", "off", "/f"}).exitStatus);
+  ASSERT_EQ(0, RunInWinePrefix({"wine", "reg", "add", setting + "\\Someone", "/f"}).exitStatus);
+  ASSERT_EQ(0, RunInWinePrefix({"wine", "reg", "add", settings, "/v", "Kept", "/t", "REG_SZ", "/d", "kept", "/f"}).exitStatus);
 
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
