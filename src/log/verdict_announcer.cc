@@ -9,8 +9,11 @@
 
 namespace {
 
-// Notes, not reasons: the file passes, and the report does not list it.
-const char kCountUnknown[] = "\t\tsample count unknown (-1)\n";
+// Notes, not reasons: the file passes, and the report does not list it. An
+// encode through a pipe states no length; its blocks alone cannot show that
+// a copy ends early at a block boundary.
+const char kCountUnknown[] =
+    "\t\tsample count unknown (-1): a cut at a block boundary can't be seen without a stored MD5.\n";
 const char kCorrectionMissing[] = "\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
 // A file the library cannot open: on the console its reason's short form
 // after its name, in the report its reason as the whole entry.
@@ -60,7 +63,7 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
   const bool lossyOnly = !bad && findings.withoutItsCorrectionFile;
   if (!quiet_) ShowPassAndNotes(findings, lossyOnly);
   if (bad) {
-    if (quiet_ || findings.countKnown) ShowPathOrLineEnd(path);
+    if (quiet_ || !findings.LengthUnstated()) ShowPathOrLineEnd(path);
     if (!ShowAndReport(EntryOfFile(path, findings), report)) return FileOutcome::ReportWriteFailed;
   }
   console_.SetColour(ConsoleStyle::kGrey);
@@ -74,7 +77,7 @@ void VerdictAnnouncer::ShowPassAndNotes(const FileFindings& findings, bool lossy
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print("OK \n");
   }
-  if (!findings.countKnown) {
+  if (findings.LengthUnstated()) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print("%s", kCountUnknown);
   }
