@@ -347,13 +347,15 @@ std::vector<std::string> CheckedNames(const std::string& log) {
 // names those without one; "?" is one character, whatever its script;
 // letters of every script are folded as the file system folds them; and
 // "X:*.wv" matches in drive X's current folder, not in names that begin
-// with "X:". Each pattern's files are the only ones checked.
+// with "X:". Each pattern's files are the only ones checked; a file it
+// matches that is no .wv file (Album\* and its cover) is passed over.
 TEST_F(WindowsPaths, PatternsMatchAsWindowsOwnMatchingDoes) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "a Linux shell expands patterns";
   MakeFolder(sandbox.FilePath("Album"));
   for (const char* name : {"x.wv", "ab.wv", "é.wv", "日.wv", "CD3.wv"}) Place(sandbox.FilePath("Album/") + name);
   MakeFolder(sandbox.FilePath("Album/CD2"));
   Place(sandbox.FilePath("Album/CD2/t.wv"));
+  WriteWholeFile(sandbox.FilePath("Album/cover.jpg"), "not audio");
   const std::string album = drive.Path("Album") + "\\";
   const struct {
     std::string pattern;
@@ -371,6 +373,10 @@ TEST_F(WindowsPaths, PatternsMatchAsWindowsOwnMatchingDoes) {
     const ProgramResult result = sandbox.Run({c.pattern});
     EXPECT_EQ(c.checked, CheckedNames(ComparableLog(result.out))) << c.pattern << "\n" << result.out;
     EXPECT_EQ(0, result.exitStatus) << c.pattern << "\n" << result.out;
+    // The cover the widest patterns match too is no .wv file: passed over.
+    const bool coverMatched = c.pattern == album + "*.*" || c.pattern == album + "*";
+    EXPECT_EQ(coverMatched, result.out.find("not a .wv file, passed over: '" + album + "cover.jpg'") != std::string::npos)
+        << c.pattern << "\n" << result.out;
   }
 
   // Drive-relative: after "cd /d X:\Album" and a change to C:, "X:*.wv" and
