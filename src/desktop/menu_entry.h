@@ -67,6 +67,21 @@ class MenuEntry {
   // is gone.
   virtual bool RemoveCommand() { return false; }
 
+  // Whether an entry installed for every user (by the package) serves this
+  // file manager for the program at programPath. A user's own entry is then
+  // not written, and one of ours is removed: beside the system entry it
+  // would show the menu item twice, or hide the system entry and run an
+  // older command.
+  virtual bool SystemEntryServes(const std::string& programPath) const {
+    (void)programPath;
+    return false;
+  }
+
+  // Where the entry installed for every user lies (empty when there is
+  // none), and in the file manager's words how one user hides it.
+  virtual std::string SystemEntryPath() const { return std::string(); }
+  virtual std::string HowToHideSystemEntry() const { return std::string(); }
+
   // The file manager's name as its desktop shows it ("Files (Nautilus)"),
   // and where the user finds the entry in its words ("Files (Nautilus):
   // right-click a folder -> Scripts -> Sonaudit"), for a notice that names

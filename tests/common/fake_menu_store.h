@@ -136,6 +136,18 @@ class FakeMenuStore : public MenuStore {
   std::string refusal = "the path can't be written";
   std::string RefusalReason() const override { return refusal; }
 
+  // An entry installed for every user: whether it serves the program at
+  // servedProgram (any program when empty), where it lies and how it hides.
+  bool systemEntry = false;
+  std::string servedProgram;
+  std::string systemPath = "/usr/share/menus/sonaudit";
+  std::string hideText = "to hide it: untick it";
+  bool SystemEntryServes(const std::string& program) const override {
+    return systemEntry && (servedProgram.empty() || servedProgram == program);
+  }
+  std::string SystemEntryPath() const override { return systemEntry ? systemPath : std::string(); }
+  std::string HowToHideSystemEntry() const override { return systemEntry ? hideText : std::string(); }
+
   bool CommandFor(const char* path, std::string* command) override {
     if (!pathRegistrable) return false;
     *command = ExplorerCommand(path);

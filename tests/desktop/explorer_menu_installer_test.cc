@@ -180,6 +180,62 @@ TEST(ExplorerMenuInstaller, RemoveTakesOnlyOursEverywhereAndAddBringsItBack) {
             text);
 }
 
+// Where an entry installed for every user serves a file manager, a start
+// writes no user's entry there and takes away one of ours, which would show
+// beside it or hide it, saying so once; someone else's stays. An entry for
+// every user that runs another copy serves nothing. --remove-menu removes
+// only the user's and names each system entry with the way to hide it.
+TEST(ExplorerMenuInstaller, AnEntryForEveryUserTakesThePlaceOfTheUsersOwn) {
+  FileManagerMenus menus;
+  FakeMenuStore& store = menus.store;
+  store.kind = FakeMenuStore::Kind::Text;  // written before the package came
+  store.value = store.Command();
+  store.systemEntry = true;
+  store.servedProgram = store.programPath;
+  menus.scripts.systemEntry = true;
+  menus.scripts.servedProgram = "/elsewhere/sonaudit";
+  menus.closed.canOpen = true;
+  menus.closed.systemEntry = true;
+  menus.closed.kind = FakeMenuStore::Kind::Text;
+  menus.closed.value = "thunar-tool %F";
+
+  ExplorerMenuInstaller::Install(store);
+  EXPECT_EQ(FakeMenuStore::Kind::Missing, store.kind);
+  EXPECT_TRUE(store.writes.empty());
+  EXPECT_EQ(1u, menus.scripts.writes.size());
+  EXPECT_TRUE(menus.closed.writes.empty());
+  EXPECT_EQ("thunar-tool %F", menus.closed.value);
+  ASSERT_EQ(1u, store.notices.size());
+  EXPECT_EQ(std::string(ExplorerMenuInstaller::kAddedMenusText) + "  - " + menus.scripts.placement + "\n" +
+                ExplorerMenuInstaller::kSupersededMenusText + "  - Dolphin\n" +
+                ExplorerMenuInstaller::kNotWrittenMenusText + "  - Nemo: " + menus.refused.refusal + "\n" +
+                ExplorerMenuInstaller::kMenusClosingText,
+            store.notices[0].text);
+
+  // Nothing left to change: nothing written, nothing said; a place that is
+  // not there is not made.
+  const int opens = store.opens;
+  ExplorerMenuInstaller::Install(store);
+  EXPECT_EQ(1u, store.notices.size());
+  EXPECT_EQ(opens, store.opens);
+  EXPECT_EQ(1u, menus.scripts.writes.size());
+
+  const std::string systemEntries = std::string(ExplorerMenuInstaller::kSystemMenusText) +
+                                    "  - Dolphin: /usr/share/menus/sonaudit\n      (to hide it: untick it)\n"
+                                    "  - Caja: /usr/share/menus/sonaudit\n      (to hide it: untick it)\n"
+                                    "  - Thunar: /usr/share/menus/sonaudit\n      (to hide it: untick it)\n";
+  std::string text;
+  EXPECT_TRUE(ExplorerMenuInstaller::Remove(store, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kMenuTakenAwayText + "  - Caja\n" + systemEntries +
+                ExplorerMenuInstaller::kRefusalRecordedText,
+            text);
+  EXPECT_EQ("thunar-tool %F", menus.closed.value);
+  EXPECT_TRUE(ExplorerMenuInstaller::Remove(store, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kNoOwnMenuFoundText + systemEntries +
+                ExplorerMenuInstaller::kRefusalRecordedText,
+            text);
+}
+
 // With no file manager installed --add-menu says so, naming those it knows;
 // on Windows, all current, it says so too.
 TEST(ExplorerMenuInstaller, AddSaysWhenThereIsNothingToAddTo) {

@@ -442,6 +442,62 @@ TEST(MenuRegistration, LinuxDolphinsEntryOpensATerminalWithOrWithoutDebiansTermi
   EXPECT_EQ(expected, ReadWholeFile(record + ".terminal"));
 }
 
+// The package's entries for every user (as sonaudit-system-menus writes
+// them below the system's data folder), in a home where the program never
+// ran: Dolphin, Nemo, PCManFM-Qt and Caja's actions each offer Sonaudit
+// once, and each runs the installed program. After a start at a terminal
+// (--add-menu writes as it does) each still offers it once.
+TEST(MenuRegistration, LinuxThePackagesEntriesAreOfferedOnceEachInAFreshHome) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the file managers' entries belong to the Linux build";
+  if (std::system("/usr/bin/python3 -c 'import gi' 2>/dev/null") != 0) GTEST_SKIP() << "python3-gi is not installed";
+  RunSandbox sandbox;
+  const std::string program = ProgramUnderTest().command.back();
+  const std::string systemData = sandbox.Home() + "/system-data";  // the sandbox's XDG_DATA_DIRS
+  ASSERT_EQ(0, std::system((std::string(SONAUDIT_SYSTEM_MENUS) + " '" + program + "' '" + systemData + "'").c_str()));
+  const std::string bin = FileManagersFolder(
+      sandbox, {"dolphin", "nautilus", "caja", "caja-actions-run", "nemo", "thunar", "pcmanfm-qt"});
+  WriteWholeFile(bin + "/xterm", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$SONAUDIT_RECORD.terminal\"\n");
+  chmod((bin + "/xterm").c_str(), 0755);
+  ProgramRun settings = sandbox.RunSettings({});
+  settings.environment.push_back("PATH=" + bin);
+  const std::string tools = std::string(SONAUDIT_TEST_SOURCES) + "/desktop/file_managers/";
+  const struct {
+    const char* manager;
+    std::string entry;
+  } managers[] = {
+      {"dolphin", systemData + "/kio/servicemenus/sonaudit.desktop"},
+      {"nemo", systemData + "/nemo/actions/sonaudit.nemo_action"},
+      {"pcmanfm-qt", systemData + "/file-manager/actions/sonaudit.desktop"},
+      {"caja", systemData + "/file-manager/actions/sonaudit.desktop"},
+  };
+  auto ExpectEachOfferedOnce = [&](const char* when) {
+    for (const auto& m : managers) {
+      const ProgramResult offered = RunCommand({"/usr/bin/python3", tools + "offered_entries.py", m.manager}, settings);
+      EXPECT_EQ(m.entry + "\n", offered.out) << m.manager << ", " << when << offered.err;
+    }
+  };
+  ExpectEachOfferedOnce("before any start");
+  const ProgramResult added = RunCommand({program, "--add-menu"}, settings);
+  EXPECT_EQ(0, added.exitStatus) << added.out << added.err;
+  ExpectEachOfferedOnce("after --add-menu");
+  EXPECT_EQ("missing", Identity(sandbox.Home() + "/.config/caja/scripts/Sonaudit")) << "caja-actions serves Caja";
+  EXPECT_NE("missing", Identity(sandbox.Home() + "/.local/share/nautilus/scripts/Sonaudit")) << "none serves Nautilus";
+
+  // Each run the way its file manager runs it: the terminal gets the
+  // installed program.
+  for (const auto& m : managers) {
+    if (std::string(m.manager) == "caja") continue;  // caja-actions runs the action as PCManFM-Qt does
+    const std::string record = sandbox.Root() + "/record-" + m.manager;
+    const std::string jobs = sandbox.Root() + "/jobs-" + m.manager;
+    WriteWholeFile(jobs, std::string(m.manager) + '\0' + m.entry + '\0' + "selected" + '\0' + sandbox.Files() +
+                             '\0' + record + '\0');
+    const std::string run = "PATH='" + bin + "' /usr/bin/python3 " + tools + "run_like_file_manager.py < '" + jobs + "'";
+    ASSERT_EQ(0, std::system(run.c_str())) << m.manager;
+    const std::string recorded = ReadWholeFile(record + ".terminal");
+    EXPECT_EQ(0u, recorded.find(std::string("-e") + '\0' + program + '\0')) << m.manager;
+  }
+}
+
 // Root run with a user's HOME (sudo -E), even asked with --add-menu: nothing
 // is written there, and the answer names what could not be written.
 TEST(MenuRegistration, LinuxRootWritesNothingIntoAnotherUsersHome) {
