@@ -4,7 +4,9 @@
 #include "log/console_style.h"
 #include "log/report_reasons.h"
 #include "log/shown_text.h"
+#include "platform/path_style.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
 #include "support/number_text.h"
 
 namespace {
@@ -146,10 +148,12 @@ void RunLog::FolderHeader(const char* path) {
   const bool changed = length != shownFolder_.Length() ||
                        (length != 0 && !SameFolderText(folder.Text(), shownFolder_.Text(), length));
   if (!changed) return;
-  // A bare drive such as C: is named as it is; other folders get a colon.
-  const bool bareDrive = length != 0 && folder.Text()[length - 1] == ':';
+  // A drive's top is named with its separator (C:\): "C:" alone would name
+  // drive C's current folder. Every other folder gets a colon, one whose
+  // name ends in a colon on Linux too.
+  const bool driveTop = kHasNamespacePrefixes && IsWindowsDriveText(folder.Text());
   console_.SetColour(ConsoleStyle::kWhite);
-  console_.Print("\n> %s%s\n", ShownText(folder.Text()).c_str(), bareDrive ? "" : ":");
+  console_.Print("\n> %s%s\n", ShownText(folder.Text()).c_str(), driveTop ? "\\" : ":");
   shownFolder_.Assign(folder);
 }
 
