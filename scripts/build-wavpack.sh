@@ -10,25 +10,28 @@
 # into PREFIX (default: build-deps/wavpack-KIND), so that
 #   PREFIX/lib/libwavpack.a and PREFIX/include/wavpack/wavpack.h
 # exist, and PREFIX/bin/wvunpack for linux. Does nothing when PREFIX already
-# has the library of the source's version.
-#   scripts/build-wavpack.sh KIND [PREFIX]
+# has the library of the source's version. WAVPACK_SOURCE names a wavpack
+# source folder to build instead of the one fetched (the source package's
+# wavpack/, debian/rules).
+#   [WAVPACK_SOURCE=FOLDER] scripts/build-wavpack.sh KIND [PREFIX]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:?usage: build-wavpack.sh linux|windows|fuzz [PREFIX]}"
 prefix="$(realpath -m "${2:-$here/build-deps/wavpack-$kind}")"
 
-source_folder="$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")"
-version="${source_folder##*/wavpack-}"
+source_folder="${WAVPACK_SOURCE:-}"
+[ -n "$source_folder" ] || source_folder="$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")"
+version="$(sed -n "s/^PACKAGE_VERSION='\(.*\)'$/\1/p" "$source_folder/configure")"
 
 # A prefix left by an older version of this script holds another release
-# (without the worker threads): that one is built anew.
+# (without the worker threads): that one is built anew, its files installed
+# over the old ones.
 built_version="$(sed -n 's/^Version: *//p' "$prefix/lib/pkgconfig/wavpack.pc" 2>/dev/null || true)"
 if [ -f "$prefix/lib/libwavpack.a" ] && [ -f "$prefix/include/wavpack/wavpack.h" ] &&
    [ "$built_version" = "$version" ]; then
   echo "libwavpack $version ($kind, legacy decoder and threads on) is already in $prefix"
   exit 0
 fi
-rm -rf "$prefix"
 
 # --enable-legacy: the decoder of format versions below 4, which Debian's
 # own build leaves out. --enable-threads: the library's workers, which decode
@@ -74,6 +77,7 @@ esac
 # A copy of the source for each kind, built in place.
 work="$here/build-deps/wavpack-build-$kind"
 rm -rf "$work"
+mkdir -p "$(dirname "$work")"
 cp -a "$source_folder" "$work"
 cd "$work"
 env "${environment[@]}" ./configure "${options[@]}"
