@@ -13,6 +13,7 @@ packages=(
   "${source_packages[@]}"
   cmake pkg-config                   # the build
   libpugixml-dev                     # Thunar's uca.xml, read and written as XML
+  libsqlite3-dev                     # the history of checks (SQLite)
   libwavpack-dev                     # Debian's libwavpack, for a plain build without the script's library
   wavpack                            # wavpack/wvunpack: test sources and the reference verifier
   libgtest-dev googletest            # the tests
@@ -35,7 +36,7 @@ packages=(
 lean_packages=(wine wine64)
 case "${1:-}" in
   --runtime)  # building the Linux program with the script's libwavpack
-    packages=("${source_packages[@]}" cmake libpugixml-dev)
+    packages=("${source_packages[@]}" cmake libpugixml-dev libsqlite3-dev)
     lean_packages=()
     ;;
   --source)  # fetching and building the wavpack source only

@@ -3,6 +3,7 @@
 
 #include "check/file_checks.h"
 #include "check/file_findings.h"
+#include "history/history_keeper.h"
 #include "log/file_outcome.h"
 #include "log/progress_spinner.h"
 #include "log/verdict_announcer.h"
@@ -31,9 +32,21 @@ class FileVerifier {
   // except after a failed report write.
   FileOutcome Verify(int index, BadFilesReport& report);
 
+  // With a history, each verdict is recorded before it is shown, and a bad
+  // file's reasons gain what the history tells of it.
+  void KeepHistory(HistoryKeeper* keeper) { keeper_ = keeper; }
+  // The last verdict's state in the history (First without one).
+  HistoryState LastHistoryState() const { return note_.judgement.state; }
+
  private:
+  // Records the verdict of file index; false when the history could not
+  // be written. *later gets the history's line for a bad file.
+  bool Record(int index, const std::vector<Reason>& reasons, bool passed, std::vector<Reason>* later);
+
   FileChecks& checks_;
   ProgressSpinner spinner_;
   VerdictAnnouncer announcer_;
   FileFindings findings_;
+  HistoryKeeper* keeper_ = nullptr;
+  HistoryNote note_;
 };

@@ -146,6 +146,8 @@ Reason ReasonOfOpenFailure(const FileFindings& findings) {
   return reason;
 }
 
+Reason HistoryReason(const std::string& line) { return OneLine(ReasonKind::History, line); }
+
 Reason InvalidPathReason() { return OneLine(ReasonKind::InvalidPath, kInvalidPath); }
 
 Reason UnreadFolderReason(const std::string& message) {

@@ -17,5 +17,8 @@ std::vector<Reason> ReasonsOfCheck(const FileFindings& findings);
 // library's or system's message.
 Reason ReasonOfOpenFailure(const FileFindings& findings);
 
+// The line a bad file gains from the history of checks.
+Reason HistoryReason(const std::string& line);
+
 Reason InvalidPathReason();
 Reason UnreadFolderReason(const std::string& message);

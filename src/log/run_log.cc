@@ -145,6 +145,18 @@ void RunLog::ReportWriteFailed(const char* reportPath, const std::string& failur
   console_.Print("\nError writing to '%s' (\"%s\")\n... aborting.\n", ShownText(reportPath).c_str(), failure.c_str());
 }
 
+void RunLog::HistoryRefused(const std::string& place, const std::string& reason) {
+  console_.SetColour(ConsoleStyle::kLightRed);
+  console_.Print("Couldn't use the history '%s' (\"%s\") - aborting\n", ShownText(place.c_str()).c_str(),
+                 reason.c_str());
+}
+
+void RunLog::HistoryWriteFailed(const std::string& place, const std::string& failure) {
+  console_.SetColour(ConsoleStyle::kLightRed);
+  console_.Print("\nError writing to the history '%s' (\"%s\")\n... aborting.\n", ShownText(place.c_str()).c_str(),
+                 failure.c_str());
+}
+
 void RunLog::Summary(const RunTotals& totals) {
   console_.SetColour(ConsoleStyle::kGrey);
   console_.Print("____________________________________________\n\n");
@@ -156,7 +168,9 @@ void RunLog::Summary(const RunTotals& totals) {
   }
   if (totals.bad != 0) {
     console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("* %i file%s bad.\n", totals.bad, totals.bad == 1 ? " is" : "s are");
+    console_.Print("* %i file%s bad.", totals.bad, totals.bad == 1 ? " is" : "s are");
+    if (totals.newlyDamaged != 0) console_.Print(" %i of them newly damaged since their last check.", totals.newlyDamaged);
+    console_.Print("\n");
   } else if (totals.files != 0) {
     // Not the green verdict: it would speak for what was never read too.
     console_.Print(totals.files == 1 ? " The file found checks out.\n" : " All files found check out.\n");

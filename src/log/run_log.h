@@ -16,6 +16,7 @@ struct RunTotals {
   int foldersUnread = 0;
   int invalidPaths = 0;
   int withoutCorrectionFile = 0; // hybrid files that passed without their correction file
+  int newlyDamaged = 0;          // bad files that passed their last check and were not changed since
 
   // Every file found passed, every folder was read, every path named something.
   bool Clean() const { return bad == 0 && foldersUnread == 0 && invalidPaths == 0; }
@@ -63,6 +64,10 @@ class RunLog {
 
   void ReportRefused(const std::vector<BadFilesReport::Refusal>& refusals);
   void ReportWriteFailed(const char* reportPath, const std::string& failure);
+  // A history of checks that cannot be used, before any check; one whose
+  // record of a verdict could not be written, before that verdict is shown.
+  void HistoryRefused(const std::string& place, const std::string& reason);
+  void HistoryWriteFailed(const std::string& place, const std::string& failure);
   void Summary(const RunTotals& totals);
   // The scan time of a run that took a second or more, then the console's
   // end (the closing prompt, the window given back).

@@ -41,8 +41,10 @@ ReportEntry FileEntry(const char* path, std::vector<Reason> reasons) {
 }  // namespace
 
 FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFindings& findings,
-                                                  BadFilesReport& report) {
-  const ReportEntry entry = FileEntry(path, {ReasonOfOpenFailure(findings)});
+                                                  BadFilesReport& report, const std::vector<Reason>& later) {
+  std::vector<Reason> reasons{ReasonOfOpenFailure(findings)};
+  reasons.insert(reasons.end(), later.begin(), later.end());
+  const ReportEntry entry = FileEntry(path, reasons);
   if (findings.DiskFaulted()) {
     console_.Print("   \n");
     const bool written = ShowAndReport(entry, report);
@@ -54,11 +56,13 @@ FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFi
   console_.SetColour(ConsoleStyle::kRed);
   console_.Print(kOpenFailedMessage, findings.openError.c_str());
   console_.SoundAlarm();
+  for (const Reason& reason : later) Show(reason);
   console_.SetColour(ConsoleStyle::kGrey);
   return report.WriteEntry(entry) ? FileOutcome::Failed : FileOutcome::ReportWriteFailed;
 }
 
-FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& findings, BadFilesReport& report) {
+FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& findings, BadFilesReport& report,
+                                       const std::vector<Reason>& later) {
   const bool bad = findings.Bad();
   if (!bad) {
     console_.SetColour(ConsoleStyle::kLightGreen);
@@ -75,7 +79,9 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
   }
   if (bad) {
     if (findings.countKnown) console_.Print("   \n");
-    if (!ShowAndReport(FileEntry(path, ReasonsOfCheck(findings)), report)) return FileOutcome::ReportWriteFailed;
+    std::vector<Reason> reasons = ReasonsOfCheck(findings);
+    reasons.insert(reasons.end(), later.begin(), later.end());
+    if (!ShowAndReport(FileEntry(path, reasons), report)) return FileOutcome::ReportWriteFailed;
   }
   console_.SetColour(ConsoleStyle::kGrey);
   if (bad) return FileOutcome::Failed;

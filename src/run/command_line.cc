@@ -9,19 +9,49 @@ namespace {
 
 using Request = CommandLine::Request;
 
-// Every option the program knows, and what it asks for.
+// Every option the program knows, and what it asks for. An option that
+// sets the line sets its flag, and takes its value after '=' where it has a
+// value (`--history=FILE`; without one, the flag alone).
 struct KnownOption {
   const char* name;
   Request request;
+  bool CommandLine::*flag;
+  std::string CommandLine::*value;
 };
 
 constexpr KnownOption kOptions[] = {
-    {"--help", Request::Help},
-    {"-h", Request::Help},
-    {"--version", Request::Version},
-    {"--remove-menu", Request::RemoveMenu},
-    {"--add-menu", Request::AddMenu},
+    {"--help", Request::Help, nullptr, nullptr},
+    {"-h", Request::Help, nullptr, nullptr},
+    {"--version", Request::Version, nullptr, nullptr},
+    {"--remove-menu", Request::RemoveMenu, nullptr, nullptr},
+    {"--add-menu", Request::AddMenu, nullptr, nullptr},
+    {"--history", Request::Check, &CommandLine::history, &CommandLine::historyFile},
 };
+
+// Sets the line's flag (and value) when the argument is such an option;
+// whether it was one.
+bool TakeSetting(const char* argument, CommandLine* line) {
+  for (const KnownOption& option : kOptions) {
+    if (option.flag == nullptr) continue;
+    const size_t length = strlen(option.name);
+    if (strncmp(argument, option.name, length) != 0) continue;
+    if (argument[length] == '\0') {
+      line->*option.flag = true;
+      return true;
+    }
+    if (argument[length] != '=' || option.value == nullptr) continue;
+    if (argument[length + 1] == '\0') {
+      if (line->refusal.empty())
+        line->refusal = std::string("sonaudit: ") + option.name + "= needs a file name (sonaudit --help)\n";
+      line->request = Request::Refused;
+      return true;
+    }
+    line->*option.flag = true;
+    line->*option.value = argument + length + 1;
+    return true;
+  }
+  return false;
+}
 
 // Marks the run as the folder menu's, its paths as URIs; asks for nothing.
 const char kFromMenu[] = "--from-menu";
@@ -29,7 +59,7 @@ const char kFromMenu[] = "--from-menu";
 // An option's request; Check when the argument is no option.
 Request RequestOf(const char* argument) {
   for (const KnownOption& option : kOptions)
-    if (strcmp(argument, option.name) == 0) return option.request;
+    if (option.flag == nullptr && strcmp(argument, option.name) == 0) return option.request;
   if (kSlashQuestionMarkAsksForHelp && strcmp(argument, "/?") == 0) return Request::Help;
   return Request::Check;
 }
@@ -51,6 +81,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       optionsEnded = true;
       continue;
     }
+    if (!optionsEnded && TakeSetting(argument, &line)) continue;
     if (!optionsEnded && strcmp(argument, kFromMenu) == 0) {
       line.fromMenu = true;
       continue;
@@ -73,7 +104,7 @@ std::string RefusalText(const std::string& unknownOption) {
 
 std::string UsageText(int abortStatus) {
   std::string text =
-      "Usage: sonaudit [--] [PATH...]\n"
+      "Usage: sonaudit [--history[=FILE]] [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
       "       sonaudit --remove-menu | --add-menu\n"
       "\n"
@@ -81,7 +112,14 @@ std::string UsageText(int abortStatus) {
       "a whole drive; the current folder when none is given), all in one run:\n"
       "decodes each one completely and compares its length, its blocks' checksums\n"
       "and its stored MD5 sum with the audio. A file reached by two paths is\n"
-      "checked once. `--` ends the options: every argument after it is a path.\n";
+      "checked once. `--` ends the options: every argument after it is a path.\n"
+      "\n"
+      "Options:\n"
+      "  --history[=FILE]  keep a history of checks (a SQLite file; by default\n";
+  text += PlatformUsage::kHistoryPlace;
+  text +=
+      "                    each verdict is recorded, and a bad file's reasons say\n"
+      "                    whether it is newly damaged, changed, or already bad\n";
   if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
   text +=
       "\n"
@@ -105,8 +143,8 @@ std::string UsageText(int abortStatus) {
   std::string abort = "  " + std::to_string(abortStatus);
   abort.resize(7, ' ');
   text += abort +
-          "aborted: no path given exists, or the report could not be created\n"
-          "       or written\n"
+          "aborted: no path given exists, the report could not be created\n"
+          "       or written, or the history could not be used or written\n"
           "\n"
           "Environment:\n"
           "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"

@@ -4,7 +4,8 @@
 
 // What the command line asks for. The options are those of the table in
 // command_line.cc (`--help`, `-h`, `--version`, `--remove-menu`,
-// `--add-menu`, `--from-menu`; `/?` on Windows too); `--` ends them, so that
+// `--add-menu`, `--history`, `--history=FILE`, `--from-menu`; `/?` on
+// Windows too); `--` ends them, so that
 // a folder named like one can be checked. Before it, an argument that begins
 // with '-' and is no option is refused: a mistyped option is never taken for
 // a path. Every other argument is a path; after `--from-menu` (the folder
@@ -15,8 +16,11 @@ struct CommandLine {
   enum class Request { Check, AddMenu, RemoveMenu, Version, Help, Refused };
   Request request = Request::Check;
   bool fromMenu = false;
+  bool history = false;     // each verdict recorded in, and judged against, a history of checks
+  std::string historyFile;  // where it is, as given; empty: the default place
   std::vector<std::string> paths;  // in the order given, every one checked
   std::string unknownOption;       // the first one, when Refused
+  std::string refusal;             // when Refused for an option's value: what is said instead
 };
 
 // What a refused command line says on standard error.
@@ -40,4 +44,5 @@ struct PlatformUsage {
   static const char kTemporaryFolder[];
   static const char kEnvironment[];
   static const char kManual[];
+  static const char kHistoryPlace[];  // the history's default place, as a line of the options
 };

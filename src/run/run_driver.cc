@@ -8,11 +8,14 @@
 #include "check/job_count.h"
 #include "desktop/explorer_menu_installer.h"
 #include "desktop/menu_store.h"
+#include "history/sqlite_history.h"
 #include "discovery/path_checks.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 #include "log/file_verifier.h"
 #include "platform/file_system.h"
+#include "platform/history_place.h"
+#include "platform/path_style.h"
 #include "platform/scheduling.h"
 #include "run/command_line.h"
 #include "run/menu_selection.h"
@@ -22,7 +25,7 @@ int RunDriver::Run(int argc, char** argv) {
   // A mistyped option is refused before anything is written: no banner, no
   // report, no menu entry.
   if (line.request == CommandLine::Request::Refused) {
-    log_.Refusal(RefusalText(line.unknownOption));
+    log_.Refusal(line.refusal.empty() ? RefusalText(line.unknownOption) : line.refusal);
     return kExitNothingChecked;
   }
   // Help and the version are answered at once: no banner, no menu entry
@@ -50,6 +53,9 @@ int RunDriver::Run(int argc, char** argv) {
   bool settingIgnored = false;
   jobs_ = WantedJobs(jobsSetting_, countProcessors_, &settingIgnored);
   if (settingIgnored) log_.JobsSettingIgnored(jobsSetting_);
+  // Before any search or check: a history that cannot be used ends the run
+  // with nothing read or written.
+  if (line.history && !OpenHistory(line.historyFile)) return End(kExitAborted);
   std::vector<std::string> paths = line.paths;
   if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
 
@@ -71,7 +77,10 @@ int RunDriver::Run(int argc, char** argv) {
   if (!log_.ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders()) || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
     // entry; no summary. The file's reasons are on the console already.
-    log_.ReportWriteFailed(report.Path(), report.WriteFailure());
+    if (historyWriteFailed_)
+      log_.HistoryWriteFailed(keeper_->Place(), keeper_->Failure());
+    else
+      log_.ReportWriteFailed(report.Path(), report.WriteFailure());
     // The abort comes at once: a check stuck in a read that hangs is not
     // waited for.
     FileChecks::Abandon(std::move(checks));
@@ -99,6 +108,7 @@ RunTotals RunDriver::Totals() const {
   totals.foldersUnread = static_cast<int>(finder_.UnreadableFolders().size());
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
+  totals.newlyDamaged = newlyDamagedCount_;
   return totals;
 }
 
@@ -180,10 +190,34 @@ void RunDriver::ListFolder(bool last) {
   for (size_t i = unreadBefore; i < unread.size(); ++i) log_.FolderUnread(unread[i]);
 }
 
+bool RunDriver::OpenHistory(const std::string& file) {
+  std::string place;
+  if (file.empty()) {
+    const std::string folder = DefaultHistoryFolder();
+    if (folder.empty()) {
+      log_.HistoryRefused("history.sqlite", "no folder for it: HOME is not set; give --history=FILE");
+      return false;
+    }
+    place = folder + kPathSeparator + "history.sqlite";
+  } else if (!fileSystem_.FullPath(file.c_str(), &place)) {
+    place = file;
+  }
+  std::string refusal;
+  std::unique_ptr<SqliteHistory> history = SqliteHistory::Open(place, &refusal);
+  if (!history) {
+    log_.HistoryRefused(place, refusal);
+    return false;
+  }
+  history_ = std::move(history);
+  keeper_.reset(new HistoryKeeper(*history_));
+  return true;
+}
+
 bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
+  if (outcome == FileOutcome::HistoryWriteFailed) historyWriteFailed_ = true;
   if (outcome == FileOutcome::Failed) ++badCount_;
   if (outcome == FileOutcome::PassedWithoutCorrectionFile) ++withoutCorrectionCount_;
-  return outcome != FileOutcome::ReportWriteFailed;
+  return outcome != FileOutcome::ReportWriteFailed && outcome != FileOutcome::HistoryWriteFailed;
 }
 
 // One file at a time needs no thread beside this one: a run of one job is
@@ -204,6 +238,7 @@ std::unique_ptr<FileChecks> RunDriver::StartChecks() {
 // on ahead of the file shown; after a failed report write none goes on.
 bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
   FileVerifier verifier(checks, console_, clockSource_);
+  verifier.KeepHistory(keeper_.get());
   const int count = static_cast<int>(paths_.size());
   for (int i = 0; i < count; ++i) {
     const char* path = paths_[static_cast<size_t>(i)];
@@ -212,7 +247,10 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     // tells files from WavPack 1 to 3 apart.
     const bool opened = verifier.Open(i);
     log_.FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
-    if (!TallyAndGoOn(opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report))) return false;
+    const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
+    if (outcome == FileOutcome::Failed && verifier.LastHistoryState() == HistoryState::NewlyDamaged)
+      ++newlyDamagedCount_;
+    if (!TallyAndGoOn(outcome)) return false;
   }
   return true;
 }

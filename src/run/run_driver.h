@@ -6,6 +6,8 @@
 
 #include "discovery/file_finder.h"
 #include "discovery/given_paths.h"
+#include "history/check_history.h"
+#include "history/history_keeper.h"
 #include "log/file_outcome.h"
 #include "log/run_log.h"
 #include "run/run_services.h"
@@ -69,6 +71,9 @@ class RunDriver {
   bool ListPath(const GivenPath& path, bool last);
   // Searches the folder target; last: no path is given after it.
   void ListFolder(bool last);
+  // Opens the history of checks at file (the default place when empty);
+  // false, having said why, when it cannot be used.
+  bool OpenHistory(const std::string& file);
   // The checks of the listed files: on this thread for one job, else side
   // by side.
   std::unique_ptr<FileChecks> StartChecks();
@@ -103,4 +108,8 @@ class RunDriver {
   std::vector<std::string> invalidPaths_;  // as typed, in the order given
   int badCount_ = 0;
   int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
+  int newlyDamagedCount_ = 0;
+  std::unique_ptr<CheckHistory> history_;  // with --history only
+  std::unique_ptr<HistoryKeeper> keeper_;
+  bool historyWriteFailed_ = false;
 };

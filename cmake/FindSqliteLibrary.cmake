@@ -1,0 +1,23 @@
+# Finds SQLite for the history of checks: on Windows the static library that
+# scripts/build-sqlite.sh leaves in build-deps/sqlite-windows (or a prefix
+# given as SQLITE_ROOT), linked into the .exe; on Linux the system's
+# (Debian's libsqlite3-dev), through pkg-config.
+if(WIN32 AND NOT SQLITE_ROOT)
+  set(SQLITE_ROOT ${PROJECT_SOURCE_DIR}/build-deps/sqlite-windows)
+endif()
+if(SQLITE_ROOT)
+  unset(SQLITE_LIBRARY CACHE)
+  find_library(SQLITE_LIBRARY NAMES libsqlite3.a sqlite3 PATHS ${SQLITE_ROOT}/lib
+    NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_library(SQLite::SQLite3 STATIC IMPORTED)
+  set_target_properties(SQLite::SQLite3 PROPERTIES
+    IMPORTED_LOCATION ${SQLITE_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${SQLITE_ROOT}/include)
+  set(sqlite_file ${SQLITE_LIBRARY})
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+  add_library(SQLite::SQLite3 ALIAS PkgConfig::SQLITE3)
+  list(GET SQLITE3_LINK_LIBRARIES 0 sqlite_file)
+endif()
+message(STATUS "SQLite: ${sqlite_file}")
