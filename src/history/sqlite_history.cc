@@ -13,6 +13,22 @@ namespace {
 // waits this long for it has met something else (a stuck process).
 constexpr int kBusyWaitMs = 10 * 60 * 1000;
 
+// Switching a new file to WAL, and the transaction that makes its tables,
+// may meet another run doing the same at that moment; SQLite answers busy
+// there at once (its busy handler is not called where waiting could
+// deadlock), so the step is taken again until it gets the lock or the wait
+// runs out.
+template <typename Step>
+int WhileBusy(Step step) {
+  int code = step();
+  for (int waited = 0; ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) && waited < kBusyWaitMs;
+       waited += 10) {
+    sqlite3_sleep(10);
+    code = step();
+  }
+  return code;
+}
+
 const char kTables[] =
     "CREATE TABLE IF NOT EXISTS checks ("
     " path TEXT PRIMARY KEY NOT NULL,"
@@ -101,12 +117,6 @@ std::string SqliteHistory::Message() const {
   return RefusalOf(sqlite3_extended_errcode(database_), sqlite3_errmsg(database_), systemCode);
 }
 
-bool SqliteHistory::Execute(const char* statement, std::string* failure) {
-  if (sqlite3_exec(database_, statement, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  *failure = Message();
-  return false;
-}
-
 bool SqliteHistory::ReadVersion(int* applicationId, int* version, int* tables, std::string* refusal) {
   const char* const queries[] = {"PRAGMA application_id", "PRAGMA user_version",
                                  "SELECT count(*) FROM sqlite_master"};
@@ -158,11 +168,15 @@ bool SqliteHistory::Prepare(std::string* refusal) {
     *refusal = "it cannot be written (read-only)";
     return false;
   }
-  sqlite3_stmt* journal = nullptr;
-  int step = sqlite3_prepare_v2(database_, "PRAGMA journal_mode=WAL", -1, &journal, nullptr);
-  if (step == SQLITE_OK) step = sqlite3_step(journal);
-  const std::string mode = step == SQLITE_ROW ? TextColumn(journal, 0) : std::string();
-  sqlite3_finalize(journal);
+  std::string mode;
+  const int step = WhileBusy([this, &mode] {
+    sqlite3_stmt* journal = nullptr;
+    int code = sqlite3_prepare_v2(database_, "PRAGMA journal_mode=WAL", -1, &journal, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_step(journal);
+    if (code == SQLITE_ROW) mode = TextColumn(journal, 0);
+    sqlite3_finalize(journal);
+    return code;
+  });
   if (mode != "wal") {
     *refusal = step == SQLITE_ROW ? "its folder does not let it keep a write-ahead log" : Message();
     return false;
@@ -172,8 +186,16 @@ bool SqliteHistory::Prepare(std::string* refusal) {
                             "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT;";
   // A file of an older version keeps its version until a later Sonaudit
   // knows how to bring it up to date; version 1 is the first.
-  if (!Execute(setUp.c_str(), refusal)) {
-    sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+  std::string failure;
+  const int madeUp = WhileBusy([this, &setUp, &failure] {
+    const int code = sqlite3_exec(database_, setUp.c_str(), nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) return code;
+    failure = Message();
+    if (!sqlite3_get_autocommit(database_)) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return code;
+  });
+  if (madeUp != SQLITE_OK) {
+    *refusal = failure;
     return false;
   }
   if (sqlite3_prepare_v2(database_, kFind, -1, &find_, nullptr) != SQLITE_OK ||

@@ -38,7 +38,6 @@ class SqliteHistory : public CheckHistory {
   // with the reason in *refusal.
   bool Prepare(std::string* refusal);
   bool ReadVersion(int* applicationId, int* version, int* tables, std::string* refusal);
-  bool Execute(const char* statement, std::string* failure);
   std::string Message() const;
 
   std::string path_;

@@ -1,0 +1,237 @@
+// Runs that keep a history of checks: what a bad file's reasons gain, the
+// summary's count, the histories refused before any check, a run killed
+// mid-way and two runs at once.
+#include <fcntl.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/scratch_folder.h"
+#include "common/wavpack_fixture.h"
+#include "e2e/program_runner.h"
+#include "e2e/run_sandbox.h"
+#include "e2e/without_override.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+std::string TodayText() {
+  const std::time_t now = std::time(nullptr);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", std::localtime(&now));
+  return text;
+}
+
+// Damages a file's audio in place and gives it back its modification time:
+// what a failing disk does, which no program that writes the file does.
+void DamageKeepingTime(const std::string& path) {
+  struct stat before;
+  ASSERT_EQ(0, stat(path.c_str(), &before));
+  DamageBlockAudio(path, 3);
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+// How many records a history holds; -1 when it cannot be read.
+int RecordCount(const std::string& file) {
+  sqlite3* database = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(database, 10000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database, "SELECT count(*) FROM checks", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(database);
+  return count;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class HistoryRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    album_ = sandbox_.FilePath("Album");
+    ASSERT_EQ(0, mkdir(album_.c_str(), 0755));
+    for (const char* name : {"01 Intro.wv", "02 Song.wv", "03 Song.wv"})
+      WriteWavpackFixture(album_ + "/" + name, FixtureShape());
+    history_ = sandbox_.Root() + "/history.sqlite";
+  }
+  ProgramResult Run() const { return sandbox_.Run({"--history=" + PathForProgram(history_), PathForProgram(album_)}); }
+
+  RunSandbox sandbox_;
+  std::string album_;
+  std::string history_;
+};
+
+// The three lines a bad file's reasons gain, on the console and in the
+// report alike; the file that passes gains nothing.
+TEST_F(HistoryRuns, ABadFileIsToldNewlyDamagedChangedOrAlreadyBad) {
+  ProgramResult result = Run();
+  ASSERT_EQ(0, result.exitStatus) << result.out << result.err;
+  EXPECT_EQ(3, RecordCount(history_));
+
+  DamageKeepingTime(album_ + "/02 Song.wv");
+  result = Run();
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << result.out;
+  const std::string newly =
+      "newly damaged: it checked out on " + TodayText() + ", and the file has not been changed since.";
+  EXPECT_NE(std::string::npos, result.out.find("\t\t" + newly + "\n")) << result.out;
+  EXPECT_NE(std::string::npos,
+            result.out.find("* 1 file is bad. 1 of them newly damaged since their last check.\n"))
+      << result.out;
+  EXPECT_NE(std::string::npos, ReadWholeFile(album_ + "/BadFiles.txt").find("# " + newly)) << result.out;
+  EXPECT_NE(std::string::npos, result.out.find("hash.\n\t\t" + newly + "\n   3/3:")) << result.out;
+  EXPECT_EQ(1u, Occurrences(result.out, "\t\tnewly damaged")) << result.out;
+
+  result = Run();
+  const std::string already = "already bad on " + TodayText() + ".";
+  EXPECT_NE(std::string::npos, result.out.find("\t\t" + already + "\n")) << result.out;
+  EXPECT_NE(std::string::npos, result.out.find("* 1 file is bad.\n")) << result.out;
+  EXPECT_NE(std::string::npos, ReadWholeFile(album_ + "/BadFiles.txt").find("# " + already));
+
+  // Written to since: something other than the disk changed it.
+  DamageBlockAudio(album_ + "/03 Song.wv", 2);
+  AppendBytes(album_ + "/03 Song.wv", "tag");
+  result = Run();
+  EXPECT_NE(std::string::npos, result.out.find("\t\tchanged since it checked out on " + TodayText() + ".\n"))
+      << result.out;
+  EXPECT_NE(std::string::npos, result.out.find("* 2 files are bad.\n")) << result.out;
+}
+
+// Without --history nothing is read or written: the same run twice tells
+// nothing of the first.
+TEST_F(HistoryRuns, WithoutTheOptionNoHistoryIsKept) {
+  DamageKeepingTime(album_ + "/02 Song.wv");
+  ProgramRun run = sandbox_.RunSettings({PathForProgram(album_)});
+  run.environment.push_back("XDG_STATE_HOME=" + sandbox_.Root() + "/state");
+  EXPECT_EQ(kProblemsFoundStatus, RunProgram(run).exitStatus);
+  const ProgramResult again = RunProgram(run);
+  EXPECT_EQ(std::string::npos, again.out.find("already bad")) << again.out;
+  EXPECT_NE(0, access((sandbox_.Root() + "/state").c_str(), F_OK));
+}
+
+TEST_F(HistoryRuns, TheDefaultPlaceIsBelowTheUsersStateFolder) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "Wine's %LOCALAPPDATA% is its prefix's";
+  for (const bool set : {true, false}) {
+    SCOPED_TRACE(set ? "XDG_STATE_HOME" : "HOME");
+    ProgramRun run = sandbox_.RunSettings({"--history", album_});
+    if (set) run.environment.push_back("XDG_STATE_HOME=" + sandbox_.Root() + "/state");
+    else run.unset.push_back("XDG_STATE_HOME");
+    const ProgramResult result = RunProgram(run);
+    EXPECT_EQ(0, result.exitStatus) << result.out;
+    const std::string place = set ? sandbox_.Root() + "/state/sonaudit/history.sqlite"
+                                  : sandbox_.Home() + "/.local/state/sonaudit/history.sqlite";
+    EXPECT_EQ(3, RecordCount(place));
+  }
+}
+
+// A history that cannot be used ends the run before any search or check,
+// names itself and the reason, and is left as it was.
+TEST_F(HistoryRuns, AHistoryThatCannotBeUsedEndsTheRunBeforeAnyCheck) {
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  } cases[] = {
+      {"a text file", std::string(3000, 'x'), "it is not a history"},
+      {"a folder", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(history_.c_str());
+    if (c.content.empty())
+      ASSERT_EQ(0, mkdir(history_.c_str(), 0755));
+    else
+      WriteWholeFile(history_, c.content);
+    const ProgramResult result = Run();
+    EXPECT_EQ(kAbortStatus, result.exitStatus) << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("Couldn't use the history '" + PathForProgram(history_) + "' (\"" +
+                                                 c.reason))
+        << result.out;
+    EXPECT_EQ(std::string::npos, result.out.find("Locating")) << result.out;
+    EXPECT_NE(0, access((album_ + "/BadFiles.txt").c_str(), F_OK));
+    if (!c.content.empty()) EXPECT_EQ(c.content, ReadWholeFile(history_));
+    if (c.content.empty()) rmdir(history_.c_str());
+  }
+}
+
+// A read-only history (the user's own bits) is refused, not read alone.
+TEST_F(HistoryRuns, AReadOnlyHistoryIsRefused) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux user's permissions";
+  std::string whyNot;
+  const std::vector<std::string> before = WithoutOverride(&whyNot);
+  if (!whyNot.empty()) GTEST_SKIP() << whyNot;
+  ASSERT_EQ(0, Run().exitStatus);
+  ASSERT_EQ(0, chmod(history_.c_str(), 0444));
+  const std::string bytes = ReadWholeFile(history_);
+  ProgramRun run = sandbox_.RunSettings({"--history=" + history_, album_});
+  const ProgramResult result = RunCommand(Joined(before, ProgramUnderTest().command), run);
+  EXPECT_EQ(kAbortStatus, result.exitStatus) << result.out;
+  EXPECT_NE(std::string::npos, result.out.find("' (\"it cannot be written")) << result.out;
+  EXPECT_EQ(bytes, ReadWholeFile(history_));
+}
+
+TEST_F(HistoryRuns, AnEmptyFileNameIsRefusedAsACommandLineError) {
+  const ProgramResult result = sandbox_.Run({"--history=", PathForProgram(album_)});
+  EXPECT_EQ(kNothingCheckedStatus, result.exitStatus);
+  EXPECT_EQ("sonaudit: --history= needs a file name (sonaudit --help)\n", result.err);
+}
+
+// Two runs at once on one history both finish, and every verdict of both
+// is kept.
+TEST_F(HistoryRuns, TwoRunsAtOnceBothFinish) {
+  const std::string other = sandbox_.FilePath("Other");
+  ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+  for (int i = 0; i < 20; ++i) WriteWavpackFixture(other + "/" + std::to_string(i) + ".wv", ShortShape(StoredMd5::Correct));
+  ProgramResult first;
+  ProgramResult second;
+  std::thread one([&] { first = Run(); });
+  std::thread two([&] { second = sandbox_.Run({"--history=" + PathForProgram(history_), PathForProgram(other)}); });
+  one.join();
+  two.join();
+  EXPECT_EQ(0, first.exitStatus) << first.out;
+  EXPECT_EQ(0, second.exitStatus) << second.out;
+  EXPECT_EQ(23, RecordCount(history_));
+}
+
+// A run killed mid-way keeps every verdict it showed, and the next run
+// finds the history whole.
+TEST_F(HistoryRuns, ARunKilledMidWayKeepsEveryVerdictItShowed) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "SIGKILL of a Linux process";
+  for (int i = 0; i < 60; ++i)
+    WriteWavpackFixture(album_ + "/" + std::to_string(10 + i) + ".wv", ShapeOf(2, 16, 2, 44100 * 2));
+  ProgramRun run = sandbox_.RunSettings({"--history=" + history_, album_});
+  run.environment.push_back("SONAUDIT_JOBS=1");
+  std::thread killer;
+  run.started = [&](int processId) {
+    killer = std::thread([this, processId] {
+      // Killed once a few verdicts are in: the event, not a time.
+      while (RecordCount(history_) < 5) std::this_thread::yield();
+      kill(processId, SIGKILL);
+    });
+  };
+  const ProgramResult killed = RunProgram(run);
+  killer.join();
+  const int shown = static_cast<int>(Occurrences(killed.out, "OK "));
+  EXPECT_GE(RecordCount(history_), shown) << killed.out;
+  const ProgramResult next = Run();
+  EXPECT_EQ(0, next.exitStatus) << next.out;
+  EXPECT_EQ(63, RecordCount(history_));
+}
+
+}  // namespace
