@@ -117,22 +117,25 @@ std::string SqliteHistory::Message() const {
   return RefusalOf(sqlite3_extended_errcode(database_), sqlite3_errmsg(database_), systemCode);
 }
 
+// One statement, so that the three are read from one state of the file,
+// never half of another run's making of it.
 bool SqliteHistory::ReadVersion(int* applicationId, int* version, int* tables, std::string* refusal) {
-  const char* const queries[] = {"PRAGMA application_id", "PRAGMA user_version",
-                                 "SELECT count(*) FROM sqlite_master"};
-  int* const answers[] = {applicationId, version, tables};
-  for (int i = 0; i < 3; ++i) {
-    sqlite3_stmt* statement = nullptr;
-    int step = sqlite3_prepare_v2(database_, queries[i], -1, &statement, nullptr);
-    if (step == SQLITE_OK) step = sqlite3_step(statement);
-    if (step == SQLITE_ROW) *answers[i] = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    if (step != SQLITE_ROW) {
-      *refusal = Message();
-      return false;
-    }
+  sqlite3_stmt* statement = nullptr;
+  int step = sqlite3_prepare_v2(database_,
+                                "SELECT (SELECT application_id FROM pragma_application_id),"
+                                " (SELECT user_version FROM pragma_user_version),"
+                                " (SELECT count(*) FROM sqlite_master)",
+                                -1, &statement, nullptr);
+  if (step == SQLITE_OK) step = sqlite3_step(statement);
+  if (step == SQLITE_ROW) {
+    *applicationId = sqlite3_column_int(statement, 0);
+    *version = sqlite3_column_int(statement, 1);
+    *tables = sqlite3_column_int(statement, 2);
+  } else {
+    *refusal = Message();
   }
-  return true;
+  sqlite3_finalize(statement);
+  return step == SQLITE_ROW;
 }
 
 // Nothing is written before the file is known to be a history of a version

@@ -978,8 +978,8 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
     std::vector<std::string> args;
     const char* start;
   } cases[] = {
-      {{"--help"}, "Usage: sonaudit [--] [PATH...]\n"},
-      {{"-h"}, "Usage: sonaudit [--] [PATH...]\n"},
+      {{"--help"}, "Usage: sonaudit [--history[=FILE]] [--] [PATH...]\n"},
+      {{"-h"}, "Usage: sonaudit [--history[=FILE]] [--] [PATH...]\n"},
       {{"/music", "--version"}, "sonaudit 1.1.0\nWavPack library 5.6.0\n"},
   };
   for (const Case& c : cases) {
