@@ -24,6 +24,7 @@ packages=(
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled
+  tcl                                # the Windows build: SQLite's amalgamation made from its source (scripts/build-sqlite.sh)
   zip unzip lintian                  # the packages: the Windows zip, and checking the .deb
   man-db                             # checking the manual page (man --warnings)
   strace                             # the tests: a run of one job starts no thread
