@@ -157,6 +157,13 @@ void RunLog::HistoryWriteFailed(const std::string& place, const std::string& fai
                  failure.c_str());
 }
 
+void RunLog::StoppedAtTimeLimit(int checked, int left) {
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" Stopped at the time limit: %s files checked, %s left for the next run.\n",
+                 GroupedNumberText(checked).Text(), GroupedNumberText(left).Text());
+  console_.SetColour(ConsoleStyle::kGrey);
+}
+
 void RunLog::Summary(const RunTotals& totals) {
   console_.SetColour(ConsoleStyle::kGrey);
   console_.Print("____________________________________________\n\n");

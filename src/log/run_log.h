@@ -68,6 +68,8 @@ class RunLog {
   // record of a verdict could not be written, before that verdict is shown.
   void HistoryRefused(const std::string& place, const std::string& reason);
   void HistoryWriteFailed(const std::string& place, const std::string& failure);
+  // Before the summary of a run its time limit stopped.
+  void StoppedAtTimeLimit(int checked, int left);
   void Summary(const RunTotals& totals);
   // The scan time of a run that took a second or more, then the console's
   // end (the closing prompt, the window given back).

@@ -4,50 +4,66 @@
 
 #include "log/shown_text.h"
 #include "platform/arguments.h"
+#include "support/duration_setting.h"
 
 namespace {
 
 using Request = CommandLine::Request;
 
-// Every option the program knows, and what it asks for. An option that
-// sets the line sets its flag, and takes its value after '=' where it has a
-// value (`--history=FILE`; without one, the flag alone).
+// What an option with a value does to the line; false when the value is
+// refused, with the refusal's words in *refusal.
+using TakeValue = bool (*)(const char* value, CommandLine* line, std::string* refusal);
+
+bool TakeHistory(const char* file, CommandLine* line, std::string* refusal) {
+  line->history = true;
+  if (file == nullptr) return true;
+  if (*file == '\0') return *refusal = "sonaudit: --history= needs a file name (sonaudit --help)\n", false;
+  line->historyFile = file;
+  return true;
+}
+
+bool TakeMaxDuration(const char* value, CommandLine* line, std::string* refusal) {
+  if (value != nullptr && ParseDurationSetting(value, &line->maxDurationSeconds)) return true;
+  *refusal = "sonaudit: --max-duration takes a duration such as 90s, 45m, 2h or 1h30m";
+  *refusal += value == nullptr ? std::string(" (sonaudit --help)\n") : ", not '" + ShownText(value) + "'\n";
+  return false;
+}
+
+// Every option the program knows, and what it asks for. One with a value
+// takes it after '=' (`--history=FILE`, `--max-duration=2h`); the option
+// alone hands its taker no value (nullptr), which it takes or refuses.
 struct KnownOption {
   const char* name;
   Request request;
-  bool CommandLine::*flag;
-  std::string CommandLine::*value;
+  TakeValue take;  // nullptr: no value, the request alone
 };
 
 constexpr KnownOption kOptions[] = {
-    {"--help", Request::Help, nullptr, nullptr},
-    {"-h", Request::Help, nullptr, nullptr},
-    {"--version", Request::Version, nullptr, nullptr},
-    {"--remove-menu", Request::RemoveMenu, nullptr, nullptr},
-    {"--add-menu", Request::AddMenu, nullptr, nullptr},
-    {"--history", Request::Check, &CommandLine::history, &CommandLine::historyFile},
+    {"--help", Request::Help, nullptr},
+    {"-h", Request::Help, nullptr},
+    {"--version", Request::Version, nullptr},
+    {"--remove-menu", Request::RemoveMenu, nullptr},
+    {"--add-menu", Request::AddMenu, nullptr},
+    {"--history", Request::Check, TakeHistory},
+    {"--max-duration", Request::Check, TakeMaxDuration},
 };
 
-// Sets the line's flag (and value) when the argument is such an option;
-// whether it was one.
+// Takes the argument when it is an option with a value; whether it was one.
 bool TakeSetting(const char* argument, CommandLine* line) {
   for (const KnownOption& option : kOptions) {
-    if (option.flag == nullptr) continue;
+    if (option.take == nullptr) continue;
     const size_t length = strlen(option.name);
     if (strncmp(argument, option.name, length) != 0) continue;
-    if (argument[length] == '\0') {
-      line->*option.flag = true;
-      return true;
-    }
-    if (argument[length] != '=' || option.value == nullptr) continue;
-    if (argument[length + 1] == '\0') {
-      if (line->refusal.empty())
-        line->refusal = std::string("sonaudit: ") + option.name + "= needs a file name (sonaudit --help)\n";
+    const char* value = nullptr;
+    if (argument[length] == '=')
+      value = argument + length + 1;
+    else if (argument[length] != '\0')
+      continue;
+    std::string refusal;
+    if (!option.take(value, line, &refusal)) {
+      if (line->refusal.empty()) line->refusal = refusal;
       line->request = Request::Refused;
-      return true;
     }
-    line->*option.flag = true;
-    line->*option.value = argument + length + 1;
     return true;
   }
   return false;
@@ -59,7 +75,7 @@ const char kFromMenu[] = "--from-menu";
 // An option's request; Check when the argument is no option.
 Request RequestOf(const char* argument) {
   for (const KnownOption& option : kOptions)
-    if (option.flag == nullptr && strcmp(argument, option.name) == 0) return option.request;
+    if (option.take == nullptr && strcmp(argument, option.name) == 0) return option.request;
   if (kSlashQuestionMarkAsksForHelp && strcmp(argument, "/?") == 0) return Request::Help;
   return Request::Check;
 }
@@ -104,7 +120,7 @@ std::string RefusalText(const std::string& unknownOption) {
 
 std::string UsageText(int abortStatus) {
   std::string text =
-      "Usage: sonaudit [--history[=FILE]] [--] [PATH...]\n"
+      "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION] [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
       "       sonaudit --remove-menu | --add-menu\n"
       "\n"
@@ -119,7 +135,10 @@ std::string UsageText(int abortStatus) {
   text += PlatformUsage::kHistoryPlace;
   text +=
       "                    each verdict is recorded, and a bad file's reasons say\n"
-      "                    whether it is newly damaged, changed, or already bad\n";
+      "                    whether it is newly damaged, changed, or already bad\n"
+      "  --max-duration=DURATION  start no file after DURATION (90s, 45m, 2h,\n"
+      "                    1h30m); with --history the files never checked come\n"
+      "                    first, then those checked longest ago\n";
   if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
   text +=
       "\n"

@@ -1,5 +1,6 @@
 #include "run/run_driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "check/job_count.h"
 #include "desktop/explorer_menu_installer.h"
 #include "desktop/menu_store.h"
+#include "history/nightly_order.h"
 #include "history/sqlite_history.h"
 #include "discovery/path_checks.h"
 #include "log/bad_files_report.h"
@@ -63,6 +65,9 @@ int RunDriver::Run(int argc, char** argv) {
   if (finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty())
     return End(kExitNothingChecked);
   paths_ = finder_.Paths();
+  maxDurationMs_ = line.maxDurationSeconds * 1000;
+  // A budget with a history spends itself where a check is most due.
+  if (maxDurationMs_ != 0 && history_) paths_ = NightlyOrder(paths_, *history_);
 
   BadFilesReport report(fileSystem_);
   // A folder's report lies beside its files; a single file's, or that of
@@ -89,6 +94,7 @@ int RunDriver::Run(int argc, char** argv) {
     return End(kExitAborted);
   }
   report.Close();
+  if (stoppedAt_ >= 0) log_.StoppedAtTimeLimit(stoppedAt_, static_cast<int>(paths_.size()) - stoppedAt_);
   const RunTotals totals = Totals();
   log_.Summary(totals);
   if (totals.Clean())
@@ -103,7 +109,7 @@ int RunDriver::Run(int argc, char** argv) {
 
 RunTotals RunDriver::Totals() const {
   RunTotals totals;
-  totals.files = finder_.Count();
+  totals.files = stoppedAt_ >= 0 ? stoppedAt_ : finder_.Count();
   totals.bad = badCount_;
   totals.foldersUnread = static_cast<int>(finder_.UnreadableFolders().size());
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
@@ -240,7 +246,14 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
   FileVerifier verifier(checks, console_, clockSource_);
   verifier.KeepHistory(keeper_.get());
   const int count = static_cast<int>(paths_.size());
-  for (int i = 0; i < count; ++i) {
+  int shown = count;
+  for (int i = 0; i < shown; ++i) {
+    // At the time limit no file is begun; those under way are shown.
+    if (stoppedAt_ < 0 && TimeIsUp()) {
+      shown = std::max(i, checks.StopStarting());
+      stoppedAt_ = shown;
+      if (i == shown) break;
+    }
     const char* path = paths_[static_cast<size_t>(i)];
     log_.FolderHeader(path);
     // The file is opened before its line is printed: the name's colour
@@ -254,6 +267,8 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
   }
   return true;
 }
+
+bool RunDriver::TimeIsUp() { return maxDurationMs_ != 0 && runClock_.ElapsedMs() >= maxDurationMs_; }
 
 int RunDriver::End(int exitStatus) {
   log_.End(runClock_.ElapsedMs());

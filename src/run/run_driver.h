@@ -84,6 +84,8 @@ class RunDriver {
   // file's report entry could not be written.
   bool TallyAndGoOn(FileOutcome outcome);
   RunTotals Totals() const;
+  // Whether the run's time limit is reached.
+  bool TimeIsUp();
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
 
@@ -112,4 +114,6 @@ class RunDriver {
   std::unique_ptr<CheckHistory> history_;  // with --history only
   std::unique_ptr<HistoryKeeper> keeper_;
   bool historyWriteFailed_ = false;
+  uint64_t maxDurationMs_ = 0;  // no file is started after this much of the run; 0: no limit
+  int stoppedAt_ = -1;          // the files shown before the time limit stopped the run; -1: not stopped
 };

@@ -14,6 +14,7 @@
 #include "common/fake_file_system.h"
 #include "common/fake_menu_store.h"
 #include "common/fake_scheduling.h"
+#include "common/scratch_folder.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
@@ -978,8 +979,8 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
     std::vector<std::string> args;
     const char* start;
   } cases[] = {
-      {{"--help"}, "Usage: sonaudit [--history[=FILE]] [--] [PATH...]\n"},
-      {{"-h"}, "Usage: sonaudit [--history[=FILE]] [--] [PATH...]\n"},
+      {{"--help"}, "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION] [--] [PATH...]\n"},
+      {{"-h"}, "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION] [--] [PATH...]\n"},
       {{"/music", "--version"}, "sonaudit 1.1.0\nWavPack library 5.6.0\n"},
   };
   for (const Case& c : cases) {
@@ -1103,4 +1104,76 @@ TEST_F(RunDriverTest, NothingFoundRemovesTheFoldersEarlierReport) {
   EXPECT_EQ(disk.LookupEntry("/empty/sub/BadFiles.txt"), EntryKind::File);
   EXPECT_EQ(Run({"/other"}), 2);
   EXPECT_EQ(disk.LookupEntry("/other/BadFiles.txt"), EntryKind::Folder);
+}
+
+// ---- A time budget ----------------------------------------------------------
+
+// Anything but whole numbers with their units in falling order is refused
+// before anything is written, as a mistyped option is.
+TEST_F(RunDriverTest, AMaxDurationThatIsNoDurationIsRefused) {
+  for (const char* value : {"", "90", "1.5h", "h", "0s", "0h0m", "30m1h", "1h1h", "2 h", "-5m", "5w"}) {
+    SCOPED_TRACE(value);
+    console = RecordingConsole();
+    EXPECT_EQ(Run({std::string("--max-duration=") + value, "/music"}), 2);
+    EXPECT_EQ(console.Errors(), std::string("sonaudit: --max-duration takes a duration such as 90s, 45m, 2h or "
+                                            "1h30m, not '") + value + "'\n");
+    EXPECT_EQ(console.Text(), "");
+  }
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--max-duration", "/music"}), 2);
+  EXPECT_EQ(console.Errors(), "sonaudit: --max-duration takes a duration such as 90s, 45m, 2h or 1h30m "
+                              "(sonaudit --help)\n");
+}
+
+class BudgetTest : public RunDriverTest {
+ protected:
+  void SetUp() override {
+    RunDriverTest::SetUp();
+    for (const char* path : {"/music/A/1.wv", "/music/A/2.wv", "/music/A/3.wv", "/music/B/4.wv", "/music/B/5.wv"})
+      disk.AddFile(path);
+    disk.RemoveFile("/music/a.wv");
+    // Each file's check (two decode calls) takes 40 s of the run.
+    decoder.onUnpack = [this] { clock.Advance(20000); };
+  }
+};
+
+// When the time is up no file is begun; the run ends as usual, its summary
+// and status those of the files checked.
+TEST_F(BudgetTest, NoFileIsBegunAfterTheTimeIsUp) {
+  EXPECT_EQ(Run({"--max-duration=1m30s", "/music"}), 0);
+  const std::string log = PlainLog();
+  EXPECT_NE(log.find("   3/5:  3.wv  OK \n Stopped at the time limit: 3 files checked, 2 left for the next run.\n"
+                     "____________________________________________\n\n All files check out.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("4.wv"), std::string::npos) << log;
+
+  decoder.crcErrors = 1;
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--max-duration=30s", "/music"}), 1);
+  EXPECT_NE(PlainLog().find(" Stopped at the time limit: 1 files checked, 4 left for the next run.\n"),
+            std::string::npos)
+      << PlainLog();
+  EXPECT_NE(PlainLog().find("* 1 file is bad.\n"), std::string::npos) << PlainLog();
+}
+
+// With a history the files never checked come first, a folder's files
+// together: the second run starts where the first stopped.
+TEST_F(BudgetTest, WithAHistoryTheFilesNeverCheckedComeFirst) {
+  ScratchFolder scratch;
+  const std::string history = "--history=" + scratch.Path() + "/history.sqlite";
+  EXPECT_EQ(Run({history, "--max-duration=90s", "/music"}), 0);
+  EXPECT_NE(PlainLog().find("> /music/A:\n   1/5:  1.wv  OK \n   2/5:  2.wv  OK \n   3/5:  3.wv  OK \n Stopped"),
+            std::string::npos)
+      << PlainLog();
+  console = RecordingConsole();
+  EXPECT_EQ(Run({history, "--max-duration=90s", "/music"}), 0);
+  EXPECT_NE(PlainLog().find("> /music/B:\n   1/5:  4.wv  OK \n   2/5:  5.wv  OK \n\n"
+                            "> /music/A:\n   3/5:  1.wv  OK \n Stopped at the time limit: 3 files checked, 2 left"),
+            std::string::npos)
+      << PlainLog();
+  // Without a budget every file is checked, in the search's order.
+  console = RecordingConsole();
+  EXPECT_EQ(Run({history, "/music"}), 0);
+  EXPECT_NE(PlainLog().find("> /music/A:\n   1/5:  1.wv  OK \n"), std::string::npos) << PlainLog();
 }
