@@ -158,7 +158,7 @@ std::string UsageText(int abortStatus) {
       "  0    every file found was checked and is intact, every folder was read\n"
       "  1    bad files, folders that could not be read, or paths that do not exist\n"
       "  2    nothing was checked: no .wv file found, a system folder, or an\n"
-      "       unknown option\n";
+      "       unknown option or a value refused\n";
   std::string abort = "  " + std::to_string(abortStatus);
   abort.resize(7, ' ');
   text += abort +
