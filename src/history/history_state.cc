@@ -4,11 +4,6 @@
 
 namespace {
 
-// Size and modification time as they were: nothing wrote to the file.
-bool SameFile(const CheckRecord& before, const CheckRecord& now) {
-  return before.stampKnown && now.stampKnown && before.size == now.size && before.modifiedNs == now.modifiedNs;
-}
-
 // Only the thread that shows the verdicts asks, so localtime's one buffer
 // is not shared.
 std::string DateText(int64_t seconds) {
@@ -20,6 +15,10 @@ std::string DateText(int64_t seconds) {
 }
 
 }  // namespace
+
+bool SameFile(const CheckRecord& before, const CheckRecord& now) {
+  return before.stampKnown && now.stampKnown && before.size == now.size && before.modifiedNs == now.modifiedNs;
+}
 
 HistoryJudgement Judge(const CheckRecord* previous, const CheckRecord& now) {
   if (previous == nullptr) return {HistoryState::First, 0};

@@ -18,6 +18,10 @@ struct HistoryJudgement {
   int64_t date = 0;  // the date its line names: last passed, or first found bad
 };
 
+// Whether nothing wrote to the file between two records: its size and
+// modification time known on both sides and equal.
+bool SameFile(const CheckRecord& before, const CheckRecord& now);
+
 // Judges a file's verdict now (bad, its stamp) against its record; previous
 // is nullptr for a file never checked. A file whose size or modification
 // time is unknown on either side counts as changed.

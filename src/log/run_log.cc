@@ -157,6 +157,12 @@ void RunLog::HistoryWriteFailed(const std::string& place, const std::string& fai
                  failure.c_str());
 }
 
+void RunLog::PassedOver(int count, const std::string& within) {
+  console_.SetColour(ConsoleStyle::kGrey);
+  console_.Print(" %s files checked out within %s and were passed over.\n", GroupedNumberText(count).Text(),
+                 ShownText(within.c_str()).c_str());
+}
+
 void RunLog::StoppedAtTimeLimit(int checked, int left) {
   console_.SetColour(ConsoleStyle::kDarkYellow);
   console_.Print(" Stopped at the time limit: %s files checked, %s left for the next run.\n",

@@ -68,6 +68,8 @@ class RunLog {
   // record of a verdict could not be written, before that verdict is shown.
   void HistoryRefused(const std::string& place, const std::string& reason);
   void HistoryWriteFailed(const std::string& place, const std::string& failure);
+  // The files that checked out lately and are not checked again.
+  void PassedOver(int count, const std::string& within);
   // Before the summary of a run its time limit stopped.
   void StoppedAtTimeLimit(int checked, int left);
   void Summary(const RunTotals& totals);

@@ -29,6 +29,16 @@ bool TakeMaxDuration(const char* value, CommandLine* line, std::string* refusal)
   return false;
 }
 
+bool TakeOlderThan(const char* value, CommandLine* line, std::string* refusal) {
+  if (value != nullptr && ParseDurationSetting(value, &line->olderThanSeconds)) {
+    line->olderThan = value;
+    return true;
+  }
+  *refusal = "sonaudit: --older-than takes a duration such as 30d, 12h or 1d12h";
+  *refusal += value == nullptr ? std::string(" (sonaudit --help)\n") : ", not '" + ShownText(value) + "'\n";
+  return false;
+}
+
 // Every option the program knows, and what it asks for. One with a value
 // takes it after '=' (`--history=FILE`, `--max-duration=2h`); the option
 // alone hands its taker no value (nullptr), which it takes or refuses.
@@ -46,6 +56,7 @@ constexpr KnownOption kOptions[] = {
     {"--add-menu", Request::AddMenu, nullptr},
     {"--history", Request::Check, TakeHistory},
     {"--max-duration", Request::Check, TakeMaxDuration},
+    {"--older-than", Request::Check, TakeOlderThan},
 };
 
 // Takes the argument when it is an option with a value; whether it was one.
@@ -120,7 +131,8 @@ std::string RefusalText(const std::string& unknownOption) {
 
 std::string UsageText(int abortStatus) {
   std::string text =
-      "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION] [--] [PATH...]\n"
+      "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION]\n"
+      "                [--older-than=DURATION] [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
       "       sonaudit --remove-menu | --add-menu\n"
       "\n"
@@ -138,7 +150,10 @@ std::string UsageText(int abortStatus) {
       "                    whether it is newly damaged, changed, or already bad\n"
       "  --max-duration=DURATION  start no file after DURATION (90s, 45m, 2h,\n"
       "                    1h30m); with --history the files never checked come\n"
-      "                    first, then those checked longest ago\n";
+      "                    first, then those checked longest ago\n"
+      "  --older-than=DURATION  with --history: pass over the files that checked\n"
+      "                    out within DURATION (30d, 12h) and were not changed\n"
+      "                    since; bad files are always checked again\n";
   if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
   text +=
       "\n"

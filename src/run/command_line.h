@@ -6,7 +6,7 @@
 // What the command line asks for. The options are those of the table in
 // command_line.cc (`--help`, `-h`, `--version`, `--remove-menu`,
 // `--add-menu`, `--history`, `--history=FILE`, `--max-duration=DURATION`,
-// `--from-menu`; `/?` on
+// `--older-than=DURATION`, `--from-menu`; `/?` on
 // Windows too); `--` ends them, so that
 // a folder named like one can be checked. Before it, an argument that begins
 // with '-' and is no option is refused: a mistyped option is never taken for
@@ -21,6 +21,8 @@ struct CommandLine {
   bool history = false;     // each verdict recorded in, and judged against, a history of checks
   std::string historyFile;  // where it is, as given; empty: the default place
   uint64_t maxDurationSeconds = 0;  // no file is started after this long; 0: no limit
+  uint64_t olderThanSeconds = 0;    // files that passed more recently are passed over; 0: none
+  std::string olderThan;            // as given, for the line that counts them
   std::vector<std::string> paths;  // in the order given, every one checked
   std::string unknownOption;       // the first one, when Refused
   std::string refusal;             // when Refused for an option's value: what is said instead

@@ -1,6 +1,7 @@
 #include "run/run_driver.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "desktop/explorer_menu_installer.h"
 #include "desktop/menu_store.h"
 #include "history/nightly_order.h"
+#include "history/passed_over.h"
 #include "history/sqlite_history.h"
 #include "discovery/path_checks.h"
 #include "log/bad_files_report.h"
@@ -38,6 +40,11 @@ int RunDriver::Run(int argc, char** argv) {
     return kExitOk;
   }
 
+  // Passing over what checked out lately needs to know what did.
+  if (line.olderThanSeconds != 0 && !line.history) {
+    log_.Refusal("sonaudit: --older-than needs --history, which knows when each file last checked out\n");
+    return kExitNothingChecked;
+  }
   if (line.request == CommandLine::Request::RemoveMenu || line.request == CommandLine::Request::AddMenu)
     return ChangeMenu(line.request == CommandLine::Request::AddMenu);
 
@@ -65,6 +72,12 @@ int RunDriver::Run(int argc, char** argv) {
   if (finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty())
     return End(kExitNothingChecked);
   paths_ = finder_.Paths();
+  if (line.olderThanSeconds != 0) {
+    int passedOver = 0;
+    paths_ = WithoutRecentlyPassed(paths_, *history_, static_cast<int64_t>(std::time(nullptr)), line.olderThanSeconds,
+                                   &passedOver);
+    log_.PassedOver(passedOver, line.olderThan);
+  }
   maxDurationMs_ = line.maxDurationSeconds * 1000;
   // A budget with a history spends itself where a check is most due.
   if (maxDurationMs_ != 0 && history_) paths_ = NightlyOrder(paths_, *history_);
@@ -109,7 +122,7 @@ int RunDriver::Run(int argc, char** argv) {
 
 RunTotals RunDriver::Totals() const {
   RunTotals totals;
-  totals.files = stoppedAt_ >= 0 ? stoppedAt_ : finder_.Count();
+  totals.files = stoppedAt_ >= 0 ? stoppedAt_ : static_cast<int>(paths_.size());
   totals.bad = badCount_;
   totals.foldersUnread = static_cast<int>(finder_.UnreadableFolders().size());
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
@@ -230,7 +243,7 @@ bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
 // the run of a single core, call for call. More jobs check side by side;
 // where the system starts no thread, on this one.
 std::unique_ptr<FileChecks> RunDriver::StartChecks() {
-  const int jobs = JobsToStart(jobs_, finder_.Count(), openFileLimit_);
+  const int jobs = JobsToStart(jobs_, static_cast<int>(paths_.size()), openFileLimit_);
   if (jobs > 1 && makeDecoder_) {
     std::unique_ptr<CheckPool> pool(new CheckPool(paths_, jobs, makeDecoder_, scheduling_));
     if (pool->Threads() != 0) return std::unique_ptr<FileChecks>(pool.release());

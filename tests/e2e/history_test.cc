@@ -235,3 +235,37 @@ TEST_F(HistoryRuns, ARunKilledMidWayKeepsEveryVerdictItShowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files that checked out lately and were not changed are passed over; a
+// bad file, a changed one and one never checked are checked.
+TEST_F(HistoryRuns, FilesThatCheckedOutLatelyArePassedOver) {
+  WriteWavpackFixture(album_ + "/04 Bad.wv", ShortShape(StoredMd5::Wrong));
+  ASSERT_EQ(kProblemsFoundStatus, Run().exitStatus);
+  AppendBytes(album_ + "/03 Song.wv", "tag");
+  WriteWavpackFixture(album_ + "/05 New.wv", ShortShape(StoredMd5::Correct));
+  const std::vector<std::string> arguments = {"--history=" + PathForProgram(history_), "--older-than=30d",
+                                              PathForProgram(album_)};
+  ProgramResult result = sandbox_.Run(arguments);
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << result.out;
+  const std::string log = ComparableLog(result.out);
+  EXPECT_NE(std::string::npos, log.find(" 2 files checked out within 30d and were passed over.\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("1/3:  03 Song.wv")) << log;
+  EXPECT_NE(std::string::npos, log.find("2/3:  04 Bad.wv")) << log;
+  EXPECT_NE(std::string::npos, log.find("3/3:  05 New.wv  OK")) << log;
+  EXPECT_EQ(std::string::npos, log.find("01 Intro.wv")) << log;
+
+  // With the bad file gone, the files passed over change no status.
+  ASSERT_EQ(0, std::remove((album_ + "/04 Bad.wv").c_str()));
+  result = sandbox_.Run(arguments);
+  EXPECT_EQ(0, result.exitStatus) << result.out;
+  EXPECT_NE(std::string::npos, result.out.find(" 4 files checked out within 30d and were passed over.\n"))
+      << result.out;
+
+  const ProgramResult alone = sandbox_.Run({"--older-than=30d", PathForProgram(album_)});
+  EXPECT_EQ(kNothingCheckedStatus, alone.exitStatus);
+  EXPECT_EQ("sonaudit: --older-than needs --history, which knows when each file last checked out\n", alone.err);
+}
+
+}  // namespace

@@ -979,8 +979,8 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
     std::vector<std::string> args;
     const char* start;
   } cases[] = {
-      {{"--help"}, "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION] [--] [PATH...]\n"},
-      {{"-h"}, "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION] [--] [PATH...]\n"},
+      {{"--help"}, "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION]\n"},
+      {{"-h"}, "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION]\n"},
       {{"/music", "--version"}, "sonaudit 1.1.0\nWavPack library 5.6.0\n"},
   };
   for (const Case& c : cases) {
