@@ -17,30 +17,11 @@
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 #include "log/file_verifier.h"
-#include "platform/console.h"
+#include "log/muted_console.h"
 #include "wavpack/wavpack_decoder.h"
 
-namespace {
-
-class SilentConsole : public Console {
- public:
-  void Write(const char*, size_t) override {}
-  void WriteError(const char*, size_t) override {}
-  void SetTextAttribute(int) override {}
-  void Flush() override {}
-  void PrepareWindow(const char*, int) override {}
-  void RestoreWindow() override {}
-  void ChooseAlarm() override {}
-  void SoundAlarm() override {}
-  bool OutputIsInteractive() override { return false; }
-  bool KeyCanCome() override { return false; }
-  void WaitForKey() override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SilentConsole silent;
+  MutedConsole silent(nullptr);
   ConsoleStyle console(silent);
   FakeClockSource clock;
   FakeFileSystem disk;

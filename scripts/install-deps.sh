@@ -18,6 +18,7 @@ packages=(
   wavpack                            # wavpack/wvunpack: test sources and the reference verifier
   libgtest-dev googletest            # the tests
   python3-gi gir1.2-glib-2.0         # the tests: folder-menu entries run as file managers run them (GLib)
+  python3                            # the tests: --json's lines read by Python's own JSON parser
   libglib2.0-bin                     # the tests: gio launches Dolphin's entry as KIO would run it
   libssl-dev                         # an independent MD5 for the tests and the benchmark
   fuse3 libfuse3-dev                 # the tests' failing disk (a FUSE file system) and its unmount

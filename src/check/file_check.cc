@@ -120,6 +120,7 @@ void FileCheck::DigestAgain(const AudioFormat& format, FileFindings& findings, C
   findings.fault = decoder_.Fault();
   findings.md5Unreadable = again.md5Unreadable;
   findings.md5Mismatch = again.md5Mismatch;
+  findings.md5Compared = again.md5Compared;
   memcpy(findings.dataLine, again.dataLine, sizeof findings.dataLine);
   memcpy(findings.md5Line, again.md5Line, sizeof findings.md5Line);
 }
@@ -160,6 +161,7 @@ bool FileCheck::Decode(const AudioFormat& format, bool checkMd5, FileFindings& f
   }
   WriteDigestLine(findings.dataLine, "data: ", computed);
   WriteDigestLine(findings.md5Line, " md5: ", stored);
+  findings.md5Compared = true;
   findings.md5Mismatch = memcmp(computed, stored, 16) != 0;
   return true;
 }

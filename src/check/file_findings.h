@@ -35,6 +35,7 @@ struct FileFindings {
   int crcErrors = 0;
   bool md5Unreadable = false;
   bool md5Mismatch = false;
+  bool md5Compared = false;  // the stored sum was read and compared: the digest lines hold both
   char dataLine[kDigestLineSize] = "data: 00000000000000000000000000000000";
   char md5Line[kDigestLineSize] = " md5: 00000000000000000000000000000000";
 

@@ -21,6 +21,9 @@ bool HistoryKeeper::Keep(const char* path, bool passed, const std::string& reaso
   CheckRecord previous;
   const bool known = history_.Find(now.path, &previous);
   if (!known && !history_.Failure().empty()) return false;
+  note->known = known;
+  note->lastChecked = known ? previous.checkedAt : 0;
+  note->lastPassed = known && previous.passed;
   note->judgement = Judge(known ? &previous : nullptr, now);
   note->line = passed ? std::string() : HistoryLine(note->judgement);
   return history_.Store(NextRecord(known ? &previous : nullptr, now, note->judgement));

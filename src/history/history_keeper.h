@@ -10,6 +10,9 @@
 struct HistoryNote {
   HistoryJudgement judgement;
   std::string line;
+  bool known = false;       // the history had checked the file before
+  int64_t lastChecked = 0;  // when, and whether it passed then
+  bool lastPassed = false;
 };
 
 // Joins each verdict to the file's history and records it: the earlier

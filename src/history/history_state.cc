@@ -54,6 +54,14 @@ std::string HistoryLine(const HistoryJudgement& judgement) {
   }
 }
 
+std::string UtcTimeText(int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  const std::tm* utc = std::gmtime(&time);
+  char text[32] = "1970-01-01T00:00:00Z";
+  if (utc != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
+  return text;
+}
+
 const char* HistoryStateName(HistoryState state) {
   switch (state) {
     case HistoryState::First: return "first";

@@ -35,5 +35,8 @@ CheckRecord NextRecord(const CheckRecord* previous, const CheckRecord& now, cons
 // empty for a file that gains none (first checked, or passes).
 std::string HistoryLine(const HistoryJudgement& judgement);
 
+// A time as `--json` gives it: ISO 8601 in UTC, "2027-01-05T02:00:13Z".
+std::string UtcTimeText(int64_t seconds);
+
 // The state as `--json` names it.
 const char* HistoryStateName(HistoryState state);

@@ -44,6 +44,9 @@ class ConsoleStyle {
 
   void Flush() { console_.Flush(); }
 
+  // The console itself, for a run that mutes its log (MutedConsole).
+  Console& Device() { return console_; }
+
   // Whether a person sits at the run: a key can answer its prompt. Only
   // then is the report opened on the desktop.
   bool Interactive() { return console_.KeyCanCome(); }

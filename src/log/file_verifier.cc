@@ -7,24 +7,30 @@ namespace {
 
 // The spinner follows a check: a step before every decode call on this
 // thread, or each time a check on another thread is looked at.
+// A quiet run has no file line to turn it on.
 class SpinnerProgress : public CheckProgress {
  public:
-  explicit SpinnerProgress(ProgressSpinner& spinner) : spinner_(spinner) {}
-  void Started(uint64_t totalFrames) override { spinner_.Reset(totalFrames); }
+  SpinnerProgress(ProgressSpinner& spinner, bool shown) : spinner_(spinner), shown_(shown) {}
+  void Started(uint64_t totalFrames) override {
+    if (shown_) spinner_.Reset(totalFrames);
+  }
   bool Reached(uint64_t decodedFrames) override {
-    spinner_.Draw(decodedFrames);
+    if (shown_) spinner_.Draw(decodedFrames);
     return true;
   }
-  void Ended() override { spinner_.Erase(); }
+  void Ended() override {
+    if (shown_) spinner_.Erase();
+  }
 
  private:
   ProgressSpinner& spinner_;
+  const bool shown_;
 };
 
 }  // namespace
 
-FileVerifier::FileVerifier(FileChecks& checks, ConsoleStyle& console, ClockSource& clockSource)
-    : checks_(checks), spinner_(console, clockSource), announcer_(console) {}
+FileVerifier::FileVerifier(FileChecks& checks, ConsoleStyle& console, ClockSource& clockSource, bool quiet)
+    : checks_(checks), spinner_(console, clockSource), announcer_(console, quiet), quiet_(quiet) {}
 
 bool FileVerifier::Open(int index) {
   findings_ = checks_.Opened(index);
@@ -60,7 +66,7 @@ FileOutcome FileVerifier::ReportOpenFailure(int index, BadFilesReport& report) {
 }
 
 FileOutcome FileVerifier::Verify(int index, BadFilesReport& report) {
-  SpinnerProgress progress(spinner_);
+  SpinnerProgress progress(spinner_, !quiet_);
   findings_ = checks_.Checked(index, progress);
   std::vector<Reason> later;
   const bool bad = findings_.Bad();

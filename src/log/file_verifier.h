@@ -19,13 +19,16 @@ class ConsoleStyle;
 // report.
 class FileVerifier {
  public:
-  FileVerifier(FileChecks& checks, ConsoleStyle& console, ClockSource& clockSource);
+  // A quiet verifier turns no spinner and shows only failing files.
+  FileVerifier(FileChecks& checks, ConsoleStyle& console, ClockSource& clockSource, bool quiet = false);
 
   // Waits until file index has opened; on failure its message waits for
   // ReportOpenFailure.
   bool Open(int index);
   // Major format version of the open file (1 to 3 for old WavPack files).
   int FormatVersion() const { return findings_.version; }
+  // What the last file's open or check found.
+  const FileFindings& Findings() const { return findings_; }
 
   FileOutcome ReportOpenFailure(int index, BadFilesReport& report);
   // Follows the open file's check to its verdict, and is done with the file
@@ -37,6 +40,8 @@ class FileVerifier {
   void KeepHistory(HistoryKeeper* keeper) { keeper_ = keeper; }
   // The last verdict's state in the history (First without one).
   HistoryState LastHistoryState() const { return note_.judgement.state; }
+  // What the history told of the last verdict; nullptr without a history.
+  const HistoryNote* LastHistory() const { return keeper_ != nullptr ? &note_ : nullptr; }
 
  private:
   // Records the verdict of file index; false when the history could not
@@ -49,4 +54,5 @@ class FileVerifier {
   FileFindings findings_;
   HistoryKeeper* keeper_ = nullptr;
   HistoryNote note_;
+  const bool quiet_;
 };

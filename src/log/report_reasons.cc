@@ -1,5 +1,6 @@
 #include "log/report_reasons.h"
 
+#include "discovery/given_paths.h"
 #include "log/shown_text.h"
 #include "support/formatted_text.h"
 #include "support/number_text.h"
@@ -147,6 +148,22 @@ Reason ReasonOfOpenFailure(const FileFindings& findings) {
 }
 
 Reason HistoryReason(const std::string& line) { return OneLine(ReasonKind::History, line); }
+ReportEntry EntryOfFile(const char* path, const FileFindings& findings) {
+  ReportEntry entry{path, ReportEntry::Kind::File, {}};
+  if (!findings.opened)
+    entry.reasons.push_back(ReasonOfOpenFailure(findings));
+  else if (findings.Bad())
+    entry.reasons = ReasonsOfCheck(findings);
+  return entry;
+}
+
+ReportEntry EntryOfInvalidPath(const std::string& typed) {
+  return {typed, ReportEntry::Kind::Path, {InvalidPathReason()}};
+}
+
+ReportEntry EntryOfUnreadFolder(const UnreadableFolder& folder) {
+  return {PathOrRoot(folder.path), ReportEntry::Kind::Folder, {UnreadFolderReason(folder.message)}};
+}
 
 Reason InvalidPathReason() { return OneLine(ReasonKind::InvalidPath, kInvalidPath); }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "check/file_findings.h"
+#include "discovery/file_finder.h"
 #include "log/report_entry.h"
 
 // The words of every reason a file, a folder or a path is listed for, built
@@ -19,6 +20,13 @@ Reason ReasonOfOpenFailure(const FileFindings& findings);
 
 // The line a bad file gains from the history of checks.
 Reason HistoryReason(const std::string& line);
+// A checked or refused file's entry: its reasons, none when it passed.
+ReportEntry EntryOfFile(const char* path, const FileFindings& findings);
+
+// The entries of what was never checked: a path given that names nothing
+// (as typed), a folder that could not be read (the root as the separator).
+ReportEntry EntryOfInvalidPath(const std::string& typed);
+ReportEntry EntryOfUnreadFolder(const UnreadableFolder& folder);
 
 Reason InvalidPathReason();
 Reason UnreadFolderReason(const std::string& message);

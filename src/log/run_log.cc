@@ -41,9 +41,12 @@ void RunLog::MenuSelectionRefused(const std::vector<std::string>& refused) {
   console_.SetColour(ConsoleStyle::kGrey);
 }
 
-void RunLog::CheckingFile() { console_.Print(" Checking file:\n"); }
+void RunLog::CheckingFile() {
+  if (!quiet_) console_.Print(" Checking file:\n");
+}
 
 void RunLog::CheckingFiles(int count) {
+  if (quiet_) return;
   BackToGrey();
   console_.Print(" Checking %i file%s:\n", count, count == 1 ? "" : "s");
 }
@@ -56,6 +59,7 @@ void RunLog::InvalidPath(const std::string& typed) {
 }
 
 void RunLog::SearchBegins(const char* shownTarget, bool driveRoot) {
+  if (quiet_) return;
   BackToGrey();
   if (driveRoot)
     console_.Print(" Locating all .wv files on drive %s ", ShownText(shownTarget).c_str());
@@ -63,14 +67,24 @@ void RunLog::SearchBegins(const char* shownTarget, bool driveRoot) {
     console_.Print(" Locating all .wv files below '%s': ", ShownText(shownTarget).c_str());
 }
 
-void RunLog::SystemPathSkipped() {
+// A quiet log names the folder, having shown no line that begins its search.
+void RunLog::SystemPathSkipped(const char* shownTarget) {
   SetListingColour(ConsoleStyle::kDarkYellow);
-  console_.Print("\n .. system path, skipping.\n");
+  if (quiet_)
+    console_.Print(" .. '%s' is a system path, skipping.\n", ShownText(shownTarget).c_str());
+  else
+    console_.Print("\n .. system path, skipping.\n");
 }
 
 // "aborting" only where the run ends here with nothing to check; a folder
 // that could not be read may hold the very files that are bad.
-void RunLog::SearchEnded(int found, bool runEnds) {
+void RunLog::SearchEnded(const char* shownTarget, int found, bool runEnds) {
+  if (quiet_) {
+    if (!runEnds) return;
+    SetListingColour(ConsoleStyle::kDarkYellow);
+    console_.Print(" .. no .wv file found below '%s', aborting.\n", ShownText(shownTarget).c_str());
+    return;
+  }
   console_.Print("\n");
   if (found != 0) {
     console_.Print(" .. %i found.\n", found);
@@ -83,6 +97,7 @@ void RunLog::SearchEnded(int found, bool runEnds) {
 // A folder passed over as a repeat or a loop is named, so that no folder is
 // left out in silence.
 void RunLog::FolderRepeated(const std::string& folder) {
+  if (quiet_) return;
   SetListingColour(ConsoleStyle::kDarkYellow);
   console_.Print(" .. folder '%s' already searched, skipped.\n", ShownFolder(folder).c_str());
 }
@@ -96,14 +111,14 @@ void RunLog::FolderUnread(const UnreadableFolder& folder) {
 bool RunLog::ReportPathsNotRead(BadFilesReport& report, const std::vector<std::string>& invalidPaths,
                                 const std::vector<UnreadableFolder>& unreadFolders) {
   for (const std::string& path : invalidPaths)
-    if (!report.WriteEntry({path, ReportEntry::Kind::Path, {InvalidPathReason()}})) return false;
+    if (!report.WriteEntry(EntryOfInvalidPath(path))) return false;
   for (const UnreadableFolder& folder : unreadFolders)
-    if (!report.WriteEntry({PathOrRoot(folder.path), ReportEntry::Kind::Folder, {UnreadFolderReason(folder.message)}}))
-      return false;
+    if (!report.WriteEntry(EntryOfUnreadFolder(folder))) return false;
   return true;
 }
 
 void RunLog::FolderHeader(const char* path) {
+  if (quiet_) return;
   const SharedString folder = SharedString::FolderPart(SharedString(path));
   const uint32_t length = folder.Length();
   const bool changed = length != shownFolder_.Length() ||
@@ -118,6 +133,7 @@ void RunLog::FolderHeader(const char* path) {
 
 // The name's colour tells files from WavPack 1 to 3 apart.
 void RunLog::FileLine(int index, int count, const char* path, bool oldFormat) {
+  if (quiet_) return;
   console_.SetColour(ConsoleStyle::kWhite);
   console_.Print("% 4i", index + 1);
   console_.SetColour(ConsoleStyle::kGrey);
@@ -211,7 +227,7 @@ void RunLog::WithoutCorrectionCount(int count) {
 
 void RunLog::End(uint32_t elapsedMs) {
   console_.SetColour(ConsoleStyle::kGrey);
-  if (elapsedMs >= 1000) {
+  if (elapsedMs >= 1000 && !quiet_) {
     DurationParts parts;
     parts.hours = static_cast<int32_t>(elapsedMs / 3600000);
     parts.minutes = static_cast<int32_t>(elapsedMs % 3600000 / 60000);

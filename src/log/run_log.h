@@ -17,6 +17,7 @@ struct RunTotals {
   int invalidPaths = 0;
   int withoutCorrectionFile = 0; // hybrid files that passed without their correction file
   int newlyDamaged = 0;          // bad files that passed their last check and were not changed since
+  int checked = 0;               // whose verdict was given: all listed, unless the run aborted
 
   // Every file found passed, every folder was read, every path named something.
   bool Clean() const { return bad == 0 && foldersUnread == 0 && invalidPaths == 0; }
@@ -25,9 +26,11 @@ struct RunTotals {
 // What the run says on the console around the files' verdicts: the listing
 // of the paths given, the folder headers and file lines, the summary, the
 // refusals and aborts; and the report's entries for what was never checked.
+// A quiet log (--quiet) says only what went wrong and the end: no listing,
+// no headers or file lines, no scan time.
 class RunLog {
  public:
-  explicit RunLog(ConsoleStyle& console) : console_(console) {}
+  RunLog(ConsoleStyle& console, bool quiet) : console_(console), quiet_(quiet) {}
 
   // A run's answer that checks nothing (help, the version, the menu's
   // change), as it stands.
@@ -45,9 +48,9 @@ class RunLog {
   void CheckingFiles(int count);
   void InvalidPath(const std::string& typed);
   void SearchBegins(const char* shownTarget, bool driveRoot);
-  void SystemPathSkipped();
+  void SystemPathSkipped(const char* shownTarget);
   // found: the search's own files; runEnds: nothing at all to check.
-  void SearchEnded(int found, bool runEnds);
+  void SearchEnded(const char* shownTarget, int found, bool runEnds);
   void FolderRepeated(const std::string& folder);
   void FolderUnread(const UnreadableFolder& folder);
 
@@ -84,6 +87,7 @@ class RunLog {
   void WithoutCorrectionCount(int count);
 
   ConsoleStyle& console_;
+  const bool quiet_;
   bool coloured_ = false;  // the listing's last line was coloured
   SharedString shownFolder_;
 };

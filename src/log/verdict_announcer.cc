@@ -5,6 +5,7 @@
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 #include "log/report_reasons.h"
+#include "log/shown_text.h"
 
 namespace {
 
@@ -34,19 +35,14 @@ LineLook LookOf(ReasonKind kind, size_t line) {
   return {true, ConsoleStyle::kLightRed};
 }
 
-ReportEntry FileEntry(const char* path, std::vector<Reason> reasons) {
-  return {path, ReportEntry::Kind::File, std::move(reasons)};
-}
-
 }  // namespace
 
 FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFindings& findings,
                                                   BadFilesReport& report, const std::vector<Reason>& later) {
-  std::vector<Reason> reasons{ReasonOfOpenFailure(findings)};
-  reasons.insert(reasons.end(), later.begin(), later.end());
-  const ReportEntry entry = FileEntry(path, reasons);
-  if (findings.DiskFaulted()) {
-    console_.Print("   \n");
+  ReportEntry entry = EntryOfFile(path, findings);
+  entry.reasons.insert(entry.reasons.end(), later.begin(), later.end());
+  if (quiet_ || findings.DiskFaulted()) {
+    ShowPathOrLineEnd(path);
     const bool written = ShowAndReport(entry, report);
     console_.SetColour(ConsoleStyle::kGrey);
     return written ? FileOutcome::Failed : FileOutcome::ReportWriteFailed;
@@ -64,7 +60,22 @@ FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFi
 FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& findings, BadFilesReport& report,
                                        const std::vector<Reason>& later) {
   const bool bad = findings.Bad();
-  if (!bad) {
+  const bool lossyOnly = !bad && findings.withoutItsCorrectionFile;
+  if (!quiet_) ShowPassAndNotes(findings, lossyOnly);
+  if (bad) {
+    if (quiet_ || findings.countKnown) ShowPathOrLineEnd(path);
+    ReportEntry entry = EntryOfFile(path, findings);
+    entry.reasons.insert(entry.reasons.end(), later.begin(), later.end());
+    if (!ShowAndReport(entry, report)) return FileOutcome::ReportWriteFailed;
+  }
+  console_.SetColour(ConsoleStyle::kGrey);
+  if (bad) return FileOutcome::Failed;
+  return lossyOnly ? FileOutcome::PassedWithoutCorrectionFile : FileOutcome::Passed;
+}
+
+// "OK " for a file that passed, then the notes on the file.
+void VerdictAnnouncer::ShowPassAndNotes(const FileFindings& findings, bool lossyOnly) {
+  if (!findings.Bad()) {
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print("OK \n");
   }
@@ -72,20 +83,21 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print("%s", kCountUnknown);
   }
-  const bool lossyOnly = !bad && findings.withoutItsCorrectionFile;
   if (lossyOnly) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print("%s", kCorrectionMissing);
   }
-  if (bad) {
-    if (findings.countKnown) console_.Print("   \n");
-    std::vector<Reason> reasons = ReasonsOfCheck(findings);
-    reasons.insert(reasons.end(), later.begin(), later.end());
-    if (!ShowAndReport(FileEntry(path, reasons), report)) return FileOutcome::ReportWriteFailed;
+}
+
+// The file's line ends before its reasons; a quiet log, which showed no
+// line, names the file instead.
+void VerdictAnnouncer::ShowPathOrLineEnd(const char* path) {
+  if (!quiet_) {
+    console_.Print("   \n");
+    return;
   }
-  console_.SetColour(ConsoleStyle::kGrey);
-  if (bad) return FileOutcome::Failed;
-  return lossyOnly ? FileOutcome::PassedWithoutCorrectionFile : FileOutcome::Passed;
+  console_.SetColour(ConsoleStyle::kWhite);
+  console_.Print("%s\n", ShownText(path).c_str());
 }
 
 bool VerdictAnnouncer::ShowAndReport(const ReportEntry& entry, BadFilesReport& report) {

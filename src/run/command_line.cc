@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "check/job_count.h"
 #include "log/shown_text.h"
 #include "platform/arguments.h"
 #include "support/duration_setting.h"
@@ -10,9 +11,32 @@ namespace {
 
 using Request = CommandLine::Request;
 
-// What an option with a value does to the line; false when the value is
-// refused, with the refusal's words in *refusal.
-using TakeValue = bool (*)(const char* value, CommandLine* line, std::string* refusal);
+// What an option does to the line; false when its value is refused, with
+// the refusal's words.
+using OptionAction = bool (*)(const char* value, CommandLine* line, std::string* refusal);
+
+// A request outranks the line's when it is higher: help the version, a
+// refusal everything.
+void Ask(Request request, CommandLine* line) {
+  if (static_cast<int>(request) > static_cast<int>(line->request)) line->request = request;
+}
+
+bool AskHelp(const char*, CommandLine* line, std::string*) { return Ask(Request::Help, line), true; }
+bool AskVersion(const char*, CommandLine* line, std::string*) { return Ask(Request::Version, line), true; }
+bool AskRemoveMenu(const char*, CommandLine* line, std::string*) { return Ask(Request::RemoveMenu, line), true; }
+bool AskAddMenu(const char*, CommandLine* line, std::string*) { return Ask(Request::AddMenu, line), true; }
+bool TakeFromMenu(const char*, CommandLine* line, std::string*) { return line->fromMenu = true; }
+bool TakeJson(const char*, CommandLine* line, std::string*) { return line->json = true; }
+bool TakeQuiet(const char*, CommandLine* line, std::string*) { return line->quiet = true; }
+
+bool TakeJobs(const char* value, CommandLine* line, std::string* refusal) {
+  const int jobs = value != nullptr ? JobsOfSetting(value) : 0;
+  if (jobs != 0) return line->jobs = jobs, true;
+  *refusal = value == nullptr
+                      ? "sonaudit: --jobs needs a number (sonaudit --help)\n"
+                      : "sonaudit: --jobs takes a positive whole number, not '" + ShownText(value) + "'\n";
+  return false;
+}
 
 bool TakeHistory(const char* file, CommandLine* line, std::string* refusal) {
   line->history = true;
@@ -22,10 +46,15 @@ bool TakeHistory(const char* file, CommandLine* line, std::string* refusal) {
   return true;
 }
 
+// A duration's refusal: what it should look like, and what was given.
+std::string DurationRefusal(const char* option, const char* examples, const char* value) {
+  return std::string("sonaudit: ") + option + " takes a duration such as " + examples +
+         (value == nullptr ? std::string(" (sonaudit --help)\n") : ", not '" + ShownText(value) + "'\n");
+}
+
 bool TakeMaxDuration(const char* value, CommandLine* line, std::string* refusal) {
   if (value != nullptr && ParseDurationSetting(value, &line->maxDurationSeconds)) return true;
-  *refusal = "sonaudit: --max-duration takes a duration such as 90s, 45m, 2h or 1h30m";
-  *refusal += value == nullptr ? std::string(" (sonaudit --help)\n") : ", not '" + ShownText(value) + "'\n";
+  *refusal = DurationRefusal("--max-duration", "90s, 45m, 2h or 1h30m", value);
   return false;
 }
 
@@ -34,65 +63,58 @@ bool TakeOlderThan(const char* value, CommandLine* line, std::string* refusal) {
     line->olderThan = value;
     return true;
   }
-  *refusal = "sonaudit: --older-than takes a duration such as 30d, 12h or 1d12h";
-  *refusal += value == nullptr ? std::string(" (sonaudit --help)\n") : ", not '" + ShownText(value) + "'\n";
+  *refusal = DurationRefusal("--older-than", "30d, 12h or 1d12h", value);
   return false;
 }
 
-// Every option the program knows, and what it asks for. One with a value
-// takes it after '=' (`--history=FILE`, `--max-duration=2h`); the option
-// alone hands its taker no value (nullptr), which it takes or refuses.
+// Every option the program knows: its long name, its short one (or none),
+// whether it takes a value (`--name VALUE`, `-n VALUE`, `--name=VALUE`) or
+// may take one after '=' only (`--history`, `--history=FILE`: the argument
+// after the option alone is a path), and what it does.
 struct KnownOption {
   const char* name;
-  Request request;
-  TakeValue take;  // nullptr: no value, the request alone
+  const char* shortName;
+  bool takesValue;
+  OptionAction action;
+  bool valueAfterEqualsOnly = false;
 };
 
 constexpr KnownOption kOptions[] = {
-    {"--help", Request::Help, nullptr},
-    {"-h", Request::Help, nullptr},
-    {"--version", Request::Version, nullptr},
-    {"--remove-menu", Request::RemoveMenu, nullptr},
-    {"--add-menu", Request::AddMenu, nullptr},
-    {"--history", Request::Check, TakeHistory},
-    {"--max-duration", Request::Check, TakeMaxDuration},
-    {"--older-than", Request::Check, TakeOlderThan},
+    {"--help", "-h", false, AskHelp},
+    {"--version", nullptr, false, AskVersion},
+    {"--remove-menu", nullptr, false, AskRemoveMenu},
+    {"--add-menu", nullptr, false, AskAddMenu},
+    {"--json", nullptr, false, TakeJson},
+    {"--quiet", "-q", false, TakeQuiet},
+    {"--jobs", "-j", true, TakeJobs},
+    {"--history", nullptr, false, TakeHistory, true},
+    {"--max-duration", nullptr, true, TakeMaxDuration},
+    {"--older-than", nullptr, true, TakeOlderThan},
+    // Marks the run as the folder menu's, its paths as URIs.
+    {"--from-menu", nullptr, false, TakeFromMenu},
 };
 
-// Takes the argument when it is an option with a value; whether it was one.
-bool TakeSetting(const char* argument, CommandLine* line) {
+// The option an argument names, and where its value is given after '='
+// (nullptr without one); nullptr when it names none.
+const KnownOption* OptionOf(const char* argument, const char** attached) {
+  *attached = nullptr;
   for (const KnownOption& option : kOptions) {
-    if (option.take == nullptr) continue;
+    if (strcmp(argument, option.name) == 0 || (option.shortName != nullptr && strcmp(argument, option.shortName) == 0))
+      return &option;
     const size_t length = strlen(option.name);
-    if (strncmp(argument, option.name, length) != 0) continue;
-    const char* value = nullptr;
-    if (argument[length] == '=')
-      value = argument + length + 1;
-    else if (argument[length] != '\0')
-      continue;
-    std::string refusal;
-    if (!option.take(value, line, &refusal)) {
-      if (line->refusal.empty()) line->refusal = refusal;
-      line->request = Request::Refused;
+    if ((option.takesValue || option.valueAfterEqualsOnly) && strncmp(argument, option.name, length) == 0 &&
+        argument[length] == '=') {
+      *attached = argument + length + 1;
+      return &option;
     }
-    return true;
   }
-  return false;
+  return nullptr;
 }
 
-// Marks the run as the folder menu's, its paths as URIs; asks for nothing.
-const char kFromMenu[] = "--from-menu";
-
-// An option's request; Check when the argument is no option.
-Request RequestOf(const char* argument) {
-  for (const KnownOption& option : kOptions)
-    if (option.take == nullptr && strcmp(argument, option.name) == 0) return option.request;
-  if (kSlashQuestionMarkAsksForHelp && strcmp(argument, "/?") == 0) return Request::Help;
-  return Request::Check;
+void Refuse(const std::string& refusal, CommandLine* line) {
+  if (line->refusal.empty()) line->refusal = refusal;
+  Ask(Request::Refused, line);
 }
-
-// A refusal outranks everything, help the version.
-bool Outranks(Request a, Request b) { return static_cast<int>(a) > static_cast<int>(b); }
 
 }  // namespace
 
@@ -103,36 +125,39 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
-    Request request = optionsEnded ? Request::Check : RequestOf(argument);
-    if (!optionsEnded && strcmp(argument, "--") == 0) {
+    if (optionsEnded) {
+      line.paths.push_back(argument);
+      continue;
+    }
+    if (strcmp(argument, "--") == 0) {
       optionsEnded = true;
       continue;
     }
-    if (!optionsEnded && TakeSetting(argument, &line)) continue;
-    if (!optionsEnded && strcmp(argument, kFromMenu) == 0) {
-      line.fromMenu = true;
+    if (kSlashQuestionMarkAsksForHelp && strcmp(argument, "/?") == 0) {
+      Ask(Request::Help, &line);
       continue;
     }
-    if (!optionsEnded && request == Request::Check && argument[0] == '-') {
-      request = Request::Refused;
-      if (line.unknownOption.empty()) line.unknownOption = argument;
+    const char* value = nullptr;
+    const KnownOption* option = OptionOf(argument, &value);
+    if (option == nullptr) {
+      if (argument[0] == '-')
+        Refuse("sonaudit: unknown option '" + ShownText(argument) + "' (sonaudit --help lists them)\n", &line);
+      else
+        line.paths.push_back(argument);
+      continue;
     }
-    if (request == Request::Check)
-      line.paths.push_back(argument);
-    else if (Outranks(request, line.request))
-      line.request = request;
+    // A value of its own follows the option: never taken as a path.
+    if (option->takesValue && value == nullptr && i + 1 < argc) value = argv[++i];
+    std::string refusal;
+    if (!option->action(value, &line, &refusal)) Refuse(refusal, &line);
   }
   return line;
 }
 
-std::string RefusalText(const std::string& unknownOption) {
-  return "sonaudit: unknown option '" + ShownText(unknownOption.c_str()) + "' (sonaudit --help lists them)\n";
-}
-
 std::string UsageText(int abortStatus) {
   std::string text =
-      "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION]\n"
-      "                [--older-than=DURATION] [--] [PATH...]\n"
+      "Usage: sonaudit [--json] [--quiet] [--jobs N] [--history[=FILE]]\n"
+      "                [--max-duration=DURATION] [--older-than=DURATION] [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
       "       sonaudit --remove-menu | --add-menu\n"
       "\n"
@@ -143,17 +168,23 @@ std::string UsageText(int abortStatus) {
       "checked once. `--` ends the options: every argument after it is a path.\n"
       "\n"
       "Options:\n"
+      "  --json        the result as JSON Lines on standard output (UTF-8, one\n"
+      "                object a line: start, file, folder, path, skipped,\n"
+      "                summary; version 1) and nothing else there\n"
+      "  -q, --quiet   only what went wrong and the end: bad files with their\n"
+      "                reasons, folders not read, invalid paths, the summary\n"
+      "  -j, --jobs N  how many files are checked at once (over SONAUDIT_JOBS)\n"
       "  --history[=FILE]  keep a history of checks (a SQLite file; by default\n";
   text += PlatformUsage::kHistoryPlace;
   text +=
-      "                    each verdict is recorded, and a bad file's reasons say\n"
-      "                    whether it is newly damaged, changed, or already bad\n"
+      "                each verdict is recorded, and a bad file's reasons say\n"
+      "                whether it is newly damaged, changed, or already bad\n"
       "  --max-duration=DURATION  start no file after DURATION (90s, 45m, 2h,\n"
-      "                    1h30m); with --history the files never checked come\n"
-      "                    first, then those checked longest ago\n"
+      "                1h30m); with --history the files never checked come\n"
+      "                first, then those checked longest ago\n"
       "  --older-than=DURATION  with --history: pass over the files that checked\n"
-      "                    out within DURATION (30d, 12h) and were not changed\n"
-      "                    since; bad files are always checked again\n";
+      "                out within DURATION (30d, 12h) and were not changed\n"
+      "                since; bad files are always checked again\n";
   if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
   text +=
       "\n"
@@ -181,14 +212,17 @@ std::string UsageText(int abortStatus) {
           "       or written, or the history could not be used or written\n"
           "\n"
           "Environment:\n"
-          "  SONAUDIT_JOBS    how many files are checked at once (by default one per\n"
-          "                   processor the program may use; 1 for a single disk)\n";
+          "  SONAUDIT_JOBS    how many files are checked at once unless --jobs says\n"
+          "                   (by default one per processor the program may use; 1\n"
+          "                   for a single disk)\n";
   text += PlatformUsage::kEnvironment;
   text += "\n";
   text += PlatformUsage::kManual;
   return text;
 }
 
+const char* ProgramVersion() { return SONAUDIT_VERSION; }
+
 std::string VersionText(const char* libraryVersion) {
-  return std::string("sonaudit ") + SONAUDIT_VERSION + "\nWavPack library " + libraryVersion + "\n";
+  return std::string("sonaudit ") + ProgramVersion() + "\nWavPack library " + libraryVersion + "\n";
 }

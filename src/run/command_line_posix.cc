@@ -9,5 +9,5 @@ const char PlatformUsage::kEnvironment[] =
     "  XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CONFIG_DIRS  where the folder-menu entries go\n";
 const char PlatformUsage::kManual[] = "The manual: man sonaudit.\n";
 const char PlatformUsage::kHistoryPlace[] =
-    "                    $XDG_STATE_HOME/sonaudit/history.sqlite, else\n"
-    "                    ~/.local/state/sonaudit/history.sqlite):\n";
+    "                $XDG_STATE_HOME/sonaudit/history.sqlite, else\n"
+    "                ~/.local/state/sonaudit/history.sqlite):\n";

@@ -17,6 +17,9 @@
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
 #include "log/file_verifier.h"
+#include "log/json_lines.h"
+#include "log/muted_console.h"
+#include "log/report_reasons.h"
 #include "platform/file_system.h"
 #include "platform/history_place.h"
 #include "platform/path_style.h"
@@ -26,45 +29,73 @@
 
 int RunDriver::Run(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
-  // A mistyped option is refused before anything is written: no banner, no
-  // report, no menu entry.
+  RunLog answers(console_, /*quiet=*/false);
+  // A mistyped option, or a value that is none, is refused before anything
+  // is written: no banner, no report, no menu entry, nothing on standard
+  // output.
   if (line.request == CommandLine::Request::Refused) {
-    log_.Refusal(line.refusal.empty() ? RefusalText(line.unknownOption) : line.refusal);
+    answers.Refusal(line.refusal);
     return kExitNothingChecked;
   }
   // Help and the version are answered at once: no banner, no menu entry
   // written, nothing waits.
   if (line.request == CommandLine::Request::Help || line.request == CommandLine::Request::Version) {
-    log_.Answer(line.request == CommandLine::Request::Help ? UsageText(kExitAborted)
-                                                          : VersionText(decoder_.LibraryVersion()));
+    answers.Answer(line.request == CommandLine::Request::Help ? UsageText(kExitAborted)
+                                                             : VersionText(decoder_.LibraryVersion()));
     return kExitOk;
   }
 
   // Passing over what checked out lately needs to know what did.
   if (line.olderThanSeconds != 0 && !line.history) {
-    log_.Refusal("sonaudit: --older-than needs --history, which knows when each file last checked out\n");
+    answers.Refusal("sonaudit: --older-than needs --history, which knows when each file last checked out\n");
     return kExitNothingChecked;
   }
   if (line.request == CommandLine::Request::RemoveMenu || line.request == CommandLine::Request::AddMenu)
-    return ChangeMenu(line.request == CommandLine::Request::AddMenu);
+    return ChangeMenu(line.request == CommandLine::Request::AddMenu, answers);
+  return Check(line);
+}
 
-  console_.PrepareWindow();
+// With --json standard output carries the result alone: the log goes to a
+// muted console, which has no window, colour, alarm, prompt or person at it
+// (and so no menu entry and no report opened on a desktop); standard error
+// still reaches the real one.
+int RunDriver::Check(const CommandLine& line) {
+  MutedConsole muted(&console_.Device());
+  ConsoleStyle mutedStyle(muted);
+  shown_ = line.json ? &mutedStyle : &console_;
+  quiet_ = line.quiet && !line.json;
+  RunLog log(*shown_, quiet_);
+  log_ = &log;
+  JsonLines json(console_);
+  ResultRecord noRecord;
+  record_ = line.json ? &json : &noRecord;
+  const int status = CheckPaths(line);
+  shown_ = nullptr;
+  log_ = nullptr;
+  record_ = nullptr;
+  return status;
+}
+
+int RunDriver::CheckPaths(const CommandLine& line) {
+  shown_->PrepareWindow();
   // Only a person asks for the menu: a run at the terminal or console (the
   // menu's own entries start the program in one). A script, cron or a run
   // over SSH leaves the home as it was, and so does every start once the
   // user has taken the menu away.
-  if (console_.Interactive() && !menuStore_.MenuRefused())
+  if (shown_->Interactive() && !menuStore_.MenuRefused())
     ExplorerMenuInstaller::Install(menuStore_);
   scheduling_.LowerPriority();
   runClock_.Restart();  // the scan time counts from here
-  console_.DetectPlatform();
-  console_.PrintBanner(decoder_.LibraryVersion());
+  shown_->DetectPlatform();
+  if (!quiet_) shown_->PrintBanner(decoder_.LibraryVersion());
+  // --jobs outranks SONAUDIT_JOBS, which is then not read at all.
   bool settingIgnored = false;
-  jobs_ = WantedJobs(jobsSetting_, countProcessors_, &settingIgnored);
-  if (settingIgnored) log_.JobsSettingIgnored(jobsSetting_);
+  jobs_ = line.jobs != 0 ? line.jobs : WantedJobs(jobsSetting_, countProcessors_, &settingIgnored);
+  if (settingIgnored) log_->JobsSettingIgnored(jobsSetting_);
   // Before any search or check: a history that cannot be used ends the run
   // with nothing read or written.
   if (line.history && !OpenHistory(line.historyFile)) return End(kExitAborted);
+  record_->Start({ProgramVersion(), decoder_.LibraryVersion(), jobs_, line.paths});
   std::vector<std::string> paths = line.paths;
   if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
 
@@ -76,7 +107,7 @@ int RunDriver::Run(int argc, char** argv) {
     int passedOver = 0;
     paths_ = WithoutRecentlyPassed(paths_, *history_, static_cast<int64_t>(std::time(nullptr)), line.olderThanSeconds,
                                    &passedOver);
-    log_.PassedOver(passedOver, line.olderThan);
+    log_->PassedOver(passedOver, line.olderThan);
   }
   maxDurationMs_ = line.maxDurationSeconds * 1000;
   // A budget with a history spends itself where a check is most due.
@@ -88,32 +119,37 @@ int RunDriver::Run(int argc, char** argv) {
   bool isFolder = false;
   const bool inFolder = !several_ && fileSystem_.ReadAttributes(target_.path.c_str(), &isFolder) && isFolder;
   if (!report.Open(inFolder ? target_.path.c_str() : nullptr)) {
-    log_.ReportRefused(report.Refusals());
+    log_->ReportRefused(report.Refusals());
     return End(kExitAborted);
   }
   std::unique_ptr<FileChecks> checks = StartChecks();
-  if (!log_.ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders()) || !CheckFiles(*checks, report)) {
+  if (!log_->ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders()) || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
     // entry; no summary. The file's reasons are on the console already.
     if (historyWriteFailed_)
-      log_.HistoryWriteFailed(keeper_->Place(), keeper_->Failure());
+      log_->HistoryWriteFailed(keeper_->Place(), keeper_->Failure());
     else
-      log_.ReportWriteFailed(report.Path(), report.WriteFailure());
+      log_->ReportWriteFailed(report.Path(), report.WriteFailure());
     // The abort comes at once: a check stuck in a read that hangs is not
     // waited for.
     FileChecks::Abandon(std::move(checks));
     report.Close();
-    if (!report.HoldsEntry()) report.Remove();
+    if (report.HoldsEntry())
+      reportPath_ = report.Path();
+    else
+      report.Remove();
     return End(kExitAborted);
   }
   report.Close();
-  if (stoppedAt_ >= 0) log_.StoppedAtTimeLimit(stoppedAt_, static_cast<int>(paths_.size()) - stoppedAt_);
+  if (stoppedAt_ >= 0) log_->StoppedAtTimeLimit(stoppedAt_, static_cast<int>(paths_.size()) - stoppedAt_);
   const RunTotals totals = Totals();
-  log_.Summary(totals);
-  if (totals.Clean())
+  log_->Summary(totals);
+  if (totals.Clean()) {
     report.Remove();
-  else
-    report.Show(shell_, console_);
+  } else {
+    report.Show(shell_, *shown_);
+    reportPath_ = report.Path();
+  }
   // From the run's totals, not from what was printed: 0 only when every
   // file found was checked and passed, every folder was read and every path
   // given named something.
@@ -122,19 +158,20 @@ int RunDriver::Run(int argc, char** argv) {
 
 RunTotals RunDriver::Totals() const {
   RunTotals totals;
-  totals.files = stoppedAt_ >= 0 ? stoppedAt_ : static_cast<int>(paths_.size());
+  totals.files = static_cast<int>(paths_.size());
   totals.bad = badCount_;
   totals.foldersUnread = static_cast<int>(finder_.UnreadableFolders().size());
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
   totals.newlyDamaged = newlyDamagedCount_;
+  totals.checked = checkedCount_;
   return totals;
 }
 
-int RunDriver::ChangeMenu(bool add) {
+int RunDriver::ChangeMenu(bool add, RunLog& log) {
   std::string text;
   const bool done = add ? ExplorerMenuInstaller::Add(menuStore_, &text) : ExplorerMenuInstaller::Remove(menuStore_, &text);
-  log_.Answer(text);
+  log.Answer(text);
   return done ? kExitOk : kExitAborted;
 }
 
@@ -144,7 +181,7 @@ bool RunDriver::TakeMenuSelection(std::vector<std::string>* paths) {
     *paths = selection.paths;
     return true;
   }
-  log_.MenuSelectionRefused(selection.refused);
+  log_->MenuSelectionRefused(selection.refused);
   return false;
 }
 
@@ -159,7 +196,7 @@ int RunDriver::ListPaths(const std::vector<std::string>& arguments) {
   }
   if (several_) {
     finder_.DropRepeatedFiles();
-    if (finder_.Count() != 0) log_.CheckingFiles(finder_.Count());
+    if (finder_.Count() != 0) log_->CheckingFiles(finder_.Count());
   }
   return named;
 }
@@ -174,22 +211,24 @@ bool RunDriver::ListPath(const GivenPath& path, bool last) {
     return true;
   }
   if (targetTaken && FileExists(fileSystem_, target.path.c_str())) {
-    if (!several_) log_.CheckingFile();
+    if (!several_) log_->CheckingFile();
     finder_.AddFile(target.path.c_str());
     return true;
   }
-  log_.InvalidPath(path.text);
+  log_->InvalidPath(path.text);
+  record_->NotRead(EntryOfInvalidPath(path.text));
   invalidPaths_.push_back(path.text);
   return false;
 }
 
 void RunDriver::ListFolder(bool last) {
   const char* target = target_.path.c_str();
-  log_.SearchBegins(PathOrRoot(target_.given), fileSystem_.IsDriveRoot(target_.given.c_str()));
+  log_->SearchBegins(PathOrRoot(target_.given), fileSystem_.IsDriveRoot(target_.given.c_str()));
   // The target is refused on the same grounds as a folder met in the search,
   // so /proc given by name is no more searched than /proc met below "/".
   if (IsSystemPath(fileSystem_, target)) {
-    log_.SystemPathSkipped();
+    log_->SystemPathSkipped(PathOrRoot(target_.given));
+    record_->Skipped(PathOrRoot(target_.given), SkipKind::SystemFolder);
     return;
   }
   const int countBefore = finder_.Count();
@@ -199,14 +238,20 @@ void RunDriver::ListFolder(bool last) {
   const int found = finder_.Count() - countBefore;
   const bool everyFolderRead = finder_.UnreadableFolders().size() == unreadBefore;
   const bool runEnds = last && finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty();
-  log_.SearchEnded(found, runEnds);
+  log_->SearchEnded(PathOrRoot(target_.given), found, runEnds);
   // The report of an earlier run speaks of files no longer there (an
   // emptied folder, a drive no longer mounted at its mount point).
   if (found == 0 && !several_ && everyFolderRead) BadFilesReport::RemoveEarlier(fileSystem_, target);
   const std::vector<std::string>& repeated = finder_.RepeatedFolders();
-  for (size_t i = repeatedBefore; i < repeated.size(); ++i) log_.FolderRepeated(repeated[i]);
+  for (size_t i = repeatedBefore; i < repeated.size(); ++i) {
+    log_->FolderRepeated(repeated[i]);
+    record_->Skipped(PathOrRoot(repeated[i]), SkipKind::AlreadySearched);
+  }
   const std::vector<UnreadableFolder>& unread = finder_.UnreadableFolders();
-  for (size_t i = unreadBefore; i < unread.size(); ++i) log_.FolderUnread(unread[i]);
+  for (size_t i = unreadBefore; i < unread.size(); ++i) {
+    log_->FolderUnread(unread[i]);
+    record_->NotRead(EntryOfUnreadFolder(unread[i]));
+  }
 }
 
 bool RunDriver::OpenHistory(const std::string& file) {
@@ -214,7 +259,7 @@ bool RunDriver::OpenHistory(const std::string& file) {
   if (file.empty()) {
     const std::string folder = DefaultHistoryFolder();
     if (folder.empty()) {
-      log_.HistoryRefused("history.sqlite", "no folder for it: HOME is not set; give --history=FILE");
+      log_->HistoryRefused("history.sqlite", "no folder for it: HOME is not set; give --history=FILE");
       return false;
     }
     place = folder + kPathSeparator + "history.sqlite";
@@ -224,7 +269,7 @@ bool RunDriver::OpenHistory(const std::string& file) {
   std::string refusal;
   std::unique_ptr<SqliteHistory> history = SqliteHistory::Open(place, &refusal);
   if (!history) {
-    log_.HistoryRefused(place, refusal);
+    log_->HistoryRefused(place, refusal);
     return false;
   }
   history_ = std::move(history);
@@ -256,7 +301,7 @@ std::unique_ptr<FileChecks> RunDriver::StartChecks() {
 // once its check has ended, its entry committed then. Side by side, checks go
 // on ahead of the file shown; after a failed report write none goes on.
 bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
-  FileVerifier verifier(checks, console_, clockSource_);
+  FileVerifier verifier(checks, *shown_, clockSource_, quiet_);
   verifier.KeepHistory(keeper_.get());
   const int count = static_cast<int>(paths_.size());
   int shown = count;
@@ -268,14 +313,17 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
       if (i == shown) break;
     }
     const char* path = paths_[static_cast<size_t>(i)];
-    log_.FolderHeader(path);
+    log_->FolderHeader(path);
     // The file is opened before its line is printed: the name's colour
     // tells files from WavPack 1 to 3 apart.
     const bool opened = verifier.Open(i);
-    log_.FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
+    log_->FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
     const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
+    if (outcome == FileOutcome::HistoryWriteFailed) return TallyAndGoOn(outcome);
+    ++checkedCount_;
     if (outcome == FileOutcome::Failed && verifier.LastHistoryState() == HistoryState::NewlyDamaged)
       ++newlyDamagedCount_;
+    record_->File(path, verifier.Findings(), verifier.LastHistory());
     if (!TallyAndGoOn(outcome)) return false;
   }
   return true;
@@ -284,6 +332,8 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
 bool RunDriver::TimeIsUp() { return maxDurationMs_ != 0 && runClock_.ElapsedMs() >= maxDurationMs_; }
 
 int RunDriver::End(int exitStatus) {
-  log_.End(runClock_.ElapsedMs());
+  const uint32_t elapsedMs = runClock_.ElapsedMs();
+  record_->End({Totals(), exitStatus, reportPath_, elapsedMs / 1000.0});
+  log_->End(elapsedMs);
   return exitStatus;
 }

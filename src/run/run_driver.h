@@ -9,6 +9,7 @@
 #include "history/check_history.h"
 #include "history/history_keeper.h"
 #include "log/file_outcome.h"
+#include "log/result_record.h"
 #include "log/run_log.h"
 #include "run/run_services.h"
 #include "support/elapsed_clock.h"
@@ -22,6 +23,7 @@ class FileChecks;
 class MenuStore;
 class Scheduling;
 class Shell;
+struct CommandLine;
 
 // The program from start to exit status: takes the target, lists the files,
 // checks each one, and sums up.
@@ -34,7 +36,7 @@ class RunDriver {
   // or paths that do not exist.
   static constexpr int kExitProblemsFound = 1;
   // Nothing was checked: no .wv file found, the target is a system folder,
-  // or the command line holds an unknown option.
+  // or the command line holds an unknown option or a value refused.
   static constexpr int kExitNothingChecked = 2;
   // No path given exists, or the report could not be created or written
   // (also a folder-menu request that could not be done): 3 on Linux, where
@@ -60,7 +62,11 @@ class RunDriver {
 
  private:
   // `--add-menu` or `--remove-menu`: what was done, on standard output.
-  int ChangeMenu(bool add);
+  int ChangeMenu(bool add, RunLog& log);
+  // The run that checks: its log and its result record set up as the line
+  // asks, then the paths listed and their files checked.
+  int Check(const CommandLine& line);
+  int CheckPaths(const CommandLine& line);
   // The folder menu's selection (URIs) as paths; false, having said why, when
   // it holds anything that is not on this computer, or nothing.
   bool TakeMenuSelection(std::vector<std::string>* paths);
@@ -101,7 +107,13 @@ class RunDriver {
   int (*countProcessors_)();
   const char* jobsSetting_;
   int (*openFileLimit_)();
-  RunLog log_{console_};
+  // What the checking run shows and records through, set up by Check.
+  ConsoleStyle* shown_ = nullptr;  // the console, or a muted one when standard output carries JSON
+  RunLog* log_ = nullptr;
+  ResultRecord* record_ = nullptr;
+  bool quiet_ = false;
+  std::string reportPath_;  // the report left at the end, if any
+  int checkedCount_ = 0;
   int jobs_ = 1;
   Target target_;
   FileFinder finder_{fileSystem_};

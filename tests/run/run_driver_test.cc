@@ -979,8 +979,8 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
     std::vector<std::string> args;
     const char* start;
   } cases[] = {
-      {{"--help"}, "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION]\n"},
-      {{"-h"}, "Usage: sonaudit [--history[=FILE]] [--max-duration=DURATION]\n"},
+      {{"--help"}, "Usage: sonaudit [--json] [--quiet] [--jobs N] [--history[=FILE]]\n"},
+      {{"-h"}, "Usage: sonaudit [--json] [--quiet] [--jobs N] [--history[=FILE]]\n"},
       {{"/music", "--version"}, "sonaudit 1.1.0\nWavPack library 5.6.0\n"},
   };
   for (const Case& c : cases) {
@@ -1120,7 +1120,7 @@ TEST_F(RunDriverTest, AMaxDurationThatIsNoDurationIsRefused) {
     EXPECT_EQ(console.Text(), "");
   }
   console = RecordingConsole();
-  EXPECT_EQ(Run({"--max-duration", "/music"}), 2);
+  EXPECT_EQ(Run({"/music", "--max-duration"}), 2);
   EXPECT_EQ(console.Errors(), "sonaudit: --max-duration takes a duration such as 90s, 45m, 2h or 1h30m "
                               "(sonaudit --help)\n");
 }
@@ -1176,4 +1176,159 @@ TEST_F(BudgetTest, WithAHistoryTheFilesNeverCheckedComeFirst) {
   console = RecordingConsole();
   EXPECT_EQ(Run({history, "/music"}), 0);
   EXPECT_NE(PlainLog().find("> /music/A:\n   1/5:  1.wv  OK \n"), std::string::npos) << PlainLog();
+}
+
+namespace {
+
+// A folder of one good and one bad file, and a path that names nothing.
+class ResultFormsTest : public RunDriverTest {
+ protected:
+  void SetUp() override {
+    RunDriverTest::SetUp();
+    disk.AddFile("/music/b.wv");
+    decoders.script = decoder;
+  }
+  int RunWithBadB(std::vector<std::string> args) {
+    sideBySide = true;
+    decoders.script = decoder;
+    decoders.scripts["/music/b.wv"] = decoder;
+    decoders.scripts["/music/b.wv"].crcErrors = 2;
+    jobsSetting = "2";
+    return Run(args);
+  }
+};
+
+}  // namespace
+
+// Quiet: what went wrong and the end, the failing file named by its path;
+// no banner, listing, line of a good file or spinner, and the same status
+// and report as a full run.
+TEST_F(ResultFormsTest, QuietShowsOnlyWhatWentWrongAndTheEnd) {
+  jobsSetting = "2";
+  sideBySide = true;
+  decoders.scripts["/music/b.wv"] = decoder;
+  decoders.scripts["/music/b.wv"].crcErrors = 2;
+  EXPECT_EQ(Run({"-q", "/music", "/gone"}), RunDriver::kExitProblemsFound);
+  EXPECT_EQ(console.TextWithoutSpinner(),
+            "Invalid path '/gone'\n"
+            "/music/b.wv\n"
+            "\t\tfile has 2 bad blocks.\n"
+            "____________________________________________\n\n"
+            "* 1 file is bad.\n"
+            "* 1 path is invalid.\n"
+            " Report: /tmp/TEMP_BadFiles.txt\n"
+            "\a\nPress any key to exit. \n");
+  EXPECT_EQ(console.Styled(), console.StyledWithoutSpinner());  // no spinner drawn
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"),
+            "/gone\n# invalid path: nothing by that name.\n/music/b.wv\n# file has 2 bad blocks.\n");
+}
+
+// JSON: standard output carries the JSON lines alone, no window, colour,
+// alarm, prompt, menu entry or report window, even with a person at the
+// console; the report is still written and named.
+TEST_F(ResultFormsTest, JsonRunWritesJsonLinesAlone) {
+  shell.hasDesktop = true;
+  EXPECT_EQ(RunWithBadB({"--json", "/music", "/gone"}), RunDriver::kExitProblemsFound);
+  const std::string out = console.Text();
+  EXPECT_EQ(out.find("{\"type\":\"start\",\"version\":1,\"program\":\""), 0u) << out;
+  EXPECT_NE(out.find("\"jobs\":2,\"paths\":[\"/music\",\"/gone\"]}\n"
+                     "{\"type\":\"path\",\"path\":\"/gone\",\"reasons\":[\"invalid path: nothing by that name.\"],"
+                     "\"reason_kinds\":[\"invalid_path\"]}\n"
+                     "{\"type\":\"file\",\"path\":\"/music/a.wv\",\"result\":\"ok\",\"reasons\":[],\"reason_kinds\":[],"
+                     "\"format_version\":4,\"frames_decoded\":1000,\"frames_declared\":1000,\"bad_blocks\":0,"
+                     "\"md5_stored\":null,\"md5_computed\":null,\"correction_file\":null,\"correction_file_missing\":false}\n"
+                     "{\"type\":\"file\",\"path\":\"/music/b.wv\",\"result\":\"bad\",\"reasons\":[\"file has 2 bad blocks.\"],"
+                     "\"reason_kinds\":[\"bad_blocks\"],"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("{\"type\":\"summary\",\"files\":2,\"bad\":1,\"folders_unread\":0,\"invalid_paths\":1,"
+                     "\"without_correction_file\":0,\"exit_status\":1,\"report\":\"/tmp/TEMP_BadFiles.txt\",\"seconds\":"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(console.Styled(), out);  // no colour set
+  EXPECT_EQ(console.windowsPrepared, 0);
+  EXPECT_EQ(console.alarms, 0);
+  EXPECT_EQ(console.keyWaits, 0);
+  EXPECT_TRUE(menu.writes.empty());
+  EXPECT_TRUE(shell.opened.empty());
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"),
+            "/gone\n# invalid path: nothing by that name.\n/music/b.wv\n# file has 2 bad blocks.\n");
+  // Quiet changes nothing of it.
+  const std::string json = out.substr(0, out.find(",\"report\":"));
+  console.Clear();
+  EXPECT_EQ(RunWithBadB({"--json", "-q", "/music", "/gone"}), RunDriver::kExitProblemsFound);
+  EXPECT_EQ(console.Text().substr(0, console.Text().find(",\"report\":")), json);
+}
+
+// Every end of a JSON run is a summary line with its status: an abort too,
+// and a run that found nothing to check.
+TEST_F(ResultFormsTest, EveryJsonRunEndsWithItsSummary) {
+  disk.AddFolder("/empty");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* end;
+  } cases[] = {
+      {{"--json", "/gone"}, RunDriver::kExitAborted, ",\"report\":null,\"seconds\":"},
+      {{"--json", "/empty"}, RunDriver::kExitNothingChecked, ",\"report\":null,\"seconds\":"},
+      {{"--json", "/music/a.wv"}, RunDriver::kExitOk, ",\"exit_status\":0,\"report\":null,\"seconds\":"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    console.Clear();
+    EXPECT_EQ(Run(c.args), c.status);
+    const std::string out = console.Text();
+    const std::string last = out.substr(out.rfind("{\"type\":"));
+    EXPECT_EQ(last.find("{\"type\":\"summary\""), 0u) << out;
+    EXPECT_NE(last.find("\"exit_status\":" + std::to_string(c.status)), std::string::npos) << out;
+    EXPECT_NE(last.find(c.end), std::string::npos) << out;
+  }
+}
+
+// --jobs outranks SONAUDIT_JOBS, which is then not read: no notice of a
+// setting that is none, no processors counted.
+TEST_F(SideBySideTest, TheJobsOptionOutranksTheSetting) {
+  struct Case {
+    std::vector<std::string> args;
+    int threads;
+  } cases[] = {
+      {{"--jobs", "3", "/album"}, 3},
+      {{"-j", "1", "/album"}, 0},
+      {{"--jobs=4", "/album"}, 4},
+  };
+  jobsSetting = "none";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    processorQueries = 0;
+    const int made = decoders.Made();
+    console.Clear();
+    EXPECT_EQ(Run(c.args), 0);
+    EXPECT_EQ(decoders.Made() - made, c.threads);
+    EXPECT_EQ(processorQueries, 0);
+    EXPECT_EQ(Log().find("SONAUDIT_JOBS"), std::string::npos) << Log();
+  }
+}
+
+// A quiet run that ends with nothing checked still says why, naming the
+// path, since no line began its search.
+TEST_F(RunDriverTest, QuietRunSaysWhyNothingWasChecked) {
+  disk.AddFolder("/empty");
+  disk.AddFile("/proc/1/a.wv");
+  disk.AddMount("/proc", "proc");
+  struct Case {
+    std::vector<std::string> args;
+    int exitStatus;
+    const char* log;
+  } cases[] = {
+      {{"-q", "/empty"}, 2, "{6} .. no .wv file found below '/empty', aborting.\n{7}"},
+      {{"-q", "/proc"}, 2, "{6} .. '/proc' is a system path, skipping.\n{7}"},
+      {{"-q", "/empty", "/empty"}, 2, "{6} .. no .wv file found below '/empty', aborting.\n{7}"},
+      {{"-q", "/nowhere"}, RunDriver::kExitAborted, "{12}Invalid path '/nowhere'\n{7}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    console.Clear();
+    EXPECT_EQ(Run(c.args), c.exitStatus);
+    EXPECT_EQ(console.StyledWithoutSpinner(), std::string(c.log) + "\a\nPress any key to exit. \n");
+  }
 }

@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "check/file_findings.h"
+#include "history/history_keeper.h"
+#include "log/report_entry.h"
+#include "log/run_log.h"
+
+// What a run's start names.
+struct RunStart {
+  std::string programVersion;
+  std::string libraryVersion;
+  int jobs = 1;
+  std::vector<std::string> paths;  // as given
+};
+
+// Why a folder was not searched.
+enum class SkipKind {
+  SystemFolder,     // never searched
+  AlreadySearched,  // met again through a link, a mount or a path given twice
+};
+
+// How a run ended.
+struct RunEnd {
+  RunTotals totals;
+  int exitStatus = 0;
+  std::string reportPath;  // empty when no report is left
+  double seconds = 0;
+};
+
+// The run's result for a program to read, in the order of the log, over the
+// same entries as the report; the console's log is apart from it. This one
+// records nothing: a run without --json.
+class ResultRecord {
+ public:
+  virtual ~ResultRecord() = default;
+
+  virtual void Start(const RunStart&) {}
+  // A file checked or refused, by what its open or check found, and with a
+  // history what it told (nullptr without one).
+  virtual void File(const char*, const FileFindings&, const HistoryNote*) {}
+  // A folder that could not be read, or a path that names nothing.
+  virtual void NotRead(const ReportEntry&) {}
+  // A folder given or met that was not searched, and why.
+  virtual void Skipped(const std::string&, SkipKind) {}
+  virtual void End(const RunEnd&) {}
+};
