@@ -269,3 +269,29 @@ TEST_F(HistoryRuns, FilesThatCheckedOutLatelyArePassedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// --json's file lines carry what the history told, the line among the
+// reasons.
+TEST_F(HistoryRuns, JsonFileLinesCarryTheHistory) {
+  const std::vector<std::string> arguments = {"--json", "--history=" + PathForProgram(history_),
+                                              PathForProgram(album_)};
+  ProgramResult result = sandbox_.Run(arguments);
+  ASSERT_EQ(0, result.exitStatus) << result.out << result.err;
+  EXPECT_EQ(3u, Occurrences(result.out, "\"history\":{\"last_checked\":null,\"last_result\":null,\"state\":\"first\"}"))
+      << result.out;
+  DamageKeepingTime(album_ + "/02 Song.wv");
+  result = sandbox_.Run(arguments);
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
+  const size_t line = result.out.find("02 Song.wv");
+  ASSERT_NE(std::string::npos, line) << result.out;
+  const std::string fileLine = result.out.substr(line, result.out.find('\n', line) - line);
+  EXPECT_NE(std::string::npos, fileLine.find("\"last_result\":\"ok\",\"state\":\"newly_damaged\"}")) << fileLine;
+  EXPECT_NE(std::string::npos, fileLine.find("\"newly damaged: it checked out on " + TodayText())) << fileLine;
+  EXPECT_NE(std::string::npos, fileLine.find(",\"history\"]")) << fileLine;
+  EXPECT_NE(std::string::npos, fileLine.find("\"last_checked\":\"20")) << fileLine;
+  EXPECT_EQ(2u, Occurrences(result.out, "\"state\":\"unchanged\"")) << result.out;
+}
+
+}  // namespace
