@@ -4,15 +4,18 @@
 
 namespace {
 
-// Only the thread that shows the verdicts asks, so localtime's one buffer
-// is not shared.
-std::string DateText(int64_t seconds) {
+// A time in local time or UTC, by strftime's format. Only the thread that
+// shows the verdicts asks, so the one buffer of localtime and gmtime is not
+// shared.
+std::string TimeText(int64_t seconds, bool utc, const char* format) {
   const std::time_t time = static_cast<std::time_t>(seconds);
-  const std::tm* local = std::localtime(&time);
-  char text[16] = "0000-00-00";
-  if (local != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", local);
+  const std::tm* parts = utc ? std::gmtime(&time) : std::localtime(&time);
+  char text[32] = "";
+  if (parts != nullptr) std::strftime(text, sizeof text, format, parts);
   return text;
 }
+
+std::string DateText(int64_t seconds) { return TimeText(seconds, /*utc=*/false, "%Y-%m-%d"); }
 
 }  // namespace
 
@@ -54,13 +57,7 @@ std::string HistoryLine(const HistoryJudgement& judgement) {
   }
 }
 
-std::string UtcTimeText(int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  const std::tm* utc = std::gmtime(&time);
-  char text[32] = "1970-01-01T00:00:00Z";
-  if (utc != nullptr) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
-  return text;
-}
+std::string UtcTimeText(int64_t seconds) { return TimeText(seconds, /*utc=*/true, "%Y-%m-%dT%H:%M:%SZ"); }
 
 const char* HistoryStateName(HistoryState state) {
   switch (state) {
