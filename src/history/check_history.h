@@ -15,6 +15,12 @@ class CheckHistory {
   // Stores a record over the path's earlier one, committed before it
   // returns; false with the reason in Failure when it could not be.
   virtual bool Store(const CheckRecord& record) = 0;
+  // Around a Find and the Store that follows it: one transaction, so that
+  // another run's record of the same file cannot fall between the two, and
+  // the store's locks are taken once. False (Failure says why) when it
+  // cannot begin; Store then commits it, and Abandon ends it without.
+  virtual bool BeginExchange() = 0;
+  virtual void AbandonExchange() = 0;
   // Why the last Find or Store failed; empty when neither did.
   virtual std::string Failure() const = 0;
   // Where the store is, as the user names it.

@@ -19,8 +19,12 @@ bool HistoryKeeper::Keep(const char* path, bool passed, const std::string& reaso
   now.reasons = reasons;
   now.audioMd5 = audioMd5;
   CheckRecord previous;
+  if (!history_.BeginExchange()) return false;
   const bool known = history_.Find(now.path, &previous);
-  if (!known && !history_.Failure().empty()) return false;
+  if (!known && !history_.Failure().empty()) {
+    history_.AbandonExchange();
+    return false;
+  }
   note->known = known;
   note->lastChecked = known ? previous.checkedAt : 0;
   note->lastPassed = known && previous.passed;

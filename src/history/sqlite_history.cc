@@ -29,6 +29,8 @@ int WhileBusy(Step step) {
   return code;
 }
 
+// One record a file, keyed by its path: one b-tree (WITHOUT ROWID), so that
+// a verdict's commit writes as few pages as it can.
 const char kTables[] =
     "CREATE TABLE IF NOT EXISTS checks ("
     " path TEXT PRIMARY KEY NOT NULL,"
@@ -43,8 +45,7 @@ const char kTables[] =
     " first_bad_at INTEGER NOT NULL,"
     " last_passed_at INTEGER NOT NULL,"
     " audio_md5 TEXT NOT NULL,"
-    " kind TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS checks_by_time ON checks (checked_at);";
+    " kind TEXT NOT NULL) WITHOUT ROWID;";
 
 const char kFind[] =
     "SELECT stamp_known, device, inode, size, modified_ns, checked_at, result, reasons, first_bad_at,"
@@ -251,9 +252,31 @@ bool SqliteHistory::Store(const CheckRecord& record) {
   sqlite3_bind_int64(store_, 11, record.lastPassedAt);
   sqlite3_bind_text(store_, 12, record.audioMd5.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(store_, 13, record.kind.c_str(), -1, SQLITE_TRANSIENT);
-  const int step = sqlite3_step(store_);
+  int step = sqlite3_step(store_);
   sqlite3_reset(store_);
-  if (step == SQLITE_DONE) return true;
-  failure_ = Message();
-  return false;
+  if (step == SQLITE_DONE && exchanging_) {
+    step = WhileBusy([this] { return sqlite3_exec(database_, "COMMIT", nullptr, nullptr, nullptr); });
+    if (step == SQLITE_OK) step = SQLITE_DONE;
+  }
+  if (step != SQLITE_DONE) failure_ = Message();
+  if (exchanging_ && !sqlite3_get_autocommit(database_)) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+  exchanging_ = false;
+  return step == SQLITE_DONE;
+}
+
+bool SqliteHistory::BeginExchange() {
+  failure_.clear();
+  // The write lock at once: a transaction that read first and wrote later
+  // could meet another run's write between, and fail rather than wait.
+  if (WhileBusy([this] { return sqlite3_exec(database_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); }) != SQLITE_OK) {
+    failure_ = Message();
+    return false;
+  }
+  exchanging_ = true;
+  return true;
+}
+
+void SqliteHistory::AbandonExchange() {
+  if (exchanging_ && !sqlite3_get_autocommit(database_)) sqlite3_exec(database_, "ROLLBACK", nullptr, nullptr, nullptr);
+  exchanging_ = false;
 }

@@ -29,6 +29,8 @@ class SqliteHistory : public CheckHistory {
 
   bool Find(const std::string& path, CheckRecord* record) override;
   bool Store(const CheckRecord& record) override;
+  bool BeginExchange() override;
+  void AbandonExchange() override;
   std::string Failure() const override { return failure_; }
   const std::string& Place() const override { return path_; }
 
@@ -45,4 +47,5 @@ class SqliteHistory : public CheckHistory {
   sqlite3_stmt* find_ = nullptr;
   sqlite3_stmt* store_ = nullptr;
   std::string failure_;
+  bool exchanging_ = false;
 };
