@@ -19,6 +19,7 @@
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
 #include "check/check_pool.h"
+#include "check/check_progress.h"
 #include "common/scripted_decoders.h"
 #include "desktop/explorer_menu_installer.h"
 #include "log/console_style.h"
@@ -1332,3 +1333,51 @@ TEST_F(RunDriverTest, QuietRunSaysWhyNothingWasChecked) {
     EXPECT_EQ(console.StyledWithoutSpinner(), std::string(c.log) + "\a\nPress any key to exit. \n");
   }
 }
+
+namespace {
+
+class NoProgress : public CheckProgress {
+ public:
+  void Started(uint64_t) override {}
+  bool Reached(uint64_t) override { return true; }
+  void Ended() override {}
+};
+
+// At a time limit the pool begins no file: those it began are checked to
+// their ends and shown, and no other is ever opened.
+TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
+  ScriptedDecoders decoders;
+  decoders.script.format.lossless = true;
+  decoders.script.format.bitsPerSample = 16;
+  decoders.script.format.bytesPerSample = 2;
+  decoders.script.format.channels = 2;
+  decoders.script.format.version = 4;
+  decoders.script.format.totalFrames = 1000;
+  decoders.script.chunkFrames = {1000};
+  const std::vector<std::string> names = {"/m/0.wv", "/m/1.wv", "/m/2.wv", "/m/3.wv", "/m/4.wv",
+                                          "/m/5.wv", "/m/6.wv", "/m/7.wv", "/m/8.wv", "/m/9.wv"};
+  std::vector<const char*> paths;
+  for (const std::string& name : names) paths.push_back(name.c_str());
+  FakeScheduling scheduling;
+  NoProgress progress;
+  CheckPool pool(paths, 3, [&decoders] { return decoders.Make(); }, scheduling);
+  ASSERT_EQ(3, pool.Threads());
+  ASSERT_TRUE(pool.Opened(0).opened);
+  EXPECT_FALSE(pool.Checked(0, progress).Bad());
+  pool.Release(0);
+  const int begun = pool.StopStarting();
+  EXPECT_GE(begun, 1);
+  EXPECT_LE(begun, 1 + 3 + CheckPool::kWaitingResults);
+  for (int i = 1; i < begun; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(pool.Opened(i).opened);
+    const FileFindings findings = pool.Checked(i, progress);
+    EXPECT_EQ(1000u, findings.decodedFrames);
+    EXPECT_FALSE(findings.Bad());
+    pool.Release(i);
+  }
+  pool.Stop();
+  EXPECT_EQ(begun, decoders.Opened());
+}
+
+}  // namespace
