@@ -2,7 +2,8 @@
 # Builds both programs (Release, with the static libwavpack whose legacy
 # decoder reads WavPack 1 to 3 files) and writes the packages users install:
 #   dist/sonaudit_VERSION_amd64.deb         for Debian and Ubuntu
-#   dist/sonaudit-VERSION-windows-x64.zip   sonaudit.exe, README.txt, LICENSE.txt
+#   dist/sonaudit-VERSION-windows-x64.zip   sonaudit.exe (libwavpack and SQLite
+#                                           linked in), README.txt, LICENSE.txt
 # The version is the project's own (CMakeLists.txt).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -90,6 +91,8 @@ sed "s/@VERSION@/$version/; s/\$/\r/" "$here/doc/README-windows.txt" >"$zip_root
   cat "$here/LICENSE"
   printf '\n\nlibwavpack, linked into sonaudit.exe:\n\n'
   cat "$here/build-deps/wavpack-src"/wavpack-*/COPYING
+  printf '\n\nSQLite, linked into sonaudit.exe:\n\n'
+  cat "$here/build-deps/sqlite-src"/sqlite3-*/LICENSE.md
 } | sed 's/\r$//; s/$/\r/' >"$zip_root/LICENSE.txt"
 zip="$dist/sonaudit-${version}-windows-x64.zip"
 rm -f "$zip"
