@@ -10,6 +10,7 @@
 # Prints "N passed, N failed" and exits nonzero when any check fails.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+. "$here/scripts/wine-environment.sh"
 version="$(sed -n 's/^project(sonaudit VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
 deb="$here/dist/sonaudit_${version}_amd64.deb"
 zip="$here/dist/sonaudit-${version}-windows-x64.zip"
@@ -59,7 +60,8 @@ verdict_is_one_bad() {  # the run's output file, the report
 
 # ---- The .deb ------------------------------------------------------------------
 check "the .deb exists" test -f "$deb"
-check "lintian finds no error or warning" lintian --fail-on error,warning "$deb"
+# lintian's own temporary files (and its home's cache) in the scratch folder.
+check "lintian finds no error or warning" env TMPDIR="$scratch" HOME="$scratch/home" XDG_CACHE_HOME="$scratch/cache" lintian --fail-on error,warning "$deb"
 root="$scratch/root"
 check "the .deb unpacks" dpkg-deb -x "$deb" "$root"
 run_deb() {
@@ -88,7 +90,8 @@ check "README.txt has CR LF line ends" crlf "$unpacked/README.txt"
 check "LICENSE.txt has CR LF line ends" crlf "$unpacked/LICENSE.txt"
 run_exe() {
   [ -d "$prefix" ] || { echo "no Wine prefix at $prefix (scripts/prepare-wine-prefix.sh)"; return 1; }
-  export WINEPREFIX="$prefix" WINEDEBUG=-all LC_ALL=C.UTF-8
+  wine_environment "$prefix"
+  wine_folders
   local folder
   folder="$(winepath -w "$music")"
   wine "$unpacked/sonaudit.exe" "$folder" </dev/null >"$scratch/exe.out" 2>/dev/null

@@ -69,6 +69,9 @@ apt_options=(
   -o "Dir::State::Lists=$apt_dir/lists"
   -o "Dir::Cache=$apt_dir/cache"
 )
+# As root, apt would download as its user _apt, who cannot write into our
+# folders, and warn twice that it downloads "unsandboxed" as root instead.
+[ "$(id -u)" != 0 ] || apt_options+=(-o "APT::Sandbox::User=root")
 # An archive of the machine's that offers no source index is passed over;
 # whether the package was found shows in the next step.
 apt-get "${apt_options[@]}" update -qq >&2 || echo "apt-get update: some source indexes could not be fetched" >&2

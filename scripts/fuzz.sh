@@ -6,7 +6,8 @@
 # from the seeds in fuzz/corpus/<target>/ (and, for the whole-file check, the
 # shared corpus of real WavPack files beside the repository). Exits nonzero when any target crashes or fails a
 # check; the input that did it is left in build-fuzz/fuzz-artifacts/<target>/
-# (copy it to fuzz/regressions/<target>/ to keep it).
+# (copy it to fuzz/regressions/<target>/ to keep it, named as
+# fuzz/regressions/README.md says).
 #
 # Installs what it needs with apt-get, and needs no network when all of it is
 # already there.

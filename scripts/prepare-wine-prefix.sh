@@ -5,16 +5,16 @@
 # tests then reuse it.
 set -euo pipefail
 prefix="$(realpath -m "${1:?usage: prepare-wine-prefix.sh PREFIX}")"
-# The tests run Wine in this locale, which hands every name over intact.
-export WINEPREFIX="$prefix" WINEDEBUG=-all LC_ALL=C.UTF-8
-# No Mono or Gecko: a console program needs neither, and there is nothing to
-# download them from.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# The tests run Wine in this locale (C.UTF-8), which hands every name over
+# intact.
+. "$(dirname "$0")/wine-environment.sh"
+wine_environment "$prefix"
 
 if [ -d "$prefix" ]; then
   wineserver -k 2>/dev/null || true  # this prefix's own server, if one is left
   rm -rf "$prefix"
 fi
+wine_folders
 # Without the 32-bit Wine it reports that syswow64\rundll32.exe is missing;
 # a 64-bit program does not need it.
 wineboot -i

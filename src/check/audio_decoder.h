@@ -19,6 +19,10 @@ struct AudioFormat {
   int channels = 0;
   int version = 0;        // major format version, 1 to 5
   int64_t totalFrames = -1;  // -1: the file does not declare its length
+  // False for a file that states no length (encoded through a pipe): its
+  // totalFrames is where its last block ends, which a cut at a block
+  // boundary moves along.
+  bool lengthStated = true;
   // A hybrid file whose encoder wrote a correction file, checked without
   // one: its lossy part is proven, its lossless audio is not.
   bool withoutItsCorrectionFile = false;

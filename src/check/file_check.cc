@@ -61,6 +61,7 @@ void FileCheck::Check(FileFindings* findings, CheckProgress& progress) {
   findings->correctionFile = format.correctionFile;
   const bool checkMd5 = CarriesComparableSum(format);
   findings->countKnown = format.totalFrames >= 0;
+  findings->lengthStated = format.lengthStated;
   findings->totalFrames = findings->countKnown ? static_cast<uint64_t>(format.totalFrames) : 0;
 
   // A file without channels cannot be decoded in chunks of whole frames; it

@@ -30,6 +30,7 @@ struct FileFindings {
   Alone alone = Alone::NotChecked;
   int channels = 0;
   bool countKnown = false;
+  bool lengthStated = true;  // false: totalFrames is only where the file's last block ends
   uint64_t totalFrames = 0;
   uint64_t decodedFrames = 0;
   int crcErrors = 0;
@@ -39,6 +40,8 @@ struct FileFindings {
   char dataLine[kDigestLineSize] = "data: 00000000000000000000000000000000";
   char md5Line[kDigestLineSize] = " md5: 00000000000000000000000000000000";
 
+  // Whether the file is noted for a length it does not state.
+  bool LengthUnstated() const { return !countKnown || !lengthStated; }
   bool DiskFaulted() const { return fault.kind != DiskFault::Kind::None; }
   bool ChannelsUsable() const {
     return channels >= 1 && static_cast<uint32_t>(channels) <= kSampleBufferEntries;

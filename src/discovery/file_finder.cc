@@ -41,6 +41,13 @@ bool GoesBefore(SortOrder order, const FoundFile& a, const FoundFile& b) {
   return false;
 }
 
+// A folder as the system opens it: the root given as the empty text, a
+// drive as "C:" (which alone would name the drive's current folder).
+std::string FolderPathOf(const std::string& folder) {
+  if (folder.empty() || folder.back() == ':') return folder + kPathSeparator;
+  return folder;
+}
+
 bool IsDotEntry(const char* name) {
   return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
 }
@@ -87,6 +94,7 @@ bool FileFinder::Search(SortOrder order, bool uppercase, const char* folder, con
   std::vector<PendingFolder> pending(1);
   pending.back().path = folder;
   pending.back().isTop = true;
+  NoteFoldersAboveTop(pending.back().path);
   if (!ReadFolder(uppercase, mask, &pending.back())) return false;
   std::string subfolder;
   while (!pending.empty()) {
@@ -126,13 +134,72 @@ bool FileFinder::IsDriveFolder(const PendingFolder& parent, const char* name) co
 // numbers its folders alike (some FUSE file systems), and both are searched;
 // so are two file systems mounted side by side that look alike (tmpfs under
 // Wine).
+//
+// Where the identity is not unique (a FUSE file system that numbers every
+// entry alike, Wine's mounts without a serial, a Windows volume's top) only
+// the link itself is a repeat, which still ends a loop: a search's top, a
+// folder met in another search or below a link may be another folder that
+// looks alike, and is searched.
 bool FileFinder::IsRepeat(const PendingFolder& folder) const {
   if (!folder.identity.known) return false;
   const auto first = met_.find(folder.identity);
   if (first == met_.end()) return false;
-  if (folder.throughLink || folder.isTop || first->second.search != searches_) return true;
+  if (folder.throughLink) return true;
+  if (!folder.identity.unique) return false;
+  if (folder.isTop || first->second.search != searches_) return true;
   if (folder.ViaLink() || first->second.viaLink) return true;
   return folder.identity.fileSystemKnown && (folder.ViaMount() || first->second.viaMount);
+}
+
+// Which folder a path names, as its listing tells (the identity the search
+// compares); unknown when it cannot be listed.
+FolderIdentity FileFinder::ListedIdentityOf(const std::string& folder) {
+  std::string failure;
+  std::unique_ptr<FolderListing> listing = fileSystem_.OpenListing(FolderPathOf(folder).c_str(), &failure);
+  return listing ? listing->Identity() : FolderIdentity();
+}
+
+void FileFinder::NoteFoldersAboveTop(const std::string& top) {
+  aboveTop_.clear();
+  const FolderIdentity topIdentity = ListedIdentityOf(top);
+  const auto note = [&](const FolderIdentity& identity) {
+    if (!identity.known || identity.SameAs(topIdentity)) return;
+    for (const FolderIdentity& noted : aboveTop_) {
+      if (noted.SameAs(identity)) return;
+    }
+    aboveTop_.push_back(identity);
+  };
+  // The text's own parents where it starts at the root ("/music/a"); a
+  // Windows path's (a drive's, a share's) are those of ".." too.
+  if (top.size() > 1 && top[0] == kPathSeparator && top[1] != kPathSeparator) {
+    for (size_t cut = top.rfind(kPathSeparator); cut != std::string::npos && cut > 0;
+         cut = top.rfind(kPathSeparator, cut - 1))
+      note(ListedIdentityOf(top.substr(0, cut)));
+    note(ListedIdentityOf(std::string()));
+  }
+  // Up by "..", until the root's ".." is the root again; bounded, should a
+  // file system answer every ".." with a new folder.
+  std::string up = top;
+  FolderIdentity below = topIdentity;
+  for (int level = 0; level < 4096; ++level) {
+    up.append(1, kPathSeparator).append("..");
+    const FolderIdentity identity = ListedIdentityOf(up);
+    if (!identity.known || identity.SameAs(below)) break;
+    note(identity);
+    below = identity;
+  }
+}
+
+// A link that leads to the top itself is left to IsRepeat: the top is a
+// folder already searched. Where the identity does not tell file systems
+// apart (Wine's mounts without a drive letter), a link to another disk's top
+// could look like the root's: such a link is followed.
+bool FileFinder::LeadsAboveTop(const PendingFolder& folder) const {
+  if (!folder.throughLink || !folder.identity.known || !folder.identity.fileSystemKnown) return false;
+  for (const FolderIdentity& above : aboveTop_) {
+    if (above.SameAs(folder.identity)) return true;
+  }
+  return false;
 }
 
 bool FileFinder::ReadFolder(bool uppercase, const char* mask, PendingFolder* pending) {
@@ -147,6 +214,10 @@ bool FileFinder::ReadFolder(bool uppercase, const char* mask, PendingFolder* pen
   if (listing->OnPseudoFileSystem()) return false;
   pending->identity = listing->Identity();
   pending->mountTop = listing->IsMountTop();
+  if (LeadsAboveTop(*pending)) {
+    linksAboveTop_.push_back(pending->path);
+    return false;
+  }
   if (IsRepeat(*pending)) {
     repeated_.push_back(pending->path);
     return false;
@@ -213,23 +284,55 @@ void FileFinder::AddFile(const char* path) {
   entries_.push_back(file);
 }
 
+// What stands beside a .wv file at its correction file's name (its name
+// plus "c" or "C"), as far as two names of one file need to compare it.
+FileFinder::Beside FileFinder::CorrectionFileBeside(const char* path) {
+  Beside beside;
+  for (const char* letter : {"c", "C"}) {
+    const std::string candidate = std::string(path) + letter;
+    if (!fileSystem_.NameInUse(candidate.c_str())) continue;
+    beside.kind = Beside::Kind::File;
+    beside.identity = fileSystem_.IdentityOf(candidate.c_str());
+    return beside;
+  }
+  return beside;
+}
+
+// Two names of one .wv file (a hard link or a symbolic link to it, as in an
+// rsnapshot tree) are one check only when the same correction file stands
+// beside both, or none beside either: a pair is the two files together.
+bool FileFinder::SameCheck(const Beside& a, const Beside& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == Beside::Kind::None) return true;
+  return a.identity.unique && b.identity.unique && a.identity.SameAs(b.identity);
+}
+
 int FileFinder::DropRepeatedFiles() {
   const bool anyGiven =
       std::any_of(entries_.begin(), entries_.end(), [](const FoundFile& file) { return file.given; });
   std::unordered_set<std::string> texts;
-  IdentitySet kept;       // the files kept so far
-  IdentitySet keptGiven;  // those of them given by themselves
+  Kept kept;       // the files kept so far, by identity: what stands beside each name kept
+  Kept keptGiven;  // those of them given by themselves
   std::vector<FoundFile> unique;
   for (const FoundFile& file : entries_) {
     std::string text = file.path;
     if (kNamesIgnoreCase) UpperCaseInPlace(&text[0], text.size());
     if (!texts.insert(text).second) continue;
+    // An identity the file system may give another file too drops nothing.
     const FolderIdentity identity = anyGiven ? fileSystem_.IdentityOf(file.path) : FolderIdentity();
-    if (identity.known && (file.given ? kept : keptGiven).count(identity) > 0) continue;
-    if (identity.known) {
-      kept.insert(identity);
-      if (file.given) keptGiven.insert(identity);
+    if (!identity.known || !identity.unique) {
+      unique.push_back(file);
+      continue;
     }
+    const Beside beside = CorrectionFileBeside(file.path);
+    const Kept& earlier = file.given ? kept : keptGiven;
+    const auto names = earlier.find(identity);
+    if (names != earlier.end() &&
+        std::any_of(names->second.begin(), names->second.end(),
+                    [&](const Beside& other) { return SameCheck(beside, other); }))
+      continue;
+    kept[identity].push_back(beside);
+    if (file.given) keptGiven[identity].push_back(beside);
     unique.push_back(file);
   }
   const int dropped = Count() - static_cast<int>(unique.size());

@@ -60,9 +60,10 @@ class FileFinder {
   // reached by two paths is checked once; the first keeps its place. By the
   // path's text (ignoring case where names do), and between a file given
   // by itself and any other entry also by identity (FileSystem::IdentityOf):
-  // a second name or a link is the same file. Files two searches found are
-  // never compared by identity, which some file systems give alike to
-  // different files. How many went.
+  // a second name or a link is the same file, and the same check when the
+  // same correction file stands beside both names (or none beside either).
+  // Files two searches found are never compared by identity, nor is an
+  // identity the file system may give to other files too. How many went.
   int DropRepeatedFiles();
 
   int Count() const { return static_cast<int>(entries_.size()); }
@@ -78,6 +79,12 @@ class FileFinder {
   // The folders passed over as already searched (a second link to one, or a
   // loop), by the path they were met at, in the order met.
   const std::vector<std::string>& RepeatedFolders() const { return repeated_; }
+
+  // The links passed over because they lead to a folder above a search's
+  // top, one that holds it (a link to "/" or to the home): followed, they
+  // would search the whole machine. By the path they were met at, in the
+  // order met.
+  const std::vector<std::string>& LinksAboveTop() const { return linksAboveTop_; }
 
  private:
   struct PendingFolder;
@@ -97,13 +104,26 @@ class FileFinder {
     bool viaMount = false;
   };
   using Meetings = std::unordered_map<FolderIdentity, FirstMeeting, IdentityHash, SameIdentity>;
-  using IdentitySet = std::unordered_set<FolderIdentity, IdentityHash, SameIdentity>;
+  // What stands at a .wv file's correction file's name.
+  struct Beside {
+    enum class Kind { None, File };
+    Kind kind = Kind::None;
+    FolderIdentity identity;  // of the File
+  };
+  using Kept = std::unordered_map<FolderIdentity, std::vector<Beside>, IdentityHash, SameIdentity>;
 
   // Reads one folder into pending: its subfolders' names and its matching
   // files. False when there is nothing to descend into: the folder could not
   // be listed, is passed over as a repeat, or lies on a pseudo file system.
   bool ReadFolder(bool uppercase, const char* mask, PendingFolder* pending);
   bool IsRepeat(const PendingFolder& folder) const;
+  Beside CorrectionFileBeside(const char* path);
+  static bool SameCheck(const Beside& a, const Beside& b);
+  // The folders above the search's top, to the root: by their paths' text
+  // and by ".." (which on Linux leaves a link the top was reached by).
+  void NoteFoldersAboveTop(const std::string& top);
+  FolderIdentity ListedIdentityOf(const std::string& folder);
+  bool LeadsAboveTop(const PendingFolder& folder) const;
   // Whether a subfolder is one of the folders a file system keeps at its
   // top for itself, judged by where its parent is, whatever way led there.
   bool IsDriveFolder(const PendingFolder& parent, const char* name) const;
@@ -117,4 +137,6 @@ class FileFinder {
   int searches_ = 0;
   std::vector<UnreadableFolder> unreadable_;
   std::vector<std::string> repeated_;
+  std::vector<FolderIdentity> aboveTop_;  // the current search's
+  std::vector<std::string> linksAboveTop_;
 };

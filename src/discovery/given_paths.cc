@@ -1,5 +1,6 @@
 #include "discovery/given_paths.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "discovery/path_checks.h"
@@ -59,6 +60,30 @@ bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target) {
   target->given = absolute;
   target->path = fileSystem.LongForm(absolute.c_str());
   return true;
+}
+
+bool HasWavpackName(const std::string& path) {
+  return path.size() >= 3 && SameTextIgnoringCase(path.c_str() + path.size() - 3, ".wv", 3);
+}
+
+namespace {
+
+bool IsCorrectionFileOf(const std::string& correction, const char* listed) {
+  const size_t length = strlen(listed);
+  return correction.size() == length + 1 && FoldAsciiCase(static_cast<unsigned char>(correction.back())) == 'c' &&
+         HasWavpackName(listed) && SameTextIgnoringCase(correction.c_str(), listed, length);
+}
+
+}  // namespace
+
+std::vector<Target> FilesToPassOver(const std::vector<Target>& notWavpack, const std::vector<const char*>& listed) {
+  std::vector<Target> passedOver;
+  for (const Target& file : notWavpack) {
+    const bool paired = std::any_of(listed.begin(), listed.end(),
+                                    [&](const char* path) { return IsCorrectionFileOf(file.path, path); });
+    if (!paired) passedOver.push_back(file);
+  }
+  return passedOver;
 }
 
 const char* PathOrRoot(const std::string& path) {

@@ -28,6 +28,17 @@ struct Target {
 // a path too long for the platform, an unreadable current folder).
 bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target);
 
+// Whether a file's name ends in ".wv", in any letter case: the only files
+// given by name that a run checks. Any other (a cover, a cue sheet, an old
+// report that a pattern such as "Album/*" matched) is passed over, never
+// called bad.
+bool HasWavpackName(const std::string& path);
+
+// Of the files given by name that bear no .wv name, those passed over: all
+// but a correction file (".wvc" in any case) whose .wv file is among the
+// files listed, which is checked with its pair and named nowhere else.
+std::vector<Target> FilesToPassOver(const std::vector<Target>& notWavpack, const std::vector<const char*>& listed);
+
 // A folder's path as shown: the root, whose path normalises to the empty
 // text, as the separator.
 const char* PathOrRoot(const std::string& path);

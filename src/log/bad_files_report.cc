@@ -65,7 +65,10 @@ bool BadFilesReport::OpenInTemporaryFolder() {
     if (kind == EntryKind::Missing && !fileSystem_.IsLink(candidate.c_str())) {
       std::string reason;
       file_ = fileSystem_.OpenForWriting(candidate.c_str(), /*exclusive=*/true, &reason);
-      if (file_) return true;
+      if (file_) {
+        inTemporaryFolder_ = true;
+        return true;
+      }
       if (!fileSystem_.NameInUse(candidate.c_str())) {  // not a name clash: the folder refuses
         refusals_.push_back({candidate, reason});
         return false;
@@ -97,7 +100,34 @@ bool BadFilesReport::Write(const char* format, ...) {
   return WriteBytes(lines.data(), lines.size());
 }
 
+// A full drive lets an empty report be created (it needs no room) and
+// fails its first write. While the report holds no entry, nothing is lost
+// by moving it: it goes to the temporary folder, as one that cannot be
+// created does, and the entry is written there. A write that fails once
+// entries are on the disk, or in the temporary folder, ends the run.
 bool BadFilesReport::WriteEntry(const ReportEntry& entry) {
+  if (WriteEntryHere(entry)) return true;
+  if (committedEntry_ || inTemporaryFolder_) return false;
+  movedFrom_.assign(path_.Text());
+  moveReason_ = WriteFailure();
+  // Closed first: Windows deletes no file that is open.
+  file_->Close();
+  file_->Remove();
+  file_.reset();
+  failed_ = false;
+  written_ = false;
+  if (!OpenInTemporaryFolder()) {
+    // Nowhere else to go: the abort names the report's own place and why.
+    path_.AssignText(movedFrom_.c_str());
+    movedFrom_.clear();
+    failed_ = true;
+    return false;
+  }
+  file_->RemoveOnInterruption(true);
+  return WriteEntryHere(entry);
+}
+
+bool BadFilesReport::WriteEntryHere(const ReportEntry& entry) {
   bool written = Write("%s\n", ShownText(entry.path.c_str()).c_str());
   for (const Reason& reason : entry.reasons)
     for (const ReasonLine& line : reason.lines)
@@ -120,7 +150,7 @@ bool BadFilesReport::Flush() {
 }
 
 std::string BadFilesReport::WriteFailure() const {
-  const std::string reason = file_ ? file_->LastFailure() : std::string();
+  const std::string reason = file_ ? file_->LastFailure() : moveReason_;
   return reason.empty() ? "unknown error" : reason;
 }
 

@@ -41,8 +41,14 @@ class BadFilesReport {
   // One entry: its path, escaped as the console shows it, so that no name
   // can forge a line or make the report invalid UTF-8; then each line of
   // each reason after "# ", committed as it is written. False when a write
-  // or commit failed.
+  // or commit failed. A report beside the target whose first entry fails
+  // is moved to the temporary folder first (MovedFrom).
   bool WriteEntry(const ReportEntry& entry);
+
+  // Where the report was before its first write failed there, and why;
+  // empty while it was not moved.
+  const std::string& MovedFrom() const { return movedFrom_; }
+  const std::string& MoveReason() const { return moveReason_; }
 
   // Forces what was written to the disk. A failed commit is a failed write:
   // a buffered stream shows a full disk first here.
@@ -73,6 +79,7 @@ class BadFilesReport {
 
  private:
   bool OpenInTemporaryFolder();
+  bool WriteEntryHere(const ReportEntry& entry);
   bool WriteBytes(const char* bytes, size_t length);
 
   FileSystem& fileSystem_;
@@ -82,4 +89,7 @@ class BadFilesReport {
   bool written_ = false;         // text has been written since the last commit
   bool committedEntry_ = false;  // a commit has taken written text to the disk
   std::vector<Refusal> refusals_;
+  bool inTemporaryFolder_ = false;
+  std::string movedFrom_;
+  std::string moveReason_;
 };

@@ -85,7 +85,7 @@ void JsonLines::File(const char* path, const FileFindings& findings, const Histo
   const bool checked = findings.opened;
   line.UnsignedOrNull("format_version", checked, static_cast<uint64_t>(findings.version));
   line.UnsignedOrNull("frames_decoded", checked, findings.decodedFrames);
-  line.UnsignedOrNull("frames_declared", checked && findings.countKnown, findings.totalFrames);
+  line.UnsignedOrNull("frames_declared", checked && !findings.LengthUnstated(), findings.totalFrames);
   line.Number("bad_blocks", findings.crcErrors);
   if (findings.md5Compared) {
     line.Text("md5_stored", DigestOf(findings.md5Line)).Text("md5_computed", DigestOf(findings.dataLine));
@@ -118,7 +118,10 @@ void JsonLines::NotRead(const ReportEntry& entry) {
 }
 
 void JsonLines::Skipped(const std::string& path, SkipKind why) {
-  const char* words = why == SkipKind::SystemFolder ? "system folder" : "already searched";
+  const char* words = why == SkipKind::SystemFolder      ? "system folder"
+                      : why == SkipKind::AlreadySearched ? "already searched"
+                      : why == SkipKind::LinkAboveSearch ? "link above the search"
+                                                         : "not a .wv file";
   Send(JsonObject().Text("type", "skipped").Path("path", path).Text("why", words).Line());
 }
 

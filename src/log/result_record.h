@@ -15,10 +15,12 @@ struct RunStart {
   std::vector<std::string> paths;  // as given
 };
 
-// Why a folder was not searched.
+// Why a folder was not searched, or a file given not checked.
 enum class SkipKind {
   SystemFolder,     // never searched
   AlreadySearched,  // met again through a link, a mount or a path given twice
+  NotWavpack,       // a file given by name that bears no .wv name
+  LinkAboveSearch,  // a link to a folder that holds the search's top
 };
 
 // How a run ended.

@@ -102,6 +102,22 @@ void RunLog::FolderRepeated(const std::string& folder) {
   console_.Print(" .. folder '%s' already searched, skipped.\n", ShownFolder(folder).c_str());
 }
 
+// No bad file: a pattern such as "Album/*" matches the cover and the cue
+// sheet beside the music too.
+void RunLog::NotAWavpackFile(const std::string& shownPath) {
+  if (quiet_) return;
+  SetListingColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" .. not a .wv file, passed over: '%s'\n", ShownText(shownPath.c_str()).c_str());
+}
+
+// A link to a folder that holds the search is not followed: named, so that
+// the folders it leads to are not taken for searched.
+void RunLog::LinkAboveSearchSkipped(const std::string& link) {
+  if (quiet_) return;
+  SetListingColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" .. link '%s' leads to a folder above the search, skipped.\n", ShownFolder(link).c_str());
+}
+
 void RunLog::FolderUnread(const UnreadableFolder& folder) {
   SetListingColour(ConsoleStyle::kLightRed);
   console_.Print(" .. couldn't read folder '%s' (\"%s\").\n", ShownFolder(folder.path).c_str(),
@@ -186,6 +202,13 @@ void RunLog::StoppedAtTimeLimit(int checked, int left) {
   console_.SetColour(ConsoleStyle::kGrey);
 }
 
+void RunLog::ReportMoved(const std::string& from, const std::string& failure, const char* to) {
+  SetListingColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" .. couldn't write '%s' (\"%s\"); the report goes to '%s'.\n", ShownText(from.c_str()).c_str(),
+                 failure.c_str(), ShownText(to).c_str());
+  BackToGrey();
+}
+
 void RunLog::Summary(const RunTotals& totals) {
   console_.SetColour(ConsoleStyle::kGrey);
   console_.Print("____________________________________________\n\n");
@@ -193,6 +216,7 @@ void RunLog::Summary(const RunTotals& totals) {
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print(totals.files == 1 ? " File checks out.\n" : " All files check out.\n");
     WithoutCorrectionCount(totals.withoutCorrectionFile);
+    PassedOverCount(totals.passedOver);
     return;
   }
   if (totals.bad != 0) {
@@ -213,6 +237,14 @@ void RunLog::Summary(const RunTotals& totals) {
     console_.Print("* %i path%s invalid.\n", totals.invalidPaths, totals.invalidPaths == 1 ? " is" : "s are");
   }
   WithoutCorrectionCount(totals.withoutCorrectionFile);
+  PassedOverCount(totals.passedOver);
+}
+
+void RunLog::PassedOverCount(int count) {
+  if (count == 0) return;
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  console_.Print("* %i file%s given %s no .wv file%s, passed over.\n", count, count == 1 ? "" : "s",
+                 count == 1 ? "is" : "are", count == 1 ? "" : "s");
 }
 
 // The hybrid files that passed as lossy files only, since their correction

@@ -17,6 +17,7 @@ struct RunTotals {
   int invalidPaths = 0;
   int withoutCorrectionFile = 0; // hybrid files that passed without their correction file
   int newlyDamaged = 0;          // bad files that passed their last check and were not changed since
+  int passedOver = 0;            // files given by name that are no .wv files
   int checked = 0;               // whose verdict was given: all listed, unless the run aborted
 
   // Every file found passed, every folder was read, every path named something.
@@ -52,7 +53,10 @@ class RunLog {
   // found: the search's own files; runEnds: nothing at all to check.
   void SearchEnded(const char* shownTarget, int found, bool runEnds);
   void FolderRepeated(const std::string& folder);
+  void LinkAboveSearchSkipped(const std::string& link);
   void FolderUnread(const UnreadableFolder& folder);
+  // A file given by name (or matched by a pattern) that is no .wv file.
+  void NotAWavpackFile(const std::string& shownPath);
 
   // Each path given that names nothing, then each folder the search could
   // not read, as entries of their own, committed as they are written; false
@@ -75,6 +79,9 @@ class RunLog {
   void PassedOver(int count, const std::string& within);
   // Before the summary of a run its time limit stopped.
   void StoppedAtTimeLimit(int checked, int left);
+  // The report's first write failed beside the target (a full drive): it
+  // was moved to the temporary folder.
+  void ReportMoved(const std::string& from, const std::string& failure, const char* to);
   void Summary(const RunTotals& totals);
   // The scan time of a run that took a second or more, then the console's
   // end (the closing prompt, the window given back).
@@ -85,6 +92,7 @@ class RunLog {
   void SetListingColour(int colour);
   void BackToGrey();
   void WithoutCorrectionCount(int count);
+  void PassedOverCount(int count);
 
   ConsoleStyle& console_;
   const bool quiet_;

@@ -9,8 +9,11 @@
 
 namespace {
 
-// Notes, not reasons: the file passes, and the report does not list it.
-const char kCountUnknown[] = "\t\tsample count unknown (-1)\n";
+// Notes, not reasons: the file passes, and the report does not list it. An
+// encode through a pipe states no length; its blocks alone cannot show that
+// a copy ends early at a block boundary.
+const char kCountUnknown[] =
+    "\t\tsample count unknown (-1): a cut at a block boundary can't be seen without a stored MD5.\n";
 const char kCorrectionMissing[] = "\t\tcorrection file missing: checked as lossy, the lossless audio is not proven.\n";
 // A file the library cannot open: on the console its reason's short form
 // after its name, in the report its reason as the whole entry.
@@ -63,7 +66,7 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
   const bool lossyOnly = !bad && findings.withoutItsCorrectionFile;
   if (!quiet_) ShowPassAndNotes(findings, lossyOnly);
   if (bad) {
-    if (quiet_ || findings.countKnown) ShowPathOrLineEnd(path);
+    if (quiet_ || !findings.LengthUnstated()) ShowPathOrLineEnd(path);
     ReportEntry entry = EntryOfFile(path, findings);
     entry.reasons.insert(entry.reasons.end(), later.begin(), later.end());
     if (!ShowAndReport(entry, report)) return FileOutcome::ReportWriteFailed;
@@ -79,7 +82,7 @@ void VerdictAnnouncer::ShowPassAndNotes(const FileFindings& findings, bool lossy
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print("OK \n");
   }
-  if (!findings.countKnown) {
+  if (findings.LengthUnstated()) {
     console_.SetColour(ConsoleStyle::kDarkYellow);
     console_.Print("%s", kCountUnknown);
   }

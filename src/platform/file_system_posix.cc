@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -186,6 +187,9 @@ class PosixFileSystem : public FileSystem {
     identity.known = true;
     identity.device = static_cast<uint64_t>(status.st_dev);
     identity.inode = static_cast<uint64_t>(status.st_ino);
+    // In doubt (a path too long to ask about) the identity is not unique.
+    struct statfs fileSystem;
+    identity.unique = statfs(path, &fileSystem) == 0 && NumbersEntriesApart(fileSystem.f_type);
     return identity;
   }
 

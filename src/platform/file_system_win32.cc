@@ -191,6 +191,8 @@ class Win32FileSystem : public FileSystem {
       identity.known = true;
       identity.device = information.dwVolumeSerialNumber;
       identity.inode = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+      // Wine gives the file systems it finds mounted below a drive serial 0.
+      identity.unique = information.dwVolumeSerialNumber != 0;
     }
     CloseHandle(handle);
     return identity;

@@ -30,6 +30,13 @@ struct FolderIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint64_t inodeHigh = 0;
+  // Whether no other entry can have this identity: not where the file
+  // system may give its entries one number (a FUSE file system that hands
+  // out its own), nor where the system does not tell file systems apart
+  // (Wine's serial 0), nor at a Windows volume's top (file ID 5 on every
+  // NTFS volume, and a sector clone keeps its original's serial). Only a
+  // unique identity makes a search's top or a file given by name a repeat.
+  bool unique = true;
 
   bool SameAs(const FolderIdentity& other) const {
     return known && other.known && device == other.device && inode == other.inode && inodeHigh == other.inodeHigh;

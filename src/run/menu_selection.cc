@@ -21,9 +21,12 @@ bool PercentDecoded(const std::string& text, std::string* decoded) {
     }
     const int high = i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
     const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-    // A zero byte would end the path early and name another file.
-    if (low < 0 || (high == 0 && low == 0)) return false;
-    decoded->push_back(static_cast<char>(high * 16 + low));
+    // A zero byte would end the path early and name another file; an
+    // escaped slash would split a name in two ("a%2F..%2F.." climbs out of
+    // the folder selected), and no name holds one.
+    const char byte = static_cast<char>(high * 16 + low);
+    if (low < 0 || byte == '\0' || byte == '/') return false;
+    decoded->push_back(byte);
     i += 2;
   }
   return true;

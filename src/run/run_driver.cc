@@ -123,7 +123,9 @@ int RunDriver::CheckPaths(const CommandLine& line) {
     return End(kExitAborted);
   }
   std::unique_ptr<FileChecks> checks = StartChecks();
-  if (!log_->ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders()) || !CheckFiles(*checks, report)) {
+  const bool pathsReported = log_->ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders());
+  NoteReportMoved(report);
+  if (!pathsReported || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
     // entry; no summary. The file's reasons are on the console already.
     if (historyWriteFailed_)
@@ -164,6 +166,7 @@ RunTotals RunDriver::Totals() const {
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
   totals.newlyDamaged = newlyDamagedCount_;
+  totals.passedOver = static_cast<int>(passedOver_.size());
   totals.checked = checkedCount_;
   return totals;
 }
@@ -194,6 +197,11 @@ int RunDriver::ListPaths(const std::vector<std::string>& arguments) {
   for (size_t i = 0; i < given.size(); ++i) {
     if (ListPath(given[i], i + 1 == given.size())) ++named;
   }
+  passedOver_ = FilesToPassOver(notWavpack_, finder_.Paths());
+  for (const Target& file : passedOver_) {
+    log_->NotAWavpackFile(file.given);
+    record_->Skipped(file.given, SkipKind::NotWavpack);
+  }
   if (several_) {
     finder_.DropRepeatedFiles();
     if (finder_.Count() != 0) log_->CheckingFiles(finder_.Count());
@@ -211,6 +219,10 @@ bool RunDriver::ListPath(const GivenPath& path, bool last) {
     return true;
   }
   if (targetTaken && FileExists(fileSystem_, target.path.c_str())) {
+    if (!HasWavpackName(target.path)) {
+      notWavpack_.push_back(target);
+      return true;
+    }
     if (!several_) log_->CheckingFile();
     finder_.AddFile(target.path.c_str());
     return true;
@@ -234,6 +246,7 @@ void RunDriver::ListFolder(bool last) {
   const int countBefore = finder_.Count();
   const size_t unreadBefore = finder_.UnreadableFolders().size();
   const size_t repeatedBefore = finder_.RepeatedFolders().size();
+  const size_t aboveBefore = finder_.LinksAboveTop().size();
   finder_.Search(SortOrder::ByPath, /*uppercase=*/false, target, "*.wv");
   const int found = finder_.Count() - countBefore;
   const bool everyFolderRead = finder_.UnreadableFolders().size() == unreadBefore;
@@ -246,6 +259,11 @@ void RunDriver::ListFolder(bool last) {
   for (size_t i = repeatedBefore; i < repeated.size(); ++i) {
     log_->FolderRepeated(repeated[i]);
     record_->Skipped(PathOrRoot(repeated[i]), SkipKind::AlreadySearched);
+  }
+  const std::vector<std::string>& above = finder_.LinksAboveTop();
+  for (size_t i = aboveBefore; i < above.size(); ++i) {
+    log_->LinkAboveSearchSkipped(above[i]);
+    record_->Skipped(PathOrRoot(above[i]), SkipKind::LinkAboveSearch);
   }
   const std::vector<UnreadableFolder>& unread = finder_.UnreadableFolders();
   for (size_t i = unreadBefore; i < unread.size(); ++i) {
@@ -324,12 +342,21 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     if (outcome == FileOutcome::Failed && verifier.LastHistoryState() == HistoryState::NewlyDamaged)
       ++newlyDamagedCount_;
     record_->File(path, verifier.Findings(), verifier.LastHistory());
+    NoteReportMoved(report);
     if (!TallyAndGoOn(outcome)) return false;
   }
   return true;
 }
 
 bool RunDriver::TimeIsUp() { return maxDurationMs_ != 0 && runClock_.ElapsedMs() >= maxDurationMs_; }
+
+// Said once, after the entry that moved the report: the summary's "Report:"
+// line then names where it went.
+void RunDriver::NoteReportMoved(const BadFilesReport& report) {
+  if (reportMoveShown_ || report.MovedFrom().empty()) return;
+  reportMoveShown_ = true;
+  log_->ReportMoved(report.MovedFrom(), report.MoveReason(), report.Path());
+}
 
 int RunDriver::End(int exitStatus) {
   const uint32_t elapsedMs = runClock_.ElapsedMs();

@@ -89,6 +89,7 @@ class RunDriver {
   // Counts a shown file's outcome; whether the run goes on: false when the
   // file's report entry could not be written.
   bool TallyAndGoOn(FileOutcome outcome);
+  void NoteReportMoved(const BadFilesReport& report);
   RunTotals Totals() const;
   // Whether the run's time limit is reached.
   bool TimeIsUp();
@@ -120,6 +121,9 @@ class RunDriver {
   std::vector<const char*> paths_;  // the finder's, as the checks take them
   bool several_ = false;  // more than one path given: one run, its report in the temporary folder
   std::vector<std::string> invalidPaths_;  // as typed, in the order given
+  std::vector<Target> notWavpack_;         // files given by name that bear no .wv name
+  std::vector<Target> passedOver_;         // those of them not checked with a pair
+  bool reportMoveShown_ = false;
   int badCount_ = 0;
   int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
   int newlyDamagedCount_ = 0;

@@ -67,5 +67,8 @@ void CorrectionFileFinder::ListFolder(const std::string& folder) {
     }
     listingFailure_ = listing->Failure();
   }
+  // A failed listing is not kept: a shortage of descriptors passes, and the
+  // check that met it opens again, listing again.
+  if (!listingFailure_.empty()) listed_ = false;
   std::sort(correctionNames_.begin(), correctionNames_.end());
 }

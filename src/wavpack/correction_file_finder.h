@@ -15,7 +15,8 @@ struct CorrectionLookup {
 // X.WV + X.WVC is a pair). The file's own name plus "c", then plus "C", is
 // looked up first, so that a pair is never split by another encode whose
 // name differs in case; only when neither is there is the folder listed,
-// once for all the files of a folder, which are checked one after another.
+// once for all the files of a folder, which are checked one after another
+// (a listing that failed is not kept: the next file lists again).
 // Whatever stands at a name is taken, a folder included: opening it names
 // it, so it is never passed over.
 class CorrectionFileFinder {

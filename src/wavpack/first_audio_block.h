@@ -12,3 +12,11 @@ class WavpackStream;
 // encoder's configuration in that block records that a correction file was
 // written (only the file's very first block carries it).
 bool FindFirstAudioBlock(WavpackStream& stream, WavpackHeader* header, bool* correctionFileWritten);
+
+// Whether a correction file's first block is a correction block for a file
+// whose first block with audio begins at frame fileFirstFrame and holds
+// fileFirstFrames frames: a hybrid block that holds no audio of
+// its own (a .wv file copied or renamed to the correction file's name holds
+// its lossy audio), at the file's first block (or earlier, where the file
+// lost its beginning) and as long. Leaves the stream where it stood.
+bool IsCorrectionFileOf(WavpackStream& correction, int64_t fileFirstFrame, uint32_t fileFirstFrames);

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Why a file at the correction file's name is not used.
+constexpr const char* kNotCorrectionBlocks = "damaged: its blocks are not this file's correction blocks";
+
 void CopyMessage(const std::string& message, char* errorText) {
   std::snprintf(errorText, AudioDecoder::kErrorTextSize, "%s", message.c_str());
 }
@@ -48,8 +51,35 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
     return false;
   }
   file_.reset(new WavpackStream(pieces_.InPieces(std::move(file), false), /*correctionFile=*/false, &fault_));
-  const CorrectionTrouble trouble = OpenCorrectionFile(path);
-  return OpenAudio(errorText) && NeedsNoMissingCorrectionFile(trouble);
+  const CorrectionTrouble trouble = MayTakeACorrectionFile() ? OpenCorrectionFile(path) : CorrectionTrouble();
+  return OpenAudio(errorText) && NeedsNoMissingCorrectionFile(trouble) && TakesOnlyACorrectionFile();
+}
+
+// Only a hybrid file takes a correction file: beside any other the folder is
+// not searched for one (the library ignores it), so that a lossless file
+// costs no look-up and no listing. A file whose first block is not found (a
+// WavPack 1 to 3 file) is looked up as before.
+bool WavpackDecoder::MayTakeACorrectionFile() {
+  WavpackHeader firstBlock;
+  return !FindFirstAudioBlock(*file_, &firstBlock, nullptr) || (firstBlock.flags & HYBRID_FLAG) != 0;
+}
+
+// The library takes any WavPack file at the correction file's name: a copy
+// of the .wv file itself, or another song's, decodes to lossy audio, and
+// without a stored sum nothing would tell. What stands there is used only
+// when its blocks are correction blocks of this file; anything else is a
+// damaged correction file.
+bool WavpackDecoder::TakesOnlyACorrectionFile() {
+  if (correction_ == nullptr || (WavpackGetMode(context_) & MODE_WVC) == 0 || firstBlockIndex_ < 0) return true;
+  const bool fits = IsCorrectionFileOf(*correction_, firstBlockIndex_, firstBlockFrames_);
+  if (fault_.kind == DiskFault::Kind::None) {
+    if (fits) return true;
+    fault_.kind = DiskFault::Kind::CorrectionUnusable;
+    fault_.inCorrectionFile = true;
+    fault_.message = kNotCorrectionBlocks;
+  }
+  Close();
+  return false;
 }
 
 // Reads the file's first block and opens the library's context on what is
@@ -57,8 +87,15 @@ bool WavpackDecoder::Open(const char* path, char* errorText) {
 bool WavpackDecoder::OpenAudio(char* errorText) {
   WavpackHeader firstBlock;
   const bool found = FindFirstAudioBlock(*file_, &firstBlock, &correctionFileWritten_);
+  firstBlockIndex_ = found ? GET_BLOCK_INDEX(firstBlock) : -1;
+  firstBlockFrames_ = found ? firstBlock.block_samples : 0;
   if (!OpenContext(errorText)) return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
+  // A file that begins at its first block and states no length there (one
+  // encoded through a pipe) declares none. The library counts to where the
+  // file's last block ends, which shows a cut inside a block but not one at
+  // a block boundary: the count is still compared, and the file is noted.
+  lengthStated_ = !found || GET_BLOCK_INDEX(firstBlock) > 0 || GET_TOTAL_SAMPLES(firstBlock) >= 0;
   return true;
 }
 
@@ -151,6 +188,7 @@ AudioFormat WavpackDecoder::Format() {
   format.channels = WavpackGetNumChannels(context_);
   format.version = WavpackGetVersion(context_);
   format.totalFrames = declaredFrames_;
+  format.lengthStated = lengthStated_;
   format.withoutItsCorrectionFile = correctionFileWritten_ && (mode & MODE_HYBRID) != 0 && (mode & MODE_WVC) == 0;
   if ((mode & MODE_WVC) != 0) format.correctionFile = correctionPath_;
   return format;
@@ -172,6 +210,9 @@ void WavpackDecoder::Close() {
   file_.reset();
   correction_.reset();
   declaredFrames_ = -1;
+  lengthStated_ = true;
+  firstBlockIndex_ = -1;
+  firstBlockFrames_ = 0;
   correctionFileWritten_ = false;
   correctionPath_.clear();
   correctionLeftOut_ = false;

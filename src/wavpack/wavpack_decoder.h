@@ -44,6 +44,8 @@ class WavpackDecoder : public AudioDecoder {
   bool Reopen(bool withCorrectionFile, char* errorText);
   bool OpenContext(char* errorText);
   bool NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble);
+  bool TakesOnlyACorrectionFile();
+  bool MayTakeACorrectionFile();
 
   FileSystem& fileSystem_;
   PieceReading::Member pieces_;
@@ -53,6 +55,11 @@ class WavpackDecoder : public AudioDecoder {
   std::unique_ptr<WavpackStream> correction_;
   WavpackContext* context_ = nullptr;
   int64_t declaredFrames_ = -1;
+  bool lengthStated_ = true;
+  // Where the file's first block with audio stands and how long it is;
+  // firstBlockIndex_ is -1 when none was found (a WavPack 1 to 3 file).
+  int64_t firstBlockIndex_ = -1;
+  uint32_t firstBlockFrames_ = 0;
   bool correctionFileWritten_ = false;  // the encoder's configuration says it wrote one
   std::string correctionPath_;          // of the correction file opened, as found
   bool correctionLeftOut_ = false;      // opened again without it

@@ -54,9 +54,10 @@ int32_t WavpackStream::Read(void* bytes, int32_t count) {
 }
 
 // A read of many sectors fails as a whole; the sectors are read again one by
-// one, so that the fault is named where it lies, not where the read began.
-// Where the failure does not come again (or the file ends first) the read's
-// own start is named.
+// one, so that the fault is named where it lies, not where the read began:
+// at the start of its 512-byte sector, also when the read began inside it.
+// Where the failure does not come again (or the file ends first) the sector
+// the read began in is named.
 uint64_t WavpackStream::FirstFailingSector(uint64_t from, size_t length) {
   const uint64_t end = from + length;
   unsigned char sector[kSectorSize];
@@ -65,11 +66,11 @@ uint64_t WavpackStream::FirstFailingSector(uint64_t from, size_t length) {
     size_t got = 0;
     std::string message;
     if (!file_->Seek(at)) break;
-    if (!file_->Read(sector, piece, &got, &message)) return at;
+    if (!file_->Read(sector, piece, &got, &message)) return at - at % kSectorSize;
     if (got < piece) break;
     at += piece;
   }
-  return from;
+  return from - from % kSectorSize;
 }
 
 bool WavpackStream::SeekTo(int64_t position) {

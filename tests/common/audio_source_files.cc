@@ -9,16 +9,24 @@ typedef std::vector<uint8_t> Bytes;
 
 // ---- Byte writers ---------------------------------------------------------
 
-static void PutTag(Bytes& out, const char* fourCharacters) {
-  out.insert(out.end(), fourCharacters, fourCharacters + 4);
+// Each writer grows the buffer first and then fills what it added: an
+// insert or push_back into a vector that starts empty misleads GCC 12's
+// -Wstringop-overflow into a warning about a region of size 0.
+static uint8_t* Grown(Bytes& out, size_t bytes) {
+  out.resize(out.size() + bytes);
+  return out.data() + out.size() - bytes;
 }
 
+static void PutTag(Bytes& out, const char* fourCharacters) { std::memcpy(Grown(out, 4), fourCharacters, 4); }
+
 static void PutLittle(Bytes& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  uint8_t* to = Grown(out, static_cast<size_t>(bytes));
+  for (int i = 0; i < bytes; ++i) to[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 static void PutBig(Bytes& out, uint64_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  uint8_t* to = Grown(out, static_cast<size_t>(bytes));
+  for (int i = 0; i < bytes; ++i) to[i] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
 }
 
 static void PutBytes(Bytes& out, const Bytes& bytes) {

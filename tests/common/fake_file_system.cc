@@ -17,7 +17,10 @@ class FakeWritableFile : public WritableFile {
     if (!open || failed) return false;
     std::string* contents = Contents();
     if (contents == nullptr) return true;  // removed while open: the bytes go nowhere, as on POSIX
-    size_t room = fileSystem.writeLimit > contents->size() ? fileSystem.writeLimit - contents->size() : 0;
+    const std::string& limited = fileSystem.writeLimitFolder;
+    const bool inLimitedFolder = limited.empty() || key.compare(0, limited.size() + 1, limited + "/") == 0;
+    const size_t limit = inLimitedFolder ? fileSystem.writeLimit : static_cast<size_t>(-1);
+    size_t room = limit > contents->size() ? limit - contents->size() : 0;
     if (length > room) {
       contents->append(bytes, room);
       failed = true;
@@ -141,7 +144,10 @@ void FakeFileSystem::MakeReadOnly(const char* folder) {
   if (found != entries.end()) found->second.readOnly = true;
 }
 
-void FakeFileSystem::FailWritesAfter(size_t bytes) { writeLimit = bytes; }
+void FakeFileSystem::FailWritesAfter(size_t bytes, const char* folder) {
+  writeLimit = bytes;
+  writeLimitFolder = folder != nullptr ? Key(folder) : std::string();
+}
 
 void FakeFileSystem::FailCommitsAfter(size_t bytes) { commitLimit = bytes; }
 

@@ -47,8 +47,9 @@ class FakeFileSystem : public FileSystem {
   // The file exists but cannot be opened for reading, for this reason.
   void RefuseReading(const char* path, const std::string& message);
   // A write that would take a file beyond this many bytes stores what fits
-  // and fails; so do all later writes to that file.
-  void FailWritesAfter(size_t bytes);
+  // and fails; so do all later writes to that file. With a folder, only its
+  // own files are limited (a full drive beside a temporary folder with room).
+  void FailWritesAfter(size_t bytes, const char* folder = nullptr);
   // A commit fails once a file holds more than this many bytes.
   void FailCommitsAfter(size_t bytes);
 
@@ -124,6 +125,7 @@ class FakeFileSystem : public FileSystem {
   std::string userTrash;  // empty: none
   MountTable mounts;
   size_t writeLimit = static_cast<size_t>(-1);
+  std::string writeLimitFolder;  // empty: every folder
   size_t commitLimit = static_cast<size_t>(-1);
   uint64_t nextSequence = 0;
   int openFiles = 0;

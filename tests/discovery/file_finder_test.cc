@@ -329,3 +329,64 @@ TEST(FileFinder, EachFolderIsReadOnceAndLinksIntoProcAreNotFollowed) {
 }
 
 }  // namespace
+
+// A link to a folder that holds the search's top (the root, the home, the
+// top's parent) would make the search run over the whole machine: it is
+// passed over and named. A link to the top itself is a folder already
+// searched; links to folders beside or below the top are followed as any.
+// The top is reached as given and through a link of its own, whose
+// parent by name differs from its parent on the disk.
+TEST(FileFinder, ALinkToAFolderHoldingTheTopIsPassedOver) {
+  struct Shape {
+    const char* name;
+    const char* link;       // made in top/sub as "link", relative to the scratch folder unless absolute
+    bool viaTopLink;        // the search is given scratch/alias, a link to scratch/real/top
+    size_t files;           // found
+    size_t above;           // links passed over as leading above the top
+    size_t repeats;
+  } shapes[] = {
+      {"a link to the root", "/", false, 1, 1, 0},
+      {"a link to the top's parent", "real", false, 1, 1, 0},
+      {"a link to the scratch folder, two above", ".", false, 1, 1, 0},
+      {"a link to the top itself", "real/top", false, 1, 0, 1},
+      {"a link to a folder beside the top", "real/beside", false, 2, 0, 0},
+      {"a link to a folder below the top", "real/top/deep", false, 1, 0, 1},
+      {"a link to the top's parent on the disk", "real", true, 1, 1, 0},
+      {"a link to the parent of the top's link", ".", true, 1, 1, 0},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    ScratchFolder scratch;
+    const std::string base = scratch.Path();
+    ASSERT_EQ(0, system(("cd '" + base + "' && mkdir -p real/top/sub real/top/deep real/beside && touch " +
+                         "real/top/deep/x.wv real/beside/y.wv && ln -s real/top alias")
+                            .c_str()));
+    const std::string target = shape.link[0] == '/' ? shape.link : base + "/" + shape.link;
+    ASSERT_EQ(0, symlink(target.c_str(), (base + "/real/top/sub/link").c_str()));
+    const std::string top = shape.viaTopLink ? base + "/alias" : base + "/real/top";
+    FileFinder finder(SystemFileSystem());
+    finder.Search(SortOrder::ByPath, false, top.c_str(), "*.wv");
+    EXPECT_EQ(shape.files, static_cast<size_t>(finder.Count())) << testing::PrintToString(Found(finder));
+    EXPECT_EQ(shape.repeats, finder.RepeatedFolders().size()) << testing::PrintToString(finder.RepeatedFolders());
+    ASSERT_EQ(shape.above, finder.LinksAboveTop().size());
+    if (shape.above == 1) {
+      EXPECT_EQ(top + "/sub/link", finder.LinksAboveTop()[0]);
+    }
+  }
+}
+
+// Each search has its own top: a link that leads above the first one's is
+// searched as the top of a second.
+TEST(FileFinder, EachSearchJudgesLinksByItsOwnTop) {
+  ScratchFolder scratch;
+  const std::string base = scratch.Path();
+  ASSERT_EQ(0, system(("cd '" + base + "' && mkdir -p music/a music/b && touch music/a/x.wv music/b/y.wv && " +
+                       "ln -s .. music/a/up")
+                          .c_str()));
+  FileFinder finder(SystemFileSystem());
+  finder.Search(SortOrder::ByPath, false, (base + "/music/a").c_str(), "*.wv");
+  finder.Search(SortOrder::ByPath, false, (base + "/music/b").c_str(), "*.wv");
+  EXPECT_EQ(Found(finder), (std::vector<std::string>{base + "/music/a/x.wv", base + "/music/b/y.wv"}));
+  EXPECT_EQ(finder.LinksAboveTop(), std::vector<std::string>{base + "/music/a/up"});
+  EXPECT_TRUE(finder.RepeatedFolders().empty());
+}

@@ -380,9 +380,12 @@ TEST(CorrectionFiles, ADescriptorLimitIsNoHiddenPass) {
 
 // Many jobs under a small descriptor limit, on hybrid pairs of both kinds
 // (the correction file by the file's own name, and one whose name differs in
-// case, found through the folder's listing): the soft limit is raised to the
+// case, found through the folder's listing) and lossy hybrid files with none,
+// whose folder is listed to be sure of it: the soft limit is raised to the
 // hard one, the jobs are as many as the limit holds the files of, and no
-// intact file is called bad for want of a descriptor.
+// intact file is called bad for want of a descriptor, also where descriptors
+// the program inherited leave it fewer than it counts on (a listing that met
+// the shortage is made again).
 TEST(CorrectionFiles, ManyJobsUnderADescriptorLimitCallNoIntactFileBad) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux process's descriptor limit";
   if (SONAUDIT_SANITIZED) GTEST_SKIP() << "the sanitizers need descriptors of their own";
@@ -396,14 +399,24 @@ TEST(CorrectionFiles, ManyJobsUnderADescriptorLimitCallNoIntactFileBad) {
                          (caseDiffers ? ".WVC'" : ".wvc'"))
                             .c_str()));
   }
+  FixtureShape lossyShape;
+  lossyShape.hybridBitsPerSample = 3;
+  const WavpackFixture lossy = WriteWavpackFixture(sandbox.Root() + "/lossy.wv", lossyShape);
+  constexpr int kLossy = 60;
+  for (int i = 0; i < kLossy; ++i) {
+    const std::string name = sandbox.FilePath("l" + std::to_string(100 + i) + ".wv");
+    ASSERT_EQ(0, system(("cp '" + lossy.path + "' '" + name + "'").c_str()));
+  }
   struct Case {
     const char* hard;
     const char* soft;
     const char* jobs;
+    int inherited;  // descriptors left open for the program
   } cases[] = {
-      {"64", "64", "1024"},
-      {"256", "24", "1024"},  // raised to the hard limit
-      {"12", "12", "2"},      // room for one check only
+      {"64", "64", "1024", 0},
+      {"256", "24", "1024", 0},  // raised to the hard limit
+      {"12", "12", "2", 0},      // room for one check only
+      {"64", "64", "64", 40},
   };
   const std::string program = ProgramUnderTest().command.front();
   const std::string closeInherited = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ";
@@ -413,12 +426,14 @@ TEST(CorrectionFiles, ManyJobsUnderADescriptorLimitCallNoIntactFileBad) {
     run.environment.push_back(std::string("SONAUDIT_JOBS=") + c.jobs);
     run.timeoutSeconds = 120;
     const std::string limits = "ulimit -n " + std::string(c.hard) + " && ulimit -Sn " + c.soft + " && ";
+    std::string inherit;
+    for (int i = 0; i < c.inherited; ++i) inherit += "exec " + std::to_string(20 + i) + "</dev/null && ";
     const ProgramResult result =
-        RunCommand({"/bin/sh", "-c", closeInherited + limits + "exec \"$0\" \"$@\"", program}, run);
+        RunCommand({"/bin/bash", "-c", closeInherited + limits + inherit + "exec \"$0\" \"$@\"", program}, run);
     ASSERT_FALSE(result.timedOut);
     const std::string log = ComparableLog(result.out);
     EXPECT_EQ(0, result.exitStatus) << log << result.err;
-    EXPECT_NE(std::string::npos, log.find(" .. " + std::to_string(kPairs) + " found.\n")) << log;
+    EXPECT_NE(std::string::npos, log.find(" .. " + std::to_string(kPairs + kLossy) + " found.\n")) << log;
     EXPECT_NE(std::string::npos, log.find(" All files check out.\n")) << log;
     EXPECT_EQ(std::string::npos, log.find("Too many open files")) << log;
   }

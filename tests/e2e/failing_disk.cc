@@ -36,6 +36,7 @@ std::string FailingDisk::HeldBytes(const std::string& file, uint64_t from, uint6
 }
 
 std::string FailingDisk::OneFolderInode() { return "one-folder-inode"; }
+std::string FailingDisk::OneInode() { return "one-inode"; }
 
 void FailingDisk::ReleaseHeldReads() { std::ofstream(source_ + "/.release").put('\n'); }
 

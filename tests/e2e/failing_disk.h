@@ -19,7 +19,7 @@
 //
 // HeldBytes makes such reads wait, as on a slow disk, until ReleaseHeldReads.
 // OneFolderInode gives every folder the same inode number, as file systems
-// whose numbers are not unique do.
+// whose numbers are not unique do; OneInode gives it to every entry.
 //
 // FailedStatus names an entry whose examination fails, on a disk that lists
 // no entry types (a folder seen only through its name).
@@ -48,6 +48,8 @@ class FailingDisk {
   static std::string HeldBytes(const std::string& file, uint64_t from, uint64_t to);
   // Every folder of the disk reports inode number 1 (its files keep theirs).
   static std::string OneFolderInode();
+  // Every entry of the disk, files too, reports inode number 1.
+  static std::string OneInode();
 
   // Lets every held read go on, now and from now on.
   void ReleaseHeldReads();

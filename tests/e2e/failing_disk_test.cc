@@ -92,6 +92,10 @@ TEST(FailingDisk, AFailedReportWriteDoesNotWaitForAHungRead) {
 
   ProgramRun run = sandbox.RunSettings({target});
   run.environment.push_back("SONAUDIT_JOBS=4");
+  // The temporary folder is full too, so that the report, moved there from
+  // the full drive, fails there.
+  for (std::string& setting : run.environment)
+    if (setting.compare(0, 7, "TMPDIR=") == 0) setting = "TMPDIR=" + volume;
   run.timeoutSeconds = 60;
   TurnLeakCheckOff(&run);  // it would wait at the end for the held threads
   std::atomic<bool> runEnded{false};
@@ -118,7 +122,7 @@ TEST(FailingDisk, AFailedReportWriteDoesNotWaitForAHungRead) {
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(kAbortStatus, result.exitStatus);
   const std::string abort =
-      "\nError writing to '" + target + "/BadFiles.txt' (\"No space left on device\")\n... aborting.\n";
+      "\nError writing to '" + volume + "/TEMP_BadFiles.txt' (\"No space left on device\")\n... aborting.\n";
   const std::string log = ComparableLog(result.out);
   ASSERT_GE(log.size(), abort.size()) << log;
   EXPECT_EQ(log.substr(log.size() - abort.size()), abort) << log;
@@ -126,6 +130,7 @@ TEST(FailingDisk, AFailedReportWriteDoesNotWaitForAHungRead) {
       << "the file's reasons come first: " << log;
   struct stat status;
   EXPECT_NE(0, lstat((target + "/BadFiles.txt").c_str(), &status)) << "a report without an entry is left";
+  EXPECT_NE(0, lstat((volume + "/TEMP_BadFiles.txt").c_str(), &status)) << "a report without an entry is left";
 }
 
 TEST(FailingDisk, AReadTheDiskFailsIsNamedAsOne) {
@@ -184,7 +189,8 @@ TEST(FailingDisk, AReadOfTheCorrectionFileIsNamedAsOne) {
 
   ProgramResult result = sandbox.Run({file});
   ASSERT_FALSE(result.timedOut);
-  const uint64_t failingSector = std::max(middle.offset + 32, (middle.offset + 40) / 512 * 512);
+  // The start of the failing sector, though the read began inside it.
+  const uint64_t failingSector = (middle.offset + 40) / 512 * 512;
   const std::string reason = "disk read error at byte " + Grouped(failingSector) +
                              " of the correction file (\"Input/output error\").";
   EXPECT_EQ(" Checking file:\n\n> " + disk.MountPoint() + ":\n" + FaultLine(1, 1, "hybrid.wv", reason) + kRule +

@@ -259,6 +259,27 @@ int ExpectedStatus(const std::vector<Listed>& files, const std::vector<UnreadFol
   return BadCount(files) != 0 || !unread.empty() ? kProblemsFoundStatus : 0;
 }
 
+// A RAM disk of 1 MiB mounted at the sandbox's folder "volume" for one test
+// of a small or full drive (mounting needs root); whyNot says why it is not.
+struct SmallVolume {
+  std::unique_ptr<TmpfsMount> disk;
+  std::string path;
+  std::string whyNot;
+};
+
+SmallVolume MountSmallVolume(const RunSandbox& sandbox) {
+  SmallVolume volume;
+  volume.path = sandbox.Root() + "/volume";
+  if (geteuid() != 0) {
+    volume.whyNot = "mounting a small tmpfs needs root";
+    return volume;
+  }
+  mkdir(volume.path.c_str(), 0755);
+  volume.disk.reset(new TmpfsMount(volume.path, 1 << 20));
+  if (!volume.disk->Mounted()) volume.whyNot = "cannot mount a tmpfs at " + volume.path + " (" + volume.disk->Error() + ")";
+  return volume;
+}
+
 // The log of a folder run. A folder passed over as already searched is named
 // after the count line, in the order met; then a folder that could not be
 // read, which keeps the report and takes the green verdict away.
@@ -358,8 +379,7 @@ class OwnWinePrefix {
 
  private:
   ProgramRun InPrefix(ProgramRun run) const {
-    run.environment.push_back("WINEPREFIX=" + path_);
-    run.environment.push_back("WINEDEBUG=-all");
+    for (const std::string& setting : WineSettings(path_)) run.environment.push_back(setting);
     return run;
   }
 
@@ -607,6 +627,45 @@ TEST_F(FolderScan, FollowsFolderLinksOnceAndNamesEachSkip) {
   EXPECT_EQ(ExpectedReport(expected), ReadWholeFile(t + "/BadFiles.txt"));
 }
 
+// A link to the root or to a folder above the one given (a build folder's
+// link to "/" or to the home) is passed over with one line naming it: the
+// search stays below the folder given, and nothing beside it is checked.
+TEST_F(FolderScan, ALinkToAFolderAboveTheSearchIsPassedOver) {
+  // Wine gives the root and every file system mounted without a drive
+  // letter the volume serial 0: no identity there tells the root from
+  // another disk's top, and such a link is followed.
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "Wine gives the root no volume serial to know it by";
+  RunSandbox sandbox;
+  const FileKinds& kinds = Kinds();
+  const std::string t = sandbox.Files();
+  WriteWholeFile(sandbox.Root() + "/beside.wv", kinds.notAudio.bytes);
+  Listed top = Place(t, "a.wv", kinds.good);
+  mkdir((t + "/build").c_str(), 0755);
+  ASSERT_EQ(0, symlink("/", (t + "/build/z:").c_str()));
+  ASSERT_EQ(0, symlink(sandbox.Root().c_str(), (t + "/home").c_str()));
+
+  ProgramRun run = sandbox.RunSettings({ForProgram(t)});
+  run.timeoutSeconds = 60;
+  const ProgramResult result = RunProgram(run);
+  ASSERT_FALSE(result.timedOut) << "the search went over the whole machine";
+  std::string above;
+  for (const std::string& name : SubfoldersInListingOrder(t)) {
+    const std::string link = name == "build" ? t + "/build/z:" : t + "/home";
+    above += " .. link '" + ForProgram(link) + "' leads to a folder above the search, skipped.\n";
+  }
+  std::string expected = ExpectedLog(t, {top}, t + "/BadFiles.txt");
+  expected.insert(LocatingLines(t, 1, false, true).size(), above);
+  EXPECT_EQ(expected, ComparableLog(result.out)) << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+
+  // The JSON lines name the link as skipped, with its own reason.
+  run.arguments.insert(run.arguments.begin(), "--json");
+  const ProgramResult json = RunProgram(run);
+  EXPECT_NE(std::string::npos,
+            json.out.find("{\"type\":\"skipped\",\"path\":\"" + t + "/home\",\"why\":\"link above the search\"}"))
+      << json.out;
+}
+
 // ---- Permissions ------------------------------------------------------------
 
 // Wine's text for ERROR_ACCESS_DENIED, without its closing period.
@@ -844,12 +903,10 @@ TEST_F(FolderScan, DriveScanPassesOverTheSystemFoldersAtItsTop) {
 // (the top of the drive's file system), not by the path that led there.
 TEST_F(FolderScan, ADrivesOwnFoldersAreKnownThroughALink) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "a link to a Linux mount point";
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs as a drive needs root";
   RunSandbox sandbox;
-  const std::string volume = sandbox.Root() + "/volume";
-  mkdir(volume.c_str(), 0755);
-  TmpfsMount disk(volume, 1 << 20);
-  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << ")";
+  const SmallVolume small = MountSmallVolume(sandbox);
+  if (!small.whyNot.empty()) GTEST_SKIP() << small.whyNot;
+  const std::string& volume = small.path;
   const FileKinds& kinds = Kinds();
   for (const std::string& own : {std::string("lost+found"), ".Trash-" + std::to_string(getuid())})
     Place(volume, own + "/hidden.wv", kinds.wrongMd5);
@@ -882,13 +939,10 @@ TEST_F(FolderScan, ADrivesOwnFoldersAreKnownThroughALink) {
 // at once with the write-failure message and the abort status, no summary,
 // no prompt, and leaves the report as far as the disk took it.
 TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs for the full disk needs root";
   RunSandbox sandbox;
-  const std::string volume = sandbox.Root() + "/volume";
-  mkdir(volume.c_str(), 0755);
-  TmpfsMount disk(volume, 1 << 20);
-  if (!disk.Mounted())
-    GTEST_SKIP() << "cannot mount a tmpfs at " << volume << " (" << disk.Error() << "): the full disk needs one";
+  const SmallVolume small = MountSmallVolume(sandbox);
+  if (!small.whyNot.empty()) GTEST_SKIP() << small.whyNot;
+  const std::string& volume = small.path;
 
   // Made on the ordinary disk (Kinds) and copied onto the small one.
   const FileKinds& kinds = Kinds();
@@ -923,6 +977,34 @@ TEST_F(FolderScan, FullDiskAbortsAndLeavesThePartialReport) {
   EXPECT_EQ(failure, result.out.substr(result.out.size() - failure.size())) << "nothing after it";
   EXPECT_EQ(kAbortStatus, result.exitStatus);
   EXPECT_EQ(wholeReport.substr(0, kPageBytes), ReadWholeFile(t + "/BadFiles.txt"));
+}
+
+// A full archive drive lets the report be created (an empty file needs no
+// room) and fails its first write: the report, empty yet, moves to the
+// temporary folder, the console says so once, and every file is checked.
+TEST_F(FolderScan, AFullDriveSendsAnEmptyReportToTheTemporaryFolder) {
+  RunSandbox sandbox;
+  const SmallVolume drive = MountSmallVolume(sandbox);
+  if (!drive.whyNot.empty()) GTEST_SKIP() << drive.whyNot;
+  const std::string t = drive.path + "/music";
+  const std::vector<Listed> files = {Place(t, "a-wrong.wv", Kinds().wrongMd5), Place(t, "b-good.wv", Kinds().good),
+                                     Place(t, "c-not-audio.wv", Kinds().notAudio)};
+  LeaveFreePages(drive.path, 0);
+  if (HasFatalFailure()) return;
+
+  ProgramResult result = sandbox.Run({ForProgram(t)});
+  const std::string log = ComparableLog(result.out);
+  const char* full = ProgramUnderTest().windows ? "Disk full" : "No space left on device";
+  const std::string report = PathForProgram(sandbox.ReportPath());
+  const std::string moved = " .. couldn't write '" + ForProgram(t + "/BadFiles.txt") + "' (\"" + full +
+                            "\"); the report goes to '" + report + "'.\n";
+  EXPECT_NE(std::string::npos, log.find(ListingCounter(1, 3) + "a-wrong.wv")) << log;
+  EXPECT_NE(std::string::npos, log.find(moved + ListingCounter(2, 3) + "b-good.wv  OK \n")) << log;
+  EXPECT_NE(std::string::npos, log.find(std::string(kRule) + "* 2 files are bad.\n" + ReportNotice(report))) << log;
+  EXPECT_EQ(kProblemsFoundStatus, result.exitStatus) << log;
+  EXPECT_EQ(ExpectedReport(files), ReadWholeFile(sandbox.ReportPath()));
+  struct stat status;
+  EXPECT_NE(0, lstat((t + "/BadFiles.txt").c_str(), &status)) << "the empty report on the full drive is left";
 }
 
 // Killed while a long file decodes, after two bad files: both entries are in
@@ -1104,7 +1186,8 @@ TEST_F(FolderScan, UserTrashIsNotSearched) {
 // which alone would be a pseudo file system and passed over.
 TEST_F(FolderScan, TopMostOfStackedMountsDecides) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "mounts are a Linux case";
-  if (geteuid() != 0 || !OnPath("unshare")) GTEST_SKIP() << "needs root and unshare for a mount namespace";
+  const std::string noNamespace = WhyNoOwnMountNamespace();
+  if (!noNamespace.empty()) GTEST_SKIP() << noNamespace;
   RunSandbox sandbox;
   const FileKinds& kinds = Kinds();
   const std::string t = sandbox.Files();

@@ -327,7 +327,8 @@ TEST(MenuRegistration, LinuxRegistersWithEachInstalledFileManagerAndTellsWhatCha
 // folder clicked.
 TEST(MenuRegistration, LinuxDolphinsEntryOpensATerminalWithOrWithoutDebiansTerminal) {
   if (ProgramUnderTest().windows) GTEST_SKIP() << "the service menu belongs to the Linux build";
-  if (geteuid() != 0 || !OnPath("unshare")) GTEST_SKIP() << "needs root and unshare for a mount namespace";
+  const std::string noNamespace = WhyNoOwnMountNamespace();
+  if (!noNamespace.empty()) GTEST_SKIP() << noNamespace;
   RunSandbox sandbox;
   const std::string menu = sandbox.Home() + "/.local/share/kio/servicemenus/sonaudit.desktop";
   const std::string hidden =

@@ -54,6 +54,17 @@ std::string WinePrefix() {
   return program.substr(0, program.find_last_of('/') + 1) + "wineprefix";
 }
 
+// Without the menu builder, Wine writes no menus and no desktop entries into
+// the home; its server's Unix folder (Debian's wine makes one per server)
+// lies in the prefix, not in /tmp, and goes with it. As
+// scripts/wine-environment.sh sets them for the scripts.
+std::vector<std::string> WineSettings(const std::string& prefix) {
+  const std::string unixTemp = prefix + "/unix-tmp";
+  mkdir(unixTemp.c_str(), 0700);
+  return {"WINEPREFIX=" + prefix, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
+          "TMPDIR=" + unixTemp};
+}
+
 // Wine and winepath run in the test prefix, quietly; the prefix must exist
 // (wine would otherwise make a plain one, without the tests' settings).
 static bool InWinePrefix(ProgramRun* run) {
@@ -63,8 +74,7 @@ static bool InWinePrefix(ProgramRun* run) {
     ADD_FAILURE() << "no Wine prefix at " << prefix << ": run scripts/prepare-wine-prefix.sh " << prefix;
     return false;
   }
-  run->environment.push_back("WINEPREFIX=" + prefix);
-  run->environment.push_back("WINEDEBUG=-all");
+  for (const std::string& setting : WineSettings(prefix)) run->environment.push_back(setting);
   // Wine converts names and arguments through the Unix locale: a UTF-8 one
   // hands every name over intact (and gives the Western code page 1252).
   run->environment.push_back("LC_ALL=C.UTF-8");

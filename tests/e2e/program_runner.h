@@ -103,6 +103,9 @@ ProgramRun ForProgramUnderTest(const ProgramRun& run);
 // The Wine prefix of the Windows build under test ("wineprefix" beside the
 // .exe), or the one chosen with UseWinePrefix.
 std::string WinePrefix();
+// The environment of every Wine start in a prefix: the prefix, quiet, no
+// menu builder, Wine's own temporary files inside the prefix.
+std::vector<std::string> WineSettings(const std::string& prefix);
 
 // Makes the runs use another prefix ("" for the Windows build's own again);
 // PrivateWinePrefix (e2e/wine_prefix_copy.h) chooses one for a test.

@@ -388,8 +388,9 @@ TEST_F(RemoteRuns, TheReadmeRecipeChecksEveryFileOnceAcrossHosts) {
   EXPECT_EQ(after, SnapshotTree(top));
 }
 
-// A job whose check aborts (here: its album lies on a full disk, so the
-// report's first entry cannot be written) is in the joblog with the
+// A job whose check aborts (here: its album lies on a disk that fills up
+// while the report's entries are written; an empty report would move to the
+// temporary folder instead) is in the joblog with the
 // program's abort status, and parallel counts it as failed; once
 // the cause is gone, --resume-failed runs that job again and no other.
 TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
@@ -406,7 +407,16 @@ TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
   for (const char* album : {"Album 1", "Album 2", "Album 3"}) {
     WriteWholeFile(top + "/" + album + "/01 Intro.wv", std::string(album) == "Album 2" ? damaged : good);
   }
-  LeaveFreePages(full, 0);
+  // Entries enough to fill the report's one page: the first fit, a later one
+  // does not.
+  const std::string damagedShort =
+      ReadWholeFile(WriteWavpackFixture(workshop_.Path() + "/short.wv", ShortShape(StoredMd5::Wrong)).path);
+  std::vector<std::string> damagedFiles = {full + "/01 Intro.wv"};
+  for (int i = 10; i < 40; ++i) {
+    damagedFiles.push_back(full + "/" + std::to_string(i) + " " + std::string(150, 'n') + ".wv");
+    WriteWholeFile(damagedFiles.back(), damagedShort);
+  }
+  LeaveFreePages(full, 1);
 
   const ProgramResult result = Shell(recipe_);
   EXPECT_EQ(1, result.exitStatus) << "parallel ends with the number of failed jobs\n" << result.err;
@@ -426,7 +436,7 @@ TEST_F(RemoteRuns, AnAbortedJobIsLoggedAndRetriedAlone) {
   // Checked to its end this time, the album's damaged file gives it 1.
   const ProgramResult retried = Shell(RecipeWith("--resume-failed"));
   EXPECT_EQ(1, retried.exitStatus) << retried.err;
-  EXPECT_EQ(std::vector<std::string>{top + "/Album 2/01 Intro.wv"}, ListedFiles(retried.out)) << retried.out;
+  EXPECT_EQ(damagedFiles, ListedFiles(retried.out)) << retried.out;
   const std::vector<Job> jobs = ReadJoblog(joblog_);
   ASSERT_EQ(4u, jobs.size()) << ReadWholeFile(joblog_);
   EXPECT_EQ(std::to_string(kProblemsFoundStatus), jobs.back().exitValue) << jobs.back().command;

@@ -48,7 +48,7 @@ std::string ExpectedLog(const std::string& target, const Verdict& verdict, const
   } else {
     if (!verdict.Bad()) log += "OK \n";
     if (verdict.countUnknown)
-      log += "\t\tsample count unknown (-1)\n";
+      log += "\t\tsample count unknown (-1): a cut at a block boundary can't be seen without a stored MD5.\n";
     else if (verdict.Bad())
       log += "   \n";
     for (const std::string& reason : verdict.reasons) log += "\t\t" + reason + "\n";
@@ -85,6 +85,10 @@ PreparedFile Passing(const WavpackFixture& fixture) { return {fixture.path, {}, 
 
 PreparedFile Failing(const WavpackFixture& fixture, std::vector<std::string> reasons) {
   return {fixture.path, {std::move(reasons), false, ""}, ""};
+}
+
+PreparedFile UnknownLength(const WavpackFixture& fixture, std::vector<std::string> reasons) {
+  return {fixture.path, {std::move(reasons), true, ""}, ""};
 }
 
 PreparedFile Unopenable(const std::string& path, const std::string& bytes, const std::string& message) {
@@ -277,6 +281,51 @@ const SingleFileCase kSingleFileCases[] = {
        return Failing(fixture, {"file smaller than expected  (30,870 < 44,100 frames)."});
      }},
 
+    // A file encoded through a pipe states no length: it gets the notice,
+    // whole or cut at a block boundary, which only a stored sum shows.
+    {"UnknownLengthWhole", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.lengthDeclared = false;
+       shape.md5 = StoredMd5::None;
+       return UnknownLength(WriteWavpackFixture(s.FilePath("piped.wv"), shape), {});
+     }},
+    {"UnknownLengthCutWithoutMd5", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.lengthDeclared = false;
+       shape.md5 = StoredMd5::None;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("pipedcut.wv"), shape);
+       TruncateFile(fixture.path, FindBlocks(fixture.path)[5].offset);
+       return UnknownLength(fixture, {});
+     }},
+    {"UnknownLengthCutWithMd5", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.lengthDeclared = false;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("pipedcutmd5.wv"), shape);
+       TruncateFile(fixture.path, FindBlocks(fixture.path)[5].offset);
+       return UnknownLength(fixture, {"Couldn't read MD5 hash."});
+     }},
+
+    {"UnknownLengthCutInsideABlock", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.lengthDeclared = false;
+       shape.md5 = StoredMd5::None;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("pipedmid.wv"), shape);
+       TruncateFile(fixture.path, FindBlocks(fixture.path)[5].offset + 100);
+       return UnknownLength(fixture, {"file smaller than expected  (22,050 < 26,460 frames)."});
+     }},
+
+    // A .wv file copied to the correction file's name is no correction file:
+    // without a stored sum the pair would decode to the lossy audio unseen.
+    {"WvAtTheCorrectionFilesName", [](const RunSandbox& s) {
+       FixtureShape shape;
+       shape.hybridBitsPerSample = 3;
+       shape.md5 = StoredMd5::None;
+       WavpackFixture fixture = WriteWavpackFixture(s.FilePath("copied.wv"), shape);
+       WriteWholeFile(fixture.path + "c", ReadWholeFile(fixture.path));
+       return Failing(fixture, {"correction file can't be used (\"damaged: its blocks are not this file's correction "
+                                "blocks\")."});
+     }},
+
     // A named pipe as the target is no file to check, and is never opened
     // to wait for a writer: the feeder stands ready, unused.
     {"PipeAsTarget", [](const RunSandbox& s) {
@@ -373,6 +422,7 @@ struct CorpusFile {
   const char* name;
   const char* openError;  // empty: the file checks out
   bool legacy = false;    // a WavPack 1 to 3 file
+  bool lengthUnknown = false;  // encoded through a pipe: the notice, whole or cut
 };
 
 const CorpusFile kCorpus[] = {
@@ -380,13 +430,13 @@ const CorpusFile kCorpus[] = {
     {"beetbox_full.wv", ""},
     {"beetbox_unparseable.wv", ""},
     {"quodlibet_dsd.wv", ""},
-    {"quodlibet_no_length.wv", ""},
+    {"quodlibet_no_length.wv", "", false, true},
     {"quodlibet_silence-44-s.wv", ""},
     {"taglib_click.wv", ""},
     {"taglib_dsd_stereo.wv", ""},
     {"taglib_four_channels.wv", ""},
     {"taglib_infloop.wv", "can't read all of WavPack file!"},
-    {"taglib_no_length.wv", ""},
+    {"taglib_no_length.wv", "", false, true},
     {"taglib_non_standard_rate.wv", ""},
     {"taglib_tagged.wv", ""},
     {"symphonia_v3_ramp_mono_high.wv", "", true},
@@ -409,11 +459,34 @@ TEST_P(CorpusCheck, Verdict) {
   ProgramResult result = sandbox.Run({target});
 
   Verdict verdict;
+  verdict.countUnknown = GetParam().lengthUnknown;
   verdict.openError = GetParam().legacy && !ProgramDecodesLegacyFiles() ? kLegacyRefusal : GetParam().openError;
   EXPECT_EQ(ExpectedLog(target, verdict, PathForProgram(sandbox.ReportPath())), ComparableLog(result.out));
   EXPECT_EQ(verdict.Bad() ? kProblemsFoundStatus : 0, result.exitStatus);
   if (verdict.Bad()) {
     EXPECT_EQ(ExpectedReport(target, verdict), ReadWholeFile(sandbox.ReportPath()));
+  }
+}
+
+// Real files encoded through a pipe, cut after their first half of blocks:
+// nothing shows the cut without a stored sum, and the notice says so.
+TEST(SharedCorpus, UndeclaredLengthsCutAtABlockBoundary) {
+  REQUIRE_SHARED_CORPUS();
+  for (const CorpusFile& file : kCorpus) {
+    if (!file.lengthUnknown) continue;
+    SCOPED_TRACE(file.name);
+    RunSandbox sandbox;
+    const std::string copy = sandbox.FilePath(file.name);
+    WriteWholeFile(copy, ReadWholeFile(SharedCorpusFolder() + "/" + file.name));
+    const std::vector<BlockSpan> blocks = FindBlocks(copy);
+    ASSERT_GE(blocks.size(), 2u);
+    TruncateFile(copy, blocks[blocks.size() / 2].offset);
+    const std::string target = PathForProgram(copy);
+    const ProgramResult result = sandbox.Run({target});
+    Verdict verdict;
+    verdict.countUnknown = true;
+    EXPECT_EQ(ExpectedLog(target, verdict, PathForProgram(sandbox.ReportPath())), ComparableLog(result.out));
+    EXPECT_EQ(0, result.exitStatus);
   }
 }
 

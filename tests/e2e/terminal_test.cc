@@ -136,6 +136,7 @@ class TerminalSession {
     if (child_ == 0) {
       // A new session whose controlling terminal is the slave, on 0, 1 and 2.
       if (login_tty(dup(slave_)) != 0) _exit(126);  // dup: without close-on-exec
+      ResetTestedSignals();
       if (input >= 0) dup2(input, STDIN_FILENO);
       if (output >= 0) dup2(output, STDOUT_FILENO);
       dup2(errorOut, STDERR_FILENO);
@@ -304,6 +305,18 @@ class TerminalSession {
       ReadAvailable(10);
     }
     return true;
+  }
+
+  // The signals these tests send reach the program as a terminal's own
+  // would: a runner started under nohup (SIGHUP ignored), as a background job
+  // of a script (SIGINT and SIGQUIT ignored) or with signals blocked passes
+  // none of that on to the program under test.
+  static void ResetTestedSignals() {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGTTOU, SIGTTIN})
+      signal(signalNumber, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
   }
 
   // In the forked child, the session's leader and so its terminal's

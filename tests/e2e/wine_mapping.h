@@ -4,9 +4,10 @@
 // A drive letter or a network share of one test's own in the Wine prefix of
 // the Windows build under test, leading to a folder of this machine: the
 // link dosdevices/x: for a drive, dosdevices/unc/SERVER/SHARE for a share.
-// The letter is the first free one from Y down (tests that run beside this
-// one get others), the server's name holds the test process's id. Both are
-// removed when the object goes, also when the test fails.
+// The letter is the first free one from Y down to N (tests that run beside
+// this one get others; when all twelve are taken, it waits for one), the
+// server's name holds the test process's id. Both are removed when the
+// object goes, also when the test fails.
 class WineMapping {
  public:
   enum class Kind { Drive, Share };
@@ -21,6 +22,9 @@ class WineMapping {
   const std::string& Name() const { return name_; }
 
  private:
+  bool TakeDriveLetter(const std::string& devices);
+
+  int letterLock_ = -1;  // held while the letter is this test's
   std::string link_;
   std::string serverFolder_;  // the share's server folder, removed with it
   std::string name_;

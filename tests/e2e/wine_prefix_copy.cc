@@ -14,6 +14,9 @@ std::string CopyWinePrefix(const std::string& from, const std::string& to) {
   if (names.empty()) return "no Wine prefix at " + from + ": run scripts/prepare-wine-prefix.sh " + from;
   mkdir(to.c_str(), 0755);
   for (const std::string& name : names) {
+    // The servers' folders and the drive letters held by the original's
+    // tests are its own; the copy's server makes its own.
+    if (name == "unix-tmp" || name == "sonaudit-drive-letters" || name == "wineserver") continue;
     struct stat status;
     const std::string source = from + "/" + name;
     const std::string copy = to + "/" + name;

@@ -14,6 +14,7 @@
 //                          file named .release stands at the top of SOURCE
 //     one-folder-inode     every folder has inode number 1, as on file
 //                          systems whose numbers are not unique
+//     one-inode            every entry, files too, has inode number 1
 //     spinning:MS:MBPS     a benchmark's disk instead: one head that serves
 //                          the reads (see below)
 //
@@ -62,6 +63,7 @@ static int source = -1;  // the mirrored folder
 static struct Rule rules[MAX_RULES];
 static int ruleCount = 0;
 static int oneFolderInode = 0;
+static int oneInode = 0;       // every entry has inode number 1
 
 // The path FUSE gives ("/a/b") as one relative to the source ("a/b", "." for the top).
 static const char* Relative(const char* path) {
@@ -202,7 +204,7 @@ static int GetAttributes(const char* path, struct stat* status, struct fuse_file
   (void)file;
   if (HasRule(kFailStatus, path)) return -EIO;
   if (fstatat(source, Relative(path), status, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
-  if (oneFolderInode && S_ISDIR(status->st_mode)) status->st_ino = 1;
+  if (oneInode || (oneFolderInode && S_ISDIR(status->st_mode))) status->st_ino = 1;
   return 0;
 }
 
@@ -279,6 +281,10 @@ static int AddRule(const char* text) {
     oneFolderInode = 1;
     return 1;
   }
+  if (strcmp(text, "one-inode") == 0) {
+    oneInode = 1;
+    return 1;
+  }
   double milliseconds = 0, megabytes = 0;
   if (sscanf(text, "spinning:%lf:%lf", &milliseconds, &megabytes) == 2 && megabytes > 0) {
     spinning = 1;
@@ -313,7 +319,7 @@ int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr,
             "usage: %s SOURCE MOUNTPOINT [list:PATH | stat:PATH | bytes:PATH:FROM:TO | hold:PATH:FROM:TO | "
-            "one-folder-inode | spinning:MS:MBPS]...\n",
+            "one-folder-inode | one-inode | spinning:MS:MBPS]...\n",
             argv[0]);
     return 2;
   }

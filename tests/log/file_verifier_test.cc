@@ -180,9 +180,9 @@ TEST_F(FileVerifierTest, SingleReasonsReadAsTheirOwnLines) {
       {"sum unreadable", 1000, 0, false, "   \n\t\t{12}Couldn't read MD5 hash.\n{7}",
        "/music/track.wv\n# Couldn't read MD5 hash.\n"},
       {"unknown length, bad", -1, 3, true,
-       "{6}\t\tsample count unknown (-1)\n\t\t{12}file has 3 bad blocks.\n{7}",
+       "{6}\t\tsample count unknown (-1): a cut at a block boundary can't be seen without a stored MD5.\n\t\t{12}file has 3 bad blocks.\n{7}",
        "/music/track.wv\n# file has 3 bad blocks.\n"},
-      {"unknown length, good", -1, 0, true, "{10}OK \n{6}\t\tsample count unknown (-1)\n{7}", ""},
+      {"unknown length, good", -1, 0, true, "{10}OK \n{6}\t\tsample count unknown (-1): a cut at a block boundary can't be seen without a stored MD5.\n{7}", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

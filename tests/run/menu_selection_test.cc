@@ -19,6 +19,8 @@ TEST(MenuSelection, TakesOnlyThisComputersFilesWithEveryByteDecoded) {
       {"file:///", "/"},
       {"file://otherhost/music", nullptr},
       {"file:///music/%00x", nullptr},
+      {"file:///music/Album%2F..%2F..%2Fetc", nullptr},
+      {"file:///music/a%2fb", nullptr},
       {"file:///music/50%", nullptr},
       {"file:///music/%2", nullptr},
       {"file:///music/%zz", nullptr},
@@ -31,7 +33,9 @@ TEST(MenuSelection, TakesOnlyThisComputersFilesWithEveryByteDecoded) {
     SCOPED_TRACE(c.uri);
     std::string path;
     EXPECT_EQ(c.path != nullptr, LocalPathOfUri(c.uri, &path));
-    if (c.path != nullptr) EXPECT_EQ(c.path, path);
+    if (c.path != nullptr) {
+      EXPECT_EQ(c.path, path);
+    }
   }
 }
 

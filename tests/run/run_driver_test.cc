@@ -222,7 +222,9 @@ TEST_F(RunDriverTest, TheMenusSelectionIsCheckedOnlyWhenItIsOnThisComputer) {
     console = RecordingConsole();
     EXPECT_EQ(Run(c.arguments), c.status);
     EXPECT_NE(PlainLog().find(c.says), std::string::npos) << PlainLog();
-    if (c.status == 2) EXPECT_EQ(PlainLog().find("Locating"), std::string::npos) << PlainLog();
+    if (c.status == 2) {
+      EXPECT_EQ(PlainLog().find("Locating"), std::string::npos) << PlainLog();
+    }
     EXPECT_EQ(console.keyWaits, 1) << "the terminal stays open to be read";
   }
 }
@@ -618,20 +620,24 @@ TEST_F(RunDriverTest, UnreadableFoldersAreNamedReportedAndSummedUp) {
             "/music/a.wv\n# file has 1 bad block.\n");
 }
 
-// A folder passed over as already searched is named once, in dark yellow,
-// after the count; it takes nothing from the verdict.
+// A folder passed over as already searched, and a link that leads above
+// the search (to the root), are named once each, in dark yellow, after the
+// count; they take nothing from the verdict.
 TEST_F(RunDriverTest, AFolderPassedOverAsARepeatIsNamed) {
   FakeFileSystem fresh;
   disk = fresh;
   disk.AddFile("/music/a/x.wv");
+  disk.AddFile("/elsewhere/y.wv");
   disk.AddFolderLink("/music/b", "/music/a");
   disk.AddFolderLink("/music/a/up", "/music");
+  disk.AddFolderLink("/music/a/whole", "/");
   EXPECT_EQ(Run({"/music"}), 0);
   EXPECT_EQ(Log(),
             " Locating all .wv files below '/music': \n"
             " .. 1 found.\n"
             "{6} .. folder '/music/a/up' already searched, skipped.\n"
             "{6} .. folder '/music/b' already searched, skipped.\n"
+            "{6} .. link '/music/a/whole' leads to a folder above the search, skipped.\n"
             "{15}\n> /music/a:\n"
             "{15}   1{7}/1:  x.wv  {10}OK \n{7}"
             "{7}____________________________________________\n\n"
@@ -688,8 +694,9 @@ TEST_F(RunDriverTest, UnreadableTargetIsReported) {
             "* 1 folder couldn't be read.\n Report: /music/BadFiles.txt\n");
 }
 
-// The folders' entries are committed like the files': a full disk stops the
-// run at the first entry that does not fit.
+// The folders' entries are committed like the files': a full disk, the
+// temporary folder's too, stops the run at the first entry that does not
+// fit, once the report has moved there.
 TEST_F(RunDriverTest, FailedFolderEntryWriteAbortsAtOnce) {
   disk.MakeUnlistable("/music/locked");
   disk.FailWritesAfter(0);
@@ -697,9 +704,38 @@ TEST_F(RunDriverTest, FailedFolderEntryWriteAbortsAtOnce) {
   EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/music': \n .. 1 found.\n"
             " .. couldn't read folder '/music/locked' (\"Permission denied\").\n"
-            "\nError writing to '/music/BadFiles.txt' (\"No space left on device\")\n... aborting.\n");
+            " .. couldn't write '/music/BadFiles.txt' (\"No space left on device\"); the report goes to "
+            "'/tmp/TEMP_BadFiles.txt'.\n"
+            "\nError writing to '/tmp/TEMP_BadFiles.txt' (\"No space left on device\")\n... aborting.\n");
   EXPECT_EQ(decoder.openCalls, 0);
   EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
+  EXPECT_EQ(disk.LookupEntry("/tmp/TEMP_BadFiles.txt"), EntryKind::Missing);
+}
+
+// A full archive drive lets the report be created and fails its first
+// write: with nothing in it yet, the report moves to the temporary folder,
+// the console says so, and the run goes on to its end. Once an entry is on
+// the drive, a failed write ends the run there (FailedReportWriteAbortsAtOnce).
+TEST_F(RunDriverTest, AReportWhoseFirstWriteFailsMovesToTheTemporaryFolder) {
+  disk.AddFile("/music/b.wv");
+  disk.MakeUnlistable("/music/locked");
+  disk.FailWritesAfter(0, "/music");
+  decoder.crcErrors = 1;
+  EXPECT_EQ(Run({"/music"}), RunDriver::kExitProblemsFound);
+  EXPECT_EQ(PlainLog(),
+            " Locating all .wv files below '/music': \n .. 2 found.\n"
+            " .. couldn't read folder '/music/locked' (\"Permission denied\").\n"
+            " .. couldn't write '/music/BadFiles.txt' (\"No space left on device\"); the report goes to "
+            "'/tmp/TEMP_BadFiles.txt'.\n"
+            "\n> /music:\n"
+            "   1/2:  a.wv     \n\t\tfile has 1 bad block.\n"
+            "   2/2:  b.wv     \n\t\tfile has 1 bad block.\n"
+            "____________________________________________\n\n"
+            "* 2 files are bad.\n* 1 folder couldn't be read.\n Report: /tmp/TEMP_BadFiles.txt\n");
+  EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);
+  EXPECT_EQ(disk.Contents("/tmp/TEMP_BadFiles.txt"),
+            "/music/locked\n# couldn't read folder (\"Permission denied\").\n"
+            "/music/a.wv\n# file has 1 bad block.\n/music/b.wv\n# file has 1 bad block.\n");
 }
 
 
@@ -827,7 +863,9 @@ TEST_F(SideBySideTest, FailedReportWriteEndsEveryCheck) {
             " Locating all .wv files below '/album': \n .. 10 found.\n"
             "\n> /album:\n"
             "   1/10:  01.wv     \n\t\tfile has 1 bad block.\n"
-            "\nError writing to '/album/BadFiles.txt' (\"No space left on device\")\n... aborting.\n");
+            " .. couldn't write '/album/BadFiles.txt' (\"No space left on device\"); the report goes to "
+            "'/tmp/TEMP_BadFiles.txt'.\n"
+            "\nError writing to '/tmp/TEMP_BadFiles.txt' (\"No space left on device\")\n... aborting.\n");
   ASSERT_TRUE(AwaitPoolThreadsEnded());
   EXPECT_LT(decoders.Unpacks(), 9 * 2000);
   EXPECT_LE(decoders.Opened(), 4 + 2);  // never more begun than the jobs and the results that may wait
@@ -844,7 +882,7 @@ TEST_F(SideBySideTest, FailedReportWriteDoesNotWaitForAHungCheck) {
   disk.FailWritesAfter(0);
   jobsSetting = "4";
   EXPECT_EQ(Run({"/album"}), RunDriver::kExitAborted);
-  EXPECT_NE(PlainLog().find("\nError writing to '/album/BadFiles.txt'"), std::string::npos) << PlainLog();
+  EXPECT_NE(PlainLog().find("\nError writing to '/tmp/TEMP_BadFiles.txt'"), std::string::npos) << PlainLog();
   EXPECT_FALSE(readReturns.load());
   readReturns = true;
   decoders.Nudge();

@@ -65,9 +65,10 @@ TEST_F(WavpackDecoderTest, DecodesAFileReadThroughTheFileSystem) {
   EXPECT_EQ(0, decoder.CrcErrors());
 }
 
-// The first failed read is kept with the first 512-byte sector of it that
-// fails again, not the byte the read began at (the body of the block after
-// its 32-byte header). Nothing more is read after it.
+// The first failed read is kept with the start of the first 512-byte sector
+// of it that fails again, not the byte the read began at (the body of the
+// block after its 32-byte header, inside that sector). Nothing more is read
+// after it.
 TEST_F(WavpackDecoderTest, AFailedReadWhileDecodingEndsTheFile) {
   Place("/music/a.wv", FixtureShape());
   const std::vector<BlockSpan> blocks = FindBlocks(workshop.Path() + "/made.wv");
@@ -80,7 +81,7 @@ TEST_F(WavpackDecoderTest, AFailedReadWhileDecodingEndsTheFile) {
   EXPECT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
   EXPECT_FALSE(decoder.Fault().inCorrectionFile);
   const uint64_t failingSector = fault.failFrom / 512 * 512;
-  EXPECT_EQ(std::max(blocks[5].offset + 32, failingSector), decoder.Fault().offset);
+  EXPECT_EQ(failingSector, decoder.Fault().offset);
   EXPECT_EQ("Input/output error", decoder.Fault().message);
   const int reads = disk.ReadCount();
   int32_t samples[2 * 4410];
@@ -172,7 +173,7 @@ TEST_F(WavpackDecoderTest, AFailedReadOfTheCorrectionFileIsNamedSo) {
   DecodeAll();
   EXPECT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
   EXPECT_TRUE(decoder.Fault().inCorrectionFile);
-  EXPECT_EQ(std::max(blocks[4].offset + 32, fault.failFrom / 512 * 512), decoder.Fault().offset);
+  EXPECT_EQ(fault.failFrom / 512 * 512, decoder.Fault().offset);
   EXPECT_EQ("No data available", decoder.Fault().message);
 }
 
@@ -249,6 +250,86 @@ TEST_F(WavpackDecoderTest, ACorrectionFileThatCannotBeUsedOrLookedFor) {
   EXPECT_EQ("Too many open files", decoder.Fault().message);
   ASSERT_TRUE(Open("/locked/plain.wv")) << errorText;
   EXPECT_EQ(44100u, DecodeAll());
+
+  // A failed listing is not kept: once the folder lists again (descriptors
+  // freed), the same file's look-up lists it again and finds its pair.
+  disk.FailListingsAfter("/locked", -1);
+  ASSERT_TRUE(Open("/locked/hybrid.wv")) << errorText;
+  EXPECT_EQ("/locked/HYBRID.WVC", decoder.Format().correctionFile);
+}
+
+// What stands at the correction file's name is used only when its blocks are
+// this file's correction blocks. The library would take a .wv file there and
+// decode the lossy audio (or another song's) as the lossless one.
+TEST_F(WavpackDecoderTest, AFileAtTheCorrectionFilesNameThatIsNoCorrectionFile) {
+  const WavpackFixture pair = WriteWavpackFixture(workshop.Path() + "/pair.wv", Hybrid(true));
+  FixtureShape otherSong = Hybrid(true);
+  otherSong.seed = 7;
+  const WavpackFixture other = WriteWavpackFixture(workshop.Path() + "/other.wv", otherSong);
+  const WavpackFixture lossless = WriteWavpackFixture(workshop.Path() + "/lossless.wv", FixtureShape());
+  const std::string correction = ReadWholeFile(pair.correctionPath);
+  struct Case {
+    const char* what;
+    std::string atTheCorrectionName;
+  } cases[] = {
+      {"the .wv itself", ReadWholeFile(pair.path)},
+      {"another song's hybrid .wv", ReadWholeFile(other.path)},
+      {"a lossless .wv", ReadWholeFile(lossless.path)},
+      {"a correction file that lost its first block", correction.substr(FindBlocks(pair.correctionPath)[1].offset)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    disk.ReplaceFile("/music/x.wv", ReadWholeFile(pair.path));
+    disk.ReplaceFile("/music/x.wvc", c.atTheCorrectionName);
+    EXPECT_FALSE(Open("/music/x.wv"));
+    EXPECT_EQ(DiskFault::Kind::CorrectionUnusable, decoder.Fault().kind);
+    EXPECT_TRUE(decoder.Fault().inCorrectionFile);
+    EXPECT_EQ("damaged: its blocks are not this file's correction blocks", decoder.Fault().message);
+  }
+
+  // Its own correction file pairs, also with a .wv that lost its beginning.
+  const std::string wv = ReadWholeFile(pair.path);
+  for (const std::string& file : {wv, wv.substr(FindBlocks(pair.path)[3].offset)}) {
+    disk.ReplaceFile("/music/x.wv", file);
+    disk.ReplaceFile("/music/x.wvc", correction);
+    ASSERT_TRUE(Open("/music/x.wv")) << errorText;
+    EXPECT_TRUE(decoder.Format().lossless);
+    EXPECT_EQ("/music/x.wvc", decoder.Format().correctionFile);
+    DecodeAll();
+    EXPECT_EQ(0, decoder.CrcErrors());
+  }
+}
+
+// A file encoded through a pipe states no length in its first block: it is
+// known as one, whole or cut; its count is where its last block ends, which
+// a cut at a block boundary moves along and a cut inside a block does not.
+TEST_F(WavpackDecoderTest, AFileThatStatesNoLengthIsKnownAsOne) {
+  FixtureShape shape;
+  shape.lengthDeclared = false;
+  const WavpackFixture made = WriteWavpackFixture(workshop.Path() + "/piped.wv", shape);
+  const std::string bytes = ReadWholeFile(made.path);
+  const uint64_t sixth = FindBlocks(made.path)[6].offset;
+  struct Case {
+    const char* what;
+    std::string file;
+    int64_t count;
+    uint64_t frames;
+  } cases[] = {
+      {"whole", bytes, 44100, 44100},
+      {"cut at a block boundary", bytes.substr(0, sixth), 6 * 4410, 6 * 4410},
+      {"cut inside a block", bytes.substr(0, sixth + 100), 7 * 4410, 6 * 4410},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    disk.ReplaceFile("/music/piped.wv", c.file);
+    ASSERT_TRUE(Open("/music/piped.wv")) << errorText;
+    EXPECT_FALSE(decoder.Format().lengthStated);
+    EXPECT_EQ(c.count, decoder.Format().totalFrames);
+    EXPECT_EQ(c.frames, DecodeAll());
+  }
+  Place("/music/stated.wv", FixtureShape());
+  ASSERT_TRUE(Open("/music/stated.wv")) << errorText;
+  EXPECT_TRUE(decoder.Format().lengthStated);
 }
 
 // The encoder's configuration tells a hybrid file made with a correction

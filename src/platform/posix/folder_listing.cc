@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -80,6 +81,8 @@ class PosixFolderListing : public FolderListing {
       identity.known = true;
       identity.device = makedev(status.stx_dev_major, status.stx_dev_minor);
       identity.inode = status.stx_ino;
+      struct statfs fileSystem;
+      identity.unique = fstatfs(dirfd(folder_), &fileSystem) == 0 && NumbersEntriesApart(fileSystem.f_type);
     }
     return identity;
   }
@@ -105,7 +108,11 @@ class PosixFolderListing : public FolderListing {
   std::string failure_;
 };
 
+constexpr long kFuseMagic = 0x65735546;
+
 }  // namespace
+
+bool NumbersEntriesApart(long fileSystemType) { return fileSystemType != kFuseMagic; }
 
 std::unique_ptr<FolderListing> OpenPosixListing(const char* folder, std::string* failure) {
   const int descriptor = OpenLongFolder(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

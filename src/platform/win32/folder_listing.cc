@@ -92,6 +92,9 @@ class Win32FolderListing : public FolderListing {
       identity.inode = Combined(information.nFileIndexHigh, information.nFileIndexLow);
     }
     identity.fileSystemKnown = identity.device != 0;
+    // Every NTFS volume's top is file 5, and a sector clone keeps its
+    // original's serial: two drives' tops may look alike.
+    identity.unique = identity.fileSystemKnown && !IsVolumeTop(folder);
     CloseHandle(handle);
     return identity;
   }

@@ -268,7 +268,9 @@ TEST_F(FileManagerEntriesTest, EachEntryRunsTheProgramOnTheFolderClicked) {
     std::string expected = jobPrograms[i] + '\0' + job.path + '\0';
     if (PassesUris(job.manager)) expected = AsPassed(job.record, jobPrograms[i]);
     EXPECT_EQ(expected, ReadWholeFile(job.record)) << job.manager << ": " << jobPrograms[i] << " on " << job.path;
-    if (PassesUris(job.manager)) EXPECT_EQ(job.path, SelectedPath(job.record)) << job.manager << ": " << job.path;
+    if (PassesUris(job.manager)) {
+      EXPECT_EQ(job.path, SelectedPath(job.record)) << job.manager << ": " << job.path;
+    }
     EXPECT_EQ("-e" + std::string(1, '\0') + expected, ReadWholeFile(job.record + ".terminal")) << job.manager;
   }
   EXPECT_GT(jobs.size(), 150u);
