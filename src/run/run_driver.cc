@@ -25,6 +25,7 @@
 #include "platform/path_style.h"
 #include "platform/scheduling.h"
 #include "run/command_line.h"
+#include "log/shown_text.h"
 #include "run/menu_selection.h"
 
 int RunDriver::Run(int argc, char** argv) {
@@ -94,8 +95,8 @@ int RunDriver::CheckPaths(const CommandLine& line) {
   if (settingIgnored) log_->JobsSettingIgnored(jobsSetting_);
   // Before any search or check: a history that cannot be used ends the run
   // with nothing read or written.
-  if (line.history && !OpenHistory(line.historyFile)) return End(kExitAborted);
   record_->Start({ProgramVersion(), decoder_.LibraryVersion(), jobs_, line.paths});
+  if (line.history && !OpenHistory(line.historyFile)) return End(kExitAborted);
   std::vector<std::string> paths = line.paths;
   if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
 
@@ -272,12 +273,20 @@ void RunDriver::ListFolder(bool last) {
   }
 }
 
+// With --json standard output holds the result alone: the reason goes to
+// standard error too, where a script finds it.
+void RunDriver::RefuseHistory(const std::string& place, const std::string& reason) {
+  log_->HistoryRefused(place, reason);
+  if (shown_ != &console_)
+    console_.PrintError("sonaudit: couldn't use the history '" + ShownText(place.c_str()) + "' (\"" + reason + "\")\n");
+}
+
 bool RunDriver::OpenHistory(const std::string& file) {
   std::string place;
   if (file.empty()) {
     const std::string folder = DefaultHistoryFolder();
     if (folder.empty()) {
-      log_->HistoryRefused("history.sqlite", "no folder for it: HOME is not set; give --history=FILE");
+      RefuseHistory("history.sqlite", "no folder for it: HOME is not set; give --history=FILE");
       return false;
     }
     place = folder + kPathSeparator + "history.sqlite";
@@ -287,7 +296,7 @@ bool RunDriver::OpenHistory(const std::string& file) {
   std::string refusal;
   std::unique_ptr<SqliteHistory> history = SqliteHistory::Open(place, &refusal);
   if (!history) {
-    log_->HistoryRefused(place, refusal);
+    RefuseHistory(place, refusal);
     return false;
   }
   history_ = std::move(history);

@@ -80,6 +80,7 @@ class RunDriver {
   // Opens the history of checks at file (the default place when empty);
   // false, having said why, when it cannot be used.
   bool OpenHistory(const std::string& file);
+  void RefuseHistory(const std::string& place, const std::string& reason);
   // The checks of the listed files: on this thread for one job, else side
   // by side.
   std::unique_ptr<FileChecks> StartChecks();

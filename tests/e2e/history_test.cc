@@ -292,6 +292,17 @@ TEST_F(HistoryRuns, JsonFileLinesCarryTheHistory) {
   EXPECT_NE(std::string::npos, fileLine.find(",\"history\"]")) << fileLine;
   EXPECT_NE(std::string::npos, fileLine.find("\"last_checked\":\"20")) << fileLine;
   EXPECT_EQ(2u, Occurrences(result.out, "\"state\":\"unchanged\"")) << result.out;
+
+  // A history refused: standard output holds the result alone, the reason
+  // goes to standard error.
+  WriteWholeFile(history_, std::string(3000, 'x'));
+  result = sandbox_.Run(arguments);
+  EXPECT_EQ(kAbortStatus, result.exitStatus);
+  EXPECT_NE(std::string::npos, result.out.find("\"exit_status\":" + std::to_string(kAbortStatus))) << result.out;
+  EXPECT_EQ(std::string::npos, result.out.find("Couldn't")) << result.out;
+  EXPECT_NE(std::string::npos, result.err.find("sonaudit: couldn't use the history '" + PathForProgram(history_) +
+                                               "' (\"it is not a history"))
+      << result.err;
 }
 
 }  // namespace
