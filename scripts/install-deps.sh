@@ -22,6 +22,7 @@ packages=(
   libglib2.0-bin                     # the tests: gio launches Dolphin's entry as KIO would run it
   libssl-dev                         # an independent MD5 for the tests and the benchmark
   fuse3 libfuse3-dev                 # the tests' failing disk (a FUSE file system) and its unmount
+  sshfs                              # the tests: a history on a network file system is refused
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled

@@ -77,15 +77,7 @@ std::string NetworkFileSystemOf(const char* path) {
   for (const NetworkType& network : kNetworkTypes)
     if (type == network.type) return network.name;
   if (type != kFuseType) return std::string();
-  const MountTable& mounts = MountTable::System();
-  const size_t prefix = mounts.DrivePrefixLength(place.c_str());
-  for (size_t i = 0; i < mounts.Count(); ++i) {
-    const std::string& point = mounts.PointAt(i);
-    // The mount point that holds the place is the prefix without its '/'.
-    if (point.size() + 1 == prefix && place.compare(0, point.size(), point) == 0)
-      return NetworkFuseName(mounts.TypeAt(i).c_str());
-  }
-  return std::string();
+  return NetworkFuseName(MountTable::System().TypeHolding(place.c_str()).c_str());
 }
 
 FileStamp ReadFileStamp(const char* path) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <stdexcept>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "common/scratch_folder.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/program_runner.h"
+#include "e2e/loopback_ssh_server.h"
 #include "e2e/run_sandbox.h"
 #include "e2e/without_override.h"
 #include "gtest/gtest.h"
@@ -303,6 +306,65 @@ TEST_F(HistoryRuns, JsonFileLinesCarryTheHistory) {
   EXPECT_NE(std::string::npos, result.err.find("sonaudit: couldn't use the history '" + PathForProgram(history_) +
                                                "' (\"it is not a history"))
       << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The folder of a loopback SSH server mounted with SSHFS, unmounted again
+// when the object goes (also when the test fails).
+class SshfsMount {
+ public:
+  SshfsMount(const std::string& root, const std::string& remote, const std::string& home) : point_(root + "/mount") {
+    const std::string serverFolder = root + "/sshd";
+    if (mkdir(serverFolder.c_str(), 0700) != 0 || mkdir(point_.c_str(), 0755) != 0) throw std::runtime_error("mkdir");
+    server_.reset(new LoopbackSshServer(serverFolder, {"127.0.0.1"}, {"PATH=/usr/bin:/bin", "HOME=" + home}));
+    const std::string config = root + "/ssh_config";
+    server_->WriteClientConfig(config, {{"archive", "127.0.0.1"}});
+    // The server's configuration names no subsystem: the SFTP server is
+    // started as a command of the session.
+    const ProgramResult mounted = RunCommand({"sshfs", "-F", config, "-o", "sftp_server=/usr/lib/openssh/sftp-server",
+                                              "archive:" + remote, point_},
+                                             ProgramRun{});
+    mounted_ = mounted.exitStatus == 0;
+    failure_ = mounted.err;
+  }
+  ~SshfsMount() {
+    if (mounted_) RunCommand({"fusermount3", "-u", point_}, ProgramRun{});
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Failure() const { return failure_; }
+  const std::string& Point() const { return point_; }
+
+ private:
+  std::string point_;
+  std::unique_ptr<LoopbackSshServer> server_;
+  bool mounted_ = false;
+  std::string failure_;
+};
+
+// SQLite's locks cannot be trusted over the network: a history on SSHFS is
+// refused with the reason and where to keep it, and nothing is made there.
+TEST_F(HistoryRuns, AHistoryOnANetworkFileSystemIsRefused) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux mount";
+  if (!OnPath("sshfs") || !OnPath("fusermount3")) GTEST_SKIP() << "sshfs or fusermount3 is not installed";
+  const std::string remote = sandbox_.Root() + "/remote";
+  ASSERT_EQ(0, mkdir(remote.c_str(), 0755));
+  SshfsMount mount(sandbox_.Root(), remote, sandbox_.Home());
+  ASSERT_TRUE(mount.Mounted()) << mount.Failure();
+  for (const std::string& place : {mount.Point() + "/history.sqlite", mount.Point() + "/state/history.sqlite"}) {
+    SCOPED_TRACE(place);
+    const ProgramResult result = sandbox_.Run({"--history=" + place, album_});
+    EXPECT_EQ(kAbortStatus, result.exitStatus) << result.out;
+    EXPECT_NE(std::string::npos,
+              result.out.find("Couldn't use the history '" + place + "' (\"it lies on a network file system, SSHFS, "
+                              "where SQLite's locks cannot be trusted"))
+        << result.out;
+    EXPECT_NE(std::string::npos, result.out.find("keep the history on a local disk")) << result.out;
+    EXPECT_EQ(std::string::npos, result.out.find("Locating")) << result.out;
+  }
+  EXPECT_EQ(std::vector<std::string>{}, ScratchFolder::NamesIn(remote));
 }
 
 }  // namespace
