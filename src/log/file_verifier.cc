@@ -10,12 +10,15 @@ namespace {
 // A quiet run has no file line to turn it on.
 class SpinnerProgress : public CheckProgress {
  public:
-  SpinnerProgress(ProgressSpinner& spinner, bool shown) : spinner_(spinner), shown_(shown) {}
+  SpinnerProgress(ProgressSpinner& spinner, bool shown, const std::function<void(uint64_t, uint64_t)>& follower)
+      : spinner_(spinner), shown_(shown), follower_(follower) {}
   void Started(uint64_t totalFrames) override {
+    totalFrames_ = totalFrames;
     if (shown_) spinner_.Reset(totalFrames);
   }
   bool Reached(uint64_t decodedFrames) override {
     if (shown_) spinner_.Draw(decodedFrames);
+    if (follower_) follower_(decodedFrames, totalFrames_);
     return true;
   }
   void Ended() override {
@@ -25,6 +28,8 @@ class SpinnerProgress : public CheckProgress {
  private:
   ProgressSpinner& spinner_;
   const bool shown_;
+  const std::function<void(uint64_t, uint64_t)>& follower_;
+  uint64_t totalFrames_ = 0;
 };
 
 }  // namespace
@@ -66,7 +71,7 @@ FileOutcome FileVerifier::ReportOpenFailure(int index, BadFilesReport& report) {
 }
 
 FileOutcome FileVerifier::Verify(int index, BadFilesReport& report) {
-  SpinnerProgress progress(spinner_, !quiet_);
+  SpinnerProgress progress(spinner_, !quiet_, follower_);
   findings_ = checks_.Checked(index, progress);
   std::vector<Reason> later;
   const bool bad = findings_.Bad();

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "check/file_checks.h"
 #include "check/file_findings.h"
@@ -38,6 +40,9 @@ class FileVerifier {
   // With a history, each verdict is recorded before it is shown, and a bad
   // file's reasons gain what the history tells of it.
   void KeepHistory(HistoryKeeper* keeper) { keeper_ = keeper; }
+  // Told how far each check has come (its decoded frames of its total),
+  // as often as the spinner turns.
+  void FollowChecks(std::function<void(uint64_t decoded, uint64_t total)> follower) { follower_ = std::move(follower); }
   // The last verdict's state in the history (First without one).
   HistoryState LastHistoryState() const { return note_.judgement.state; }
   // What the history told of the last verdict; nullptr without a history.
@@ -53,6 +58,7 @@ class FileVerifier {
   VerdictAnnouncer announcer_;
   FileFindings findings_;
   HistoryKeeper* keeper_ = nullptr;
+  std::function<void(uint64_t, uint64_t)> follower_;
   HistoryNote note_;
   const bool quiet_;
 };

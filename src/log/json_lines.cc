@@ -138,3 +138,15 @@ void JsonLines::End(const RunEnd& end) {
   line.Decimal("seconds", end.seconds);
   Send(line.Line());
 }
+
+void JsonLines::Progress(const RunProgress& progress) {
+  JsonObject line;
+  line.Text("type", "progress").Number("files_done", progress.filesDone).Number("files", progress.files);
+  line.Unsigned("bytes_done", progress.bytesDone).Unsigned("bytes", progress.bytes);
+  line.Decimal("seconds", progress.elapsedMs / 1000.0);
+  if (progress.leftMs >= 0)
+    line.Decimal("seconds_left", progress.leftMs / 1000.0);
+  else
+    line.Null("seconds_left");
+  Send(line.Line());
+}

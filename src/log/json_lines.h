@@ -20,6 +20,7 @@ class JsonLines : public ResultRecord {
   void File(const char* path, const FileFindings& findings, const HistoryNote* history) override;
   void NotRead(const ReportEntry& entry) override;
   void Skipped(const std::string& path, SkipKind why) override;
+  void Progress(const RunProgress& progress) override;
   void End(const RunEnd& end) override;
 
   // The name a reason's kind goes by.

@@ -46,5 +46,7 @@ class ResultRecord {
   virtual void NotRead(const ReportEntry&) {}
   // A folder given or met that was not searched, and why.
   virtual void Skipped(const std::string&, SkipKind) {}
+  // The answer to a request for the run's progress (SIGUSR1).
+  virtual void Progress(const RunProgress&) {}
   virtual void End(const RunEnd&) {}
 };

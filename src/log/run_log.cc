@@ -1,10 +1,13 @@
 #include "log/run_log.h"
 
+#include <algorithm>
+
 #include "discovery/given_paths.h"
 #include "log/console_style.h"
 #include "log/report_reasons.h"
 #include "log/shown_text.h"
 #include "platform/text.h"
+#include "support/formatted_text.h"
 #include "support/number_text.h"
 
 namespace {
@@ -193,6 +196,31 @@ void RunLog::PassedOver(int count, const std::string& within) {
   console_.SetColour(ConsoleStyle::kGrey);
   console_.Print(" %s files checked out within %s and were passed over.\n", GroupedNumberText(count).Text(),
                  ShownText(within.c_str()).c_str());
+}
+
+int64_t TimeLeftMs(uint64_t bytesDone, uint64_t bytes, uint64_t elapsedMs, uint64_t limitMs) {
+  if (bytesDone == 0 || elapsedMs == 0) return limitMs != 0 ? static_cast<int64_t>(limitMs - std::min(limitMs, elapsedMs)) : -1;
+  const double left = static_cast<double>(bytes - std::min(bytes, bytesDone)) * static_cast<double>(elapsedMs) /
+                      static_cast<double>(bytesDone);
+  int64_t leftMs = static_cast<int64_t>(left);
+  if (limitMs != 0) leftMs = std::min(leftMs, static_cast<int64_t>(limitMs - std::min(limitMs, elapsedMs)));
+  return leftMs;
+}
+
+void RunLog::ProgressAnswer(const RunProgress& progress) {
+  const double megabytes = 1000.0 * 1000.0;
+  const double rate = progress.elapsedMs == 0 ? 0 : progress.bytesDone / megabytes * 1000.0 / progress.elapsedMs;
+  std::string left = "not known yet.";
+  if (progress.leftMs >= 0) {
+    DurationParts parts;
+    parts.hours = static_cast<int32_t>(progress.leftMs / 3600000);
+    parts.minutes = static_cast<int32_t>(progress.leftMs % 3600000 / 60000);
+    parts.seconds = static_cast<float>(progress.leftMs % 60000 / 1000);
+    left = DurationText(parts).Text();
+  }
+  console_.PrintError(FormatText("sonaudit: %s of %s files, %.1f of %.1f MB checked, %.1f MB/s; time left: %s\n",
+                                 GroupedNumberText(progress.filesDone).Text(), GroupedNumberText(progress.files).Text(),
+                                 progress.bytesDone / megabytes, progress.bytes / megabytes, rate, left.c_str()));
 }
 
 void RunLog::StoppedAtTimeLimit(int checked, int left) {

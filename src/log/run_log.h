@@ -24,6 +24,20 @@ struct RunTotals {
   bool Clean() const { return bad == 0 && foldersUnread == 0 && invalidPaths == 0; }
 };
 
+// How far a run has come, for the line that answers a request for it.
+struct RunProgress {
+  int filesDone = 0;
+  int files = 0;
+  uint64_t bytesDone = 0;  // of the files checked, and of the file under way its decoded share
+  uint64_t bytes = 0;
+  uint64_t elapsedMs = 0;
+  int64_t leftMs = -1;  // -1: not known yet (nothing checked)
+};
+
+// The time a run has left at its rate so far; with a time limit, no more
+// than what is left of it. -1 before anything was checked.
+int64_t TimeLeftMs(uint64_t bytesDone, uint64_t bytes, uint64_t elapsedMs, uint64_t limitMs);
+
 // What the run says on the console around the files' verdicts: the listing
 // of the paths given, the folder headers and file lines, the summary, the
 // refusals and aborts; and the report's entries for what was never checked.
@@ -77,6 +91,9 @@ class RunLog {
   void HistoryWriteFailed(const std::string& place, const std::string& failure);
   // The files that checked out lately and are not checked again.
   void PassedOver(int count, const std::string& within);
+  // The line that answers a request for the run's progress, on standard
+  // error, as dd answers SIGUSR1.
+  void ProgressAnswer(const RunProgress& progress);
   // Before the summary of a run its time limit stopped.
   void StoppedAtTimeLimit(int checked, int left);
   // The report's first write failed beside the target (a full drive): it

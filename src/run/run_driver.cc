@@ -331,8 +331,15 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
   FileVerifier verifier(checks, *shown_, clockSource_, quiet_);
   verifier.KeepHistory(keeper_.get());
   const int count = static_cast<int>(paths_.size());
+  int current = 0;
+  if (progressRequested_ != nullptr)
+    verifier.FollowChecks([this, &current](uint64_t decoded, uint64_t total) {
+      AnswerProgressRequest(current, decoded, total);
+    });
   int shown = count;
   for (int i = 0; i < shown; ++i) {
+    current = i;
+    AnswerProgressRequest(i, 0, 0);
     // At the time limit no file is begun; those under way are shown.
     if (stoppedAt_ < 0 && TimeIsUp()) {
       shown = std::max(i, checks.StopStarting());
@@ -355,6 +362,30 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     if (!TallyAndGoOn(outcome)) return false;
   }
   return true;
+}
+
+void RunDriver::AnswerProgressRequest(int index, uint64_t decoded, uint64_t total) {
+  if (progressRequested_ == nullptr || !progressRequested_()) return;
+  if (sizes_.empty())
+    for (const char* path : paths_) sizes_.push_back(ReadFileStamp(path).size);
+  RunProgress progress;
+  progress.filesDone = index;
+  progress.files = static_cast<int>(paths_.size());
+  for (size_t i = 0; i < sizes_.size(); ++i) {
+    progress.bytes += sizes_[i];
+    if (static_cast<int>(i) < index) progress.bytesDone += sizes_[i];
+  }
+  // Of the file under way, the share of its frames decoded.
+  if (total != 0 && static_cast<size_t>(index) < sizes_.size())
+    progress.bytesDone += static_cast<uint64_t>(static_cast<double>(sizes_[static_cast<size_t>(index)]) *
+                                                static_cast<double>(std::min(decoded, total)) / static_cast<double>(total));
+  progress.elapsedMs = runClock_.ElapsedMs();
+  progress.leftMs = TimeLeftMs(progress.bytesDone, progress.bytes, progress.elapsedMs, maxDurationMs_);
+  // With --json the answer is a line of the result on standard output.
+  if (shown_ != &console_)
+    record_->Progress(progress);
+  else
+    log_->ProgressAnswer(progress);
 }
 
 bool RunDriver::TimeIsUp() { return maxDurationMs_ != 0 && runClock_.ElapsedMs() >= maxDurationMs_; }

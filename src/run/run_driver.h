@@ -56,7 +56,8 @@ class RunDriver {
         makeDecoder_(services.makeDecoder),
         countProcessors_(services.countProcessors),
         jobsSetting_(services.jobsSetting),
-        openFileLimit_(services.openFileLimit) {}
+        openFileLimit_(services.openFileLimit),
+        progressRequested_(services.progressRequested) {}
 
   int Run(int argc, char** argv);
 
@@ -92,6 +93,9 @@ class RunDriver {
   bool TallyAndGoOn(FileOutcome outcome);
   void NoteReportMoved(const BadFilesReport& report);
   RunTotals Totals() const;
+  // Answers a request for the run's progress, if one came: file index is
+  // under way, decoded of its total frames.
+  void AnswerProgressRequest(int index, uint64_t decoded, uint64_t total);
   // Whether the run's time limit is reached.
   bool TimeIsUp();
   // The end of every run that is not aborted by a failed report write.
@@ -109,6 +113,7 @@ class RunDriver {
   int (*countProcessors_)();
   const char* jobsSetting_;
   int (*openFileLimit_)();
+  bool (*progressRequested_)();
   // What the checking run shows and records through, set up by Check.
   ConsoleStyle* shown_ = nullptr;  // the console, or a muted one when standard output carries JSON
   RunLog* log_ = nullptr;
@@ -132,5 +137,6 @@ class RunDriver {
   std::unique_ptr<HistoryKeeper> keeper_;
   bool historyWriteFailed_ = false;
   uint64_t maxDurationMs_ = 0;  // no file is started after this much of the run; 0: no limit
-  int stoppedAt_ = -1;          // the files shown before the time limit stopped the run; -1: not stopped
+  int stoppedAt_ = -1;
+  std::vector<uint64_t> sizes_;  // of the files to check, read at the first request for the progress          // the files shown before the time limit stopped the run; -1: not stopped
 };

@@ -368,3 +368,45 @@ TEST_F(HistoryRuns, AHistoryOnANetworkFileSystemIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// SIGUSR1 asks a run for one line of its progress, as it asks dd: on
+// standard error whatever standard output is, or with --json as a line of
+// the result; the run goes on to its end.
+TEST_F(HistoryRuns, SigusrOneAsksForALineOfProgress) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "a Linux signal";
+  for (int i = 0; i < 60; ++i)
+    WriteWavpackFixture(album_ + "/" + std::to_string(10 + i) + ".wv", ShapeOf(2, 16, 2, 44100 * 2));
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "the log");
+    std::remove(history_.c_str());
+    ProgramRun run = sandbox_.RunSettings({"--history=" + history_, album_});
+    if (json) run.arguments.insert(run.arguments.begin(), "--json");
+    run.environment.push_back("SONAUDIT_JOBS=1");
+    std::thread asker;
+    run.started = [&](int processId) {
+      asker = std::thread([this, processId] {
+        // Asked once a few verdicts are in: the event, not a time.
+        while (RecordCount(history_) < 3) std::this_thread::yield();
+        kill(processId, SIGUSR1);
+      });
+    };
+    const ProgramResult result = RunProgram(run);
+    asker.join();
+    EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+    if (json) {
+      EXPECT_NE(std::string::npos, result.out.find("{\"type\":\"progress\",\"files_done\":")) << result.out;
+      EXPECT_NE(std::string::npos, result.out.find(",\"files\":63,\"bytes_done\":")) << result.out;
+      EXPECT_EQ("", result.err);
+    } else {
+      EXPECT_EQ(0u, result.err.find("sonaudit: ")) << result.err;
+      EXPECT_NE(std::string::npos, result.err.find(" of 63 files, ")) << result.err;
+      EXPECT_NE(std::string::npos, result.err.find(" MB checked, ")) << result.err;
+      EXPECT_NE(std::string::npos, result.err.find(" MB/s; time left: ")) << result.err;
+      EXPECT_EQ(std::string::npos, result.out.find("files, ")) << result.out;
+    }
+  }
+}
+
+}  // namespace
