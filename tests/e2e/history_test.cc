@@ -75,6 +75,20 @@ class HistoryRuns : public ::testing::Test {
     history_ = sandbox_.Root() + "/history.sqlite";
   }
   ProgramResult Run() const { return sandbox_.Run({"--history=" + PathForProgram(history_), PathForProgram(album_)}); }
+  // Runs the program and sends it a signal once the history holds records
+  // verdicts: the event, not a time.
+  ProgramResult RunSignalledOnceRecorded(ProgramRun run, int records, int signal) const {
+    std::thread sender;
+    run.started = [&](int processId) {
+      sender = std::thread([this, processId, records, signal] {
+        while (RecordCount(history_) < records) std::this_thread::yield();
+        kill(processId, signal);
+      });
+    };
+    const ProgramResult result = RunProgram(run);
+    sender.join();
+    return result;
+  }
 
   RunSandbox sandbox_;
   std::string album_;
@@ -220,16 +234,7 @@ TEST_F(HistoryRuns, ARunKilledMidWayKeepsEveryVerdictItShowed) {
     WriteWavpackFixture(album_ + "/" + std::to_string(10 + i) + ".wv", ShapeOf(2, 16, 2, 44100 * 2));
   ProgramRun run = sandbox_.RunSettings({"--history=" + history_, album_});
   run.environment.push_back("SONAUDIT_JOBS=1");
-  std::thread killer;
-  run.started = [&](int processId) {
-    killer = std::thread([this, processId] {
-      // Killed once a few verdicts are in: the event, not a time.
-      while (RecordCount(history_) < 5) std::this_thread::yield();
-      kill(processId, SIGKILL);
-    });
-  };
-  const ProgramResult killed = RunProgram(run);
-  killer.join();
+  const ProgramResult killed = RunSignalledOnceRecorded(run, 5, SIGKILL);
   const int shown = static_cast<int>(Occurrences(killed.out, "OK "));
   EXPECT_GE(RecordCount(history_), shown) << killed.out;
   const ProgramResult next = Run();
@@ -384,16 +389,7 @@ TEST_F(HistoryRuns, SigusrOneAsksForALineOfProgress) {
     ProgramRun run = sandbox_.RunSettings({"--history=" + history_, album_});
     if (json) run.arguments.insert(run.arguments.begin(), "--json");
     run.environment.push_back("SONAUDIT_JOBS=1");
-    std::thread asker;
-    run.started = [&](int processId) {
-      asker = std::thread([this, processId] {
-        // Asked once a few verdicts are in: the event, not a time.
-        while (RecordCount(history_) < 3) std::this_thread::yield();
-        kill(processId, SIGUSR1);
-      });
-    };
-    const ProgramResult result = RunProgram(run);
-    asker.join();
+    const ProgramResult result = RunSignalledOnceRecorded(run, 3, SIGUSR1);
     EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
     if (json) {
       EXPECT_NE(std::string::npos, result.out.find("{\"type\":\"progress\",\"files_done\":")) << result.out;
