@@ -9,8 +9,9 @@
 # into PREFIX (default: build-deps/wavpack-KIND), so that
 #   PREFIX/lib/libwavpack.a and PREFIX/include/wavpack/wavpack.h
 # exist, and PREFIX/bin/wvunpack for linux. Does nothing when PREFIX already
-# has the library.
-#   scripts/build-wavpack.sh KIND [PREFIX]
+# has the library. WAVPACK_SOURCE names a wavpack source folder to build
+# instead of the one fetched (the source package's wavpack/, debian/rules).
+#   [WAVPACK_SOURCE=FOLDER] scripts/build-wavpack.sh KIND [PREFIX]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:?usage: build-wavpack.sh linux|windows|fuzz [PREFIX]}"
@@ -21,7 +22,8 @@ if [ -f "$prefix/lib/libwavpack.a" ] && [ -f "$prefix/include/wavpack/wavpack.h"
   exit 0
 fi
 
-source_folder="$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")"
+source_folder="${WAVPACK_SOURCE:-}"
+[ -n "$source_folder" ] || source_folder="$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")"
 
 # --enable-legacy: the decoder of format versions below 4, which Debian's
 # own build leaves out. Otherwise the features of Debian's build (which
@@ -64,6 +66,7 @@ esac
 # A copy of the source for each kind, built in place.
 work="$here/build-deps/wavpack-build-$kind"
 rm -rf "$work"
+mkdir -p "$(dirname "$work")"
 cp -a "$source_folder" "$work"
 cd "$work"
 env "${environment[@]}" ./configure "${options[@]}"

@@ -1,84 +1,101 @@
 #!/usr/bin/env bash
-# Builds both programs (Release, with the static libwavpack whose legacy
-# decoder reads WavPack 1 to 3 files) and writes the packages users install:
-#   dist/sonaudit_VERSION_amd64.deb         for Debian and Ubuntu
-#   dist/sonaudit-VERSION-windows-x64.zip   sonaudit.exe (libwavpack and SQLite
+# Builds and checks the packages users install, into dist/:
+#   sonaudit_VERSION-REVISION_amd64.deb     for Debian and Ubuntu, with its
+#     -dbgsym package, and the source package that rebuilds them (.dsc,
+#     sonaudit_VERSION.orig.tar.xz, sonaudit_VERSION.orig-wavpack.tar.*,
+#     the debian.tar.xz), built by dpkg-buildpackage from debian/;
+#   sonaudit-VERSION-windows-x64.zip        sonaudit.exe (libwavpack and SQLite
 #                                           linked in), README.txt, LICENSE.txt
-# The version is the project's own (CMakeLists.txt).
+# then runs lintian on the source and binary packages (the .changes) and the
+# package's autopkgtest against the installed .deb.
+# The version is the project's own (CMakeLists.txt); debian/changelog holds
+# the same with the package's revision.
+#
+# The source package carries the wavpack source of the static libwavpack
+# with its legacy decoder (WavPack 1 to 3 files) as its second upstream
+# tarball: Debian's own wavpack source package, fetched by
+# scripts/fetch-wavpack-source.sh; debian/rules builds the library from it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 dist="$here/dist"
 work="$here/build-package"
 version="$(sed -n 's/^project(sonaudit VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
+package_version="$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)"
+[ "${package_version%-*}" = "$version" ] || {
+  echo "debian/changelog is at $package_version, CMakeLists.txt at $version: add a changelog entry" >&2
+  exit 1
+}
 
 "$here/scripts/install-deps.sh"
-"$here/scripts/build-wavpack.sh" linux
+wavpack_source="$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")"
+wavpack_dsc="$(ls "$(dirname "$wavpack_source")"/wavpack_*.dsc | head -n 1)"
+wavpack_version="$(sed -n 's/^Version: //p' "$wavpack_dsc")"
+wavpack_orig="$(ls "$(dirname "$wavpack_source")"/wavpack_"${wavpack_version%-*}".orig.tar.* | head -n 1)"
 rm -rf "$work" && mkdir -p "$work" "$dist"
+rm -f "$dist"/sonaudit[_-]*  # an earlier build's packages
 
-# ---- The Debian package ----------------------------------------------------
-# Debian's build flags, with every hardening feature.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-cmake -S "$here" -B "$work/linux" -DCMAKE_BUILD_TYPE=Release -DSONAUDIT_TESTS=OFF \
-  -DWAVPACK_ROOT="$here/build-deps/wavpack-linux" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$work/linux" --target sonaudit -j"$(nproc)" >/dev/null
-root="$work/deb"
-DESTDIR="$root" cmake --install "$work/linux" >/dev/null
-doc="$root/usr/share/doc/sonaudit"
-strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/usr/bin/sonaudit"
-gzip -9n "$root/usr/share/man/man1/sonaudit.1"
-# The README speaks to developers of the repository; the package's users
-# have the manual page.
-rm -f "$doc/README.md"
-cat >"$work/changelog" <<CHANGELOG
-sonaudit ($version) unstable; urgency=medium
+# ---- The source package ----------------------------------------------------
+# Every file of the repository as it stands in the working tree (tracked or
+# new, not ignored), debian/ apart; the same timestamps and owners on every
+# build.
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)}"
+upstream="sonaudit-$version"
+(cd "$here" && git ls-files -z --cached --others --exclude-standard) |
+  while IFS= read -r -d '' file; do
+    case "$file" in debian/*) continue ;; esac
+    [ -f "$here/$file" ] && printf '%s\0' "$file"
+  done >"$work/files"
+tar -C "$here" --null -T "$work/files" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 \
+  --numeric-owner --transform="s,^,$upstream/," -cJf "$work/sonaudit_$version.orig.tar.xz"
+cp "$wavpack_orig" "$work/sonaudit_$version.orig-wavpack.tar.${wavpack_orig##*.tar.}"
 
-  * Release $version: WavPack 1 to 3 files verified, names in every script
-    on Windows, no path ever cut.
+tree="$work/$upstream"
+tar -C "$work" -xJf "$work/sonaudit_$version.orig.tar.xz"
+mkdir -p "$tree/wavpack"
+tar -C "$tree/wavpack" --strip-components=1 -xf "$wavpack_orig"
+cp -a "$here/debian" "$tree/debian"
+# debian/rules names this version in the package's Static-Built-Using field.
+echo "$wavpack_version" >"$tree/debian/wavpack-source-version"
 
- -- Sonaudit developers <developers@sonaudit.example.org>  $(date -R -d @"${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)}")
-CHANGELOG
-gzip -9nc "$work/changelog" >"$doc/changelog.gz"
+# ---- The source and binary packages ------------------------------------------
+# -sa: the .changes lists the upstream tarballs too, which dpkg-genchanges
+# would leave out as uploaded already (the changelog's previous entry has the
+# same upstream version).
+(cd "$tree" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}" dpkg-buildpackage -us -uc -sa) \
+  >"$work/dpkg-buildpackage.log" 2>&1 || { tail -n 60 "$work/dpkg-buildpackage.log" >&2; exit 1; }
+changes="$work/sonaudit_${package_version}_amd64.changes"
+deb="$work/sonaudit_${package_version}_amd64.deb"
+test -f "$changes" && test -f "$deb"
+# Every file the .changes lists (the source package's and the binaries'),
+# and the .changes itself.
+for file in $(sed -n '/^Files:/,/^[^ ]/{s/^ [0-9a-f]\{32\} [0-9]* [^ ]* [^ ]* //p}' "$changes"); do
+  cp "$work/$file" "$dist/"
+done
+cp "$changes" "$dist/"
+echo "Wrote $dist/$(basename "$deb") and its source package"
 
-# dpkg-shlibdeps reads the libraries the program needs from a source tree's
-# debian/control.
-mkdir -p "$work/shlibs/debian"
-printf 'Source: sonaudit\n\nPackage: sonaudit\nArchitecture: amd64\n' >"$work/shlibs/debian/control"
-depends="$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root/usr/bin/sonaudit" | sed -n 's/^shlibs:Depends=//p')"
+# Lintian on the source and the binaries: clean but for the overrides that
+# debian/source/lintian-overrides and debian/sonaudit.lintian-overrides
+# explain.
+# lintian's own temporary files (and its home's cache) stay in the build folder.
+mkdir -p "$work/lintian/tmp" "$work/lintian/home"
+TMPDIR="$work/lintian/tmp" HOME="$work/lintian/home" XDG_CACHE_HOME="$work/lintian/cache" \
+  lintian --fail-on error,warning "$changes"
+echo "lintian: the source and binary packages are clean"
 
-mkdir -p "$root/DEBIAN"
-(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
-cat >"$root/DEBIAN/control" <<CONTROL
-Package: sonaudit
-Version: $version
-Architecture: amd64
-Maintainer: Sonaudit developers <developers@sonaudit.example.org>
-Installed-Size: $(du -sk --exclude=DEBIAN "$root" | cut -f1)
-Depends: $depends
-Suggests: wavpack
-Section: sound
-Priority: optional
-Description: prove WavPack audio archives intact
- Sonaudit finds every WavPack file (.wv) in a file, a folder or a whole
- disk, decodes each one completely and checks it: the number of decoded
- frames against the count the file declares, the blocks that failed their
- CRC check, and the MD5 sum of the audio against the sum stored in the file.
- Old archives made with WavPack 1 to 3 are checked too.
- .
- Every failing file is listed with its reasons in BadFiles.txt. The program
- also adds a "Sonaudit" entry to the folder menu of the user's file
- managers: Dolphin, and Nautilus, Caja, Nemo, Thunar and PCManFM-Qt where
- installed.
-CONTROL
-find "$root" -type d -exec chmod 0755 {} +
-chmod 0644 "$root/DEBIAN/md5sums" "$root/DEBIAN/control"
-find "$root/usr/share" -type f -exec chmod 0644 {} +
-chmod 0755 "$root/usr/bin/sonaudit"
-deb="$dist/sonaudit_${version}_amd64.deb"
-dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
-echo "Wrote $deb"
+# The package's own test, against the .deb installed on this machine (the
+# null runner); it is removed again unless it was there before.
+installed_before="$(dpkg-query -W -f='${Status}' sonaudit 2>/dev/null || true)"
+sudo=""
+[ "$(id -u)" = 0 ] || sudo=sudo
+autopkgtest_status=0
+$sudo autopkgtest "$deb" "$tree/" -- null || autopkgtest_status=$?
+if [ "$installed_before" != "install ok installed" ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq sonaudit >/dev/null
+fi
+# 2: a test was skipped (none is); 8: no tests.
+[ $autopkgtest_status -eq 0 ] || { echo "autopkgtest failed with status $autopkgtest_status" >&2; exit 1; }
 
 # ---- The Windows zip ---------------------------------------------------------
 "$here/scripts/build-windows.sh" "$work/windows" >/dev/null
@@ -90,7 +107,7 @@ sed "s/@VERSION@/$version/; s/\$/\r/" "$here/doc/README-windows.txt" >"$zip_root
 {
   cat "$here/LICENSE"
   printf '\n\nlibwavpack, linked into sonaudit.exe:\n\n'
-  cat "$here/build-deps/wavpack-src"/wavpack-*/COPYING
+  cat "$wavpack_source/COPYING"
   printf '\n\nSQLite, linked into sonaudit.exe:\n\n'
   cat "$here/build-deps/sqlite-src"/sqlite3-*/LICENSE.md
 } | sed 's/\r$//; s/$/\r/' >"$zip_root/LICENSE.txt"

@@ -40,6 +40,13 @@ const char ExplorerMenuInstaller::kRemovedMenusText[] =
     "a copy of the program from another folder and this copy's path can't\n"
     "be written into it:\n";
 
+const char ExplorerMenuInstaller::kSupersededMenusText[] =
+    "I've removed your own 'Sonaudit' from the folder menu of these file managers,\n"
+    "as the entry installed for every user serves them:\n";
+
+const char ExplorerMenuInstaller::kSystemMenusText[] =
+    "These entries were installed for every user with the package, and stay:\n";
+
 const char ExplorerMenuInstaller::kNotWrittenMenusText[] = "I couldn't add 'Sonaudit' to the folder menu of:\n";
 
 const char ExplorerMenuInstaller::kMenusClosingText[] =
@@ -51,6 +58,9 @@ const char ExplorerMenuInstaller::kMenusClosingText[] =
 const char ExplorerMenuInstaller::kMenuTakenAwayText[] = "I've removed 'Sonaudit' from the folder menu of:\n";
 
 const char ExplorerMenuInstaller::kNoMenuFoundText[] = "No folder menu held 'Sonaudit': there was nothing to remove.\n";
+
+const char ExplorerMenuInstaller::kNoOwnMenuFoundText[] =
+    "No folder menu held a 'Sonaudit' of your own: there was nothing to remove.\n";
 
 const char ExplorerMenuInstaller::kMenuNotRemovedText[] = "I couldn't remove 'Sonaudit' from the folder menu of:\n";
 
@@ -76,19 +86,20 @@ const char ExplorerMenuInstaller::kNoFileManagerText[] =
 
 namespace {
 
-enum class Change { None, Unopened, Created, Updated, Removed, NotWritten };
+enum class Change { None, Unopened, Created, Updated, Removed, NotWritten, Superseded };
 
 // What one refresh did to the entries of installed file managers.
 struct Outcome {
   std::vector<MenuEntry*> created;
   std::vector<MenuEntry*> updated;
   std::vector<MenuEntry*> removed;
+  std::vector<MenuEntry*> superseded;  // ours, removed where an entry for every user serves
   std::vector<MenuEntry*> notWritten;  // this program's command cannot be put there
   std::vector<MenuEntry*> unopened;    // the place cannot be made or written
   bool installedAny = false;
 
   // A change the user is told of at a start.
-  bool Changed() const { return !created.empty() || !updated.empty() || !removed.empty(); }
+  bool Changed() const { return !created.empty() || !updated.empty() || !removed.empty() || !superseded.empty(); }
 };
 
 std::vector<MenuEntry*> AllEntries(MenuStore& store) {
@@ -106,6 +117,13 @@ bool HoldsOwnCommand(MenuEntry& entry) {
 // Brings one entry up to date with the command for programPath (none when
 // the program's path is unknown: the entry is then only opened and closed).
 Change Refresh(MenuEntry& entry, const std::string* programPath) {
+  if (programPath != nullptr && entry.SystemEntryServes(*programPath)) {
+    // Nothing is created; only a user's entry of ours goes.
+    if (!entry.OpenExisting()) return Change::None;
+    const Change change = HoldsOwnCommand(entry) && entry.RemoveCommand() ? Change::Superseded : Change::None;
+    entry.Close();
+    return change;
+  }
   if (!entry.Open()) return Change::Unopened;
   Change change = Change::None;
   std::string command;
@@ -114,9 +132,8 @@ Change Refresh(MenuEntry& entry, const std::string* programPath) {
     // unless something else stood there.
     std::string stored;
     entry.ReadCommand(&stored);
-    // Byte for byte: a command that differs only in case is rewritten too.
     // A refused write is no news to tell: it is tried again at the next start.
-    if (stored != command && entry.WriteCommand(command.c_str()))
+    if (!entry.SameCommand(stored, command) && entry.WriteCommand(command.c_str()))
       change = stored.empty() && !entry.FoundUnusableValue() ? Change::Created : Change::Updated;
   } else if (programPath != nullptr) {
     // This copy cannot be registered here; the entry may still run another.
@@ -138,6 +155,7 @@ Outcome RefreshAll(MenuStore& store) {
     if (change == Change::Created) outcome.created.push_back(entry);
     if (change == Change::Updated) outcome.updated.push_back(entry);
     if (change == Change::Removed) outcome.removed.push_back(entry);
+    if (change == Change::Superseded) outcome.superseded.push_back(entry);
     if (change == Change::NotWritten) outcome.notWritten.push_back(entry);
     if (change == Change::Unopened) outcome.unopened.push_back(entry);
   }
@@ -146,14 +164,17 @@ Outcome RefreshAll(MenuStore& store) {
 
 // The entries named one to a line under the words that introduce them: where
 // each is found, its name, or its name and why it was not written.
-enum class Naming { Placement, Name, Refusal };
+enum class Naming { Placement, Name, Refusal, SystemEntry };
 std::string Listed(const char* heading, const std::vector<MenuEntry*>& entries, Naming naming) {
   if (entries.empty()) return std::string();
   std::string text = heading;
   for (const MenuEntry* entry : entries) {
-    const std::string words = naming == Naming::Placement ? entry->Placement()
-                              : naming == Naming::Name    ? entry->Name()
-                                                          : entry->Name() + ": " + entry->RefusalReason();
+    const std::string words =
+        naming == Naming::Placement ? entry->Placement()
+        : naming == Naming::Name    ? entry->Name()
+        : naming == Naming::Refusal ? entry->Name() + ": " + entry->RefusalReason()
+                                    : entry->Name() + ": " + entry->SystemEntryPath() + "\n      (" +
+                                      entry->HowToHideSystemEntry() + ")";
     if (!words.empty()) text += "  - " + words + "\n";
   }
   return text;
@@ -174,7 +195,8 @@ std::string NoticeText(MenuStore& store, const Outcome& outcome) {
   }
   return Listed(Installer::kAddedMenusText, outcome.created, Naming::Placement) +
          Listed(Installer::kUpdatedMenusText, outcome.updated, Naming::Placement) +
-         Listed(Installer::kRemovedMenusText, outcome.removed, Naming::Placement) + refusals +
+         Listed(Installer::kRemovedMenusText, outcome.removed, Naming::Placement) +
+         Listed(Installer::kSupersededMenusText, outcome.superseded, Naming::Name) + refusals +
          Installer::kMenusClosingText;
 }
 
@@ -191,16 +213,19 @@ void ExplorerMenuInstaller::Install(MenuStore& store) {
 bool ExplorerMenuInstaller::Remove(MenuStore& store, std::string* text) {
   std::vector<MenuEntry*> removed;
   std::vector<MenuEntry*> notRemoved;
+  std::vector<MenuEntry*> installedForAll;
   for (MenuEntry* entry : AllEntries(store)) {
+    if (!entry->SystemEntryPath().empty()) installedForAll.push_back(entry);
     if (!entry->OpenExisting()) continue;
     if (HoldsOwnCommand(*entry)) (entry->RemoveCommand() ? removed : notRemoved).push_back(entry);
     entry->Close();
   }
   const bool recorded = store.RecordMenuRefused(true);
   *text = Titled(removed.empty() && notRemoved.empty()
-                     ? std::string(kNoMenuFoundText)
+                     ? std::string(installedForAll.empty() ? kNoMenuFoundText : kNoOwnMenuFoundText)
                      : Listed(kMenuTakenAwayText, removed, Naming::Name) +
                            Listed(kMenuNotRemovedText, notRemoved, Naming::Name)) +
+          Listed(kSystemMenusText, installedForAll, Naming::SystemEntry) +
           (recorded ? kRefusalRecordedText : FormatText(kRefusalNotRecordedText, store.SettingPlace().c_str()));
   return recorded && notRemoved.empty();
 }

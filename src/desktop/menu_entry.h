@@ -31,6 +31,11 @@ class MenuEntry {
   // a creation.
   virtual bool FoundUnusableValue() const { return false; }
 
+  // Whether a stored command is the command this entry would write, so that
+  // nothing is written and nobody told: byte for byte, unless the place
+  // compares paths as a file system that ignores letter case does.
+  virtual bool SameCommand(const std::string& stored, const std::string& command) const { return stored == command; }
+
   // Stores the command. True when it was stored: only then is the user told.
   virtual bool WriteCommand(const char* text) = 0;
 
@@ -61,6 +66,21 @@ class MenuEntry {
   // file), so that the menu offers nothing that runs nothing. True when it
   // is gone.
   virtual bool RemoveCommand() { return false; }
+
+  // Whether an entry installed for every user (by the package) serves this
+  // file manager for the program at programPath. A user's own entry is then
+  // not written, and one of ours is removed: beside the system entry it
+  // would show the menu item twice, or hide the system entry and run an
+  // older command.
+  virtual bool SystemEntryServes(const std::string& programPath) const {
+    (void)programPath;
+    return false;
+  }
+
+  // Where the entry installed for every user lies (empty when there is
+  // none), and in the file manager's words how one user hides it.
+  virtual std::string SystemEntryPath() const { return std::string(); }
+  virtual std::string HowToHideSystemEntry() const { return std::string(); }
 
   // The file manager's name as its desktop shows it ("Files (Nautilus)"),
   // and where the user finds the entry in its words ("Files (Nautilus):

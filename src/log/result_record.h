@@ -48,5 +48,9 @@ class ResultRecord {
   virtual void Skipped(const std::string&, SkipKind) {}
   // The answer to a request for the run's progress (SIGUSR1).
   virtual void Progress(const RunProgress&) {}
+  // How the run would end if it were interrupted now: its counts and the
+  // report it leaves as they stand (the status and seconds are the
+  // interruption's).
+  virtual void Standing(const RunEnd&) {}
   virtual void End(const RunEnd&) {}
 };

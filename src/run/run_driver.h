@@ -91,6 +91,8 @@ class RunDriver {
   // Counts a shown file's outcome; whether the run goes on: false when the
   // file's report entry could not be written.
   bool TallyAndGoOn(FileOutcome outcome);
+  // The file's result recorded and counted; whether the run goes on.
+  bool RecordAndGoOn(const char* path, const FileFindings& findings, const HistoryNote* history, FileOutcome outcome);
   void NoteReportMoved(const BadFilesReport& report);
   RunTotals Totals() const;
   // Answers a request for the run's progress, if one came: file index is
@@ -98,6 +100,8 @@ class RunDriver {
   void AnswerProgressRequest(int index, uint64_t decoded, uint64_t total);
   // Whether the run's time limit is reached.
   bool TimeIsUp();
+  // Tells the result record how the run stands, for an interruption.
+  void Stand();
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
 
@@ -118,6 +122,7 @@ class RunDriver {
   ConsoleStyle* shown_ = nullptr;  // the console, or a muted one when standard output carries JSON
   RunLog* log_ = nullptr;
   ResultRecord* record_ = nullptr;
+  BadFilesReport* report_ = nullptr;  // while it is open
   bool quiet_ = false;
   std::string reportPath_;  // the report left at the end, if any
   int checkedCount_ = 0;

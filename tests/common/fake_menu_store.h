@@ -66,6 +66,19 @@ class FakeMenuStore : public MenuStore {
   bool FoundUnusableValue() const override { return foundUnusable; }
   bool foundUnusable = false;
 
+  // Whether the place compares the commands' paths ignoring letter case,
+  // as Explorer's store does (here A-Z alone).
+  bool pathsIgnoreCase = false;
+  bool SameCommand(const std::string& stored, const std::string& command) const override {
+    if (!pathsIgnoreCase) return stored == command;
+    auto folded = [](std::string text) {
+      for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      return text;
+    };
+    return folded(stored) == folded(command);
+  }
+
   bool WriteCommand(const char* text) override {
     if (!open) return false;
     writes.push_back(text);
@@ -122,6 +135,18 @@ class FakeMenuStore : public MenuStore {
   std::string Name() const override { return name; }
   std::string refusal = "the path can't be written";
   std::string RefusalReason() const override { return refusal; }
+
+  // An entry installed for every user: whether it serves the program at
+  // servedProgram (any program when empty), where it lies and how it hides.
+  bool systemEntry = false;
+  std::string servedProgram;
+  std::string systemPath = "/usr/share/menus/sonaudit";
+  std::string hideText = "to hide it: untick it";
+  bool SystemEntryServes(const std::string& program) const override {
+    return systemEntry && (servedProgram.empty() || servedProgram == program);
+  }
+  std::string SystemEntryPath() const override { return systemEntry ? systemPath : std::string(); }
+  std::string HowToHideSystemEntry() const override { return systemEntry ? hideText : std::string(); }
 
   bool CommandFor(const char* path, std::string* command) override {
     if (!pathRegistrable) return false;

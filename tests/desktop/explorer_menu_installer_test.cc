@@ -180,6 +180,62 @@ TEST(ExplorerMenuInstaller, RemoveTakesOnlyOursEverywhereAndAddBringsItBack) {
             text);
 }
 
+// Where an entry installed for every user serves a file manager, a start
+// writes no user's entry there and takes away one of ours, which would show
+// beside it or hide it, saying so once; someone else's stays. An entry for
+// every user that runs another copy serves nothing. --remove-menu removes
+// only the user's and names each system entry with the way to hide it.
+TEST(ExplorerMenuInstaller, AnEntryForEveryUserTakesThePlaceOfTheUsersOwn) {
+  FileManagerMenus menus;
+  FakeMenuStore& store = menus.store;
+  store.kind = FakeMenuStore::Kind::Text;  // written before the package came
+  store.value = store.Command();
+  store.systemEntry = true;
+  store.servedProgram = store.programPath;
+  menus.scripts.systemEntry = true;
+  menus.scripts.servedProgram = "/elsewhere/sonaudit";
+  menus.closed.canOpen = true;
+  menus.closed.systemEntry = true;
+  menus.closed.kind = FakeMenuStore::Kind::Text;
+  menus.closed.value = "thunar-tool %F";
+
+  ExplorerMenuInstaller::Install(store);
+  EXPECT_EQ(FakeMenuStore::Kind::Missing, store.kind);
+  EXPECT_TRUE(store.writes.empty());
+  EXPECT_EQ(1u, menus.scripts.writes.size());
+  EXPECT_TRUE(menus.closed.writes.empty());
+  EXPECT_EQ("thunar-tool %F", menus.closed.value);
+  ASSERT_EQ(1u, store.notices.size());
+  EXPECT_EQ(std::string(ExplorerMenuInstaller::kAddedMenusText) + "  - " + menus.scripts.placement + "\n" +
+                ExplorerMenuInstaller::kSupersededMenusText + "  - Dolphin\n" +
+                ExplorerMenuInstaller::kNotWrittenMenusText + "  - Nemo: " + menus.refused.refusal + "\n" +
+                ExplorerMenuInstaller::kMenusClosingText,
+            store.notices[0].text);
+
+  // Nothing left to change: nothing written, nothing said; a place that is
+  // not there is not made.
+  const int opens = store.opens;
+  ExplorerMenuInstaller::Install(store);
+  EXPECT_EQ(1u, store.notices.size());
+  EXPECT_EQ(opens, store.opens);
+  EXPECT_EQ(1u, menus.scripts.writes.size());
+
+  const std::string systemEntries = std::string(ExplorerMenuInstaller::kSystemMenusText) +
+                                    "  - Dolphin: /usr/share/menus/sonaudit\n      (to hide it: untick it)\n"
+                                    "  - Caja: /usr/share/menus/sonaudit\n      (to hide it: untick it)\n"
+                                    "  - Thunar: /usr/share/menus/sonaudit\n      (to hide it: untick it)\n";
+  std::string text;
+  EXPECT_TRUE(ExplorerMenuInstaller::Remove(store, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kMenuTakenAwayText + "  - Caja\n" + systemEntries +
+                ExplorerMenuInstaller::kRefusalRecordedText,
+            text);
+  EXPECT_EQ("thunar-tool %F", menus.closed.value);
+  EXPECT_TRUE(ExplorerMenuInstaller::Remove(store, &text));
+  EXPECT_EQ(std::string("Sonaudit: ") + ExplorerMenuInstaller::kNoOwnMenuFoundText + systemEntries +
+                ExplorerMenuInstaller::kRefusalRecordedText,
+            text);
+}
+
 // With no file manager installed --add-menu says so, naming those it knows;
 // on Windows, all current, it says so too.
 TEST(ExplorerMenuInstaller, AddSaysWhenThereIsNothingToAddTo) {
@@ -214,8 +270,9 @@ TEST(ExplorerMenuInstaller, SecondStartWritesAndShowsNothing) {
   EXPECT_FALSE(store.open);
 }
 
-// What the next start does with each stored value.
-TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
+// What the next start does with each stored value, where paths keep their
+// letter case (Linux) and where they do not (Explorer's store).
+TEST(ExplorerMenuInstaller, RewritesWhateverIsNotTheCommand) {
   const std::string command = "\"C:\\Program Files\\Sonaudit\\sonaudit.exe\" \"%1\"";
   enum Told { Nothing, Created, Updated };
   struct Case {
@@ -223,6 +280,7 @@ TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
     FakeMenuStore::Kind kind;
     std::string value;
     Told told;
+    bool pathsIgnoreCase = false;
   } cases[] = {
       {"the same command", FakeMenuStore::Kind::Text, command, Nothing},
       {"another folder", FakeMenuStore::Kind::Text, "\"D:\\Tools\\sonaudit.exe\" \"%1\"", Updated},
@@ -230,6 +288,12 @@ TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
        Updated},
       {"only the case differs", FakeMenuStore::Kind::Text, "\"C:\\PROGRAM FILES\\Sonaudit\\sonaudit.exe\" \"%1\"",
        Updated},
+      // The same file, started by a path typed in other letters: nothing to
+      // write, no box to show at every such start.
+      {"only the case differs, where paths ignore it", FakeMenuStore::Kind::Text,
+       "\"C:\\PROGRAM FILES\\Sonaudit\\sonaudit.exe\" \"%1\"", Nothing, true},
+      {"another folder, where paths ignore case", FakeMenuStore::Kind::Text, "\"D:\\Tools\\sonaudit.exe\" \"%1\"",
+       Updated, true},
       {"the command with a space more", FakeMenuStore::Kind::Text, command + " ", Updated},
       {"someone else's command", FakeMenuStore::Kind::Text, "notepad.exe", Updated},
       {"no value", FakeMenuStore::Kind::Missing, "", Created},
@@ -242,6 +306,7 @@ TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
     FakeMenuStore store;
     store.kind = c.kind;
     store.value = c.value;
+    store.pathsIgnoreCase = c.pathsIgnoreCase;
     ExplorerMenuInstaller::Install(store);
 
     if (c.told == Nothing) {

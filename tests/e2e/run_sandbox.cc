@@ -21,6 +21,9 @@ ProgramRun RunSandbox::RunSettings(const std::vector<std::string>& arguments) co
   run.environment.push_back("XDG_DATA_HOME=" + home_ + "/.local/share");
   run.environment.push_back("XDG_CONFIG_HOME=" + home_ + "/.config");
   run.environment.push_back("XDG_CONFIG_DIRS=" + home_ + "/system-settings");  // never the machine's /etc/xdg
+  // Never the machine's /usr/share either, where an installed package's
+  // folder-menu entries would change what a run writes.
+  run.environment.push_back("XDG_DATA_DIRS=" + home_ + "/system-data");
   // A terminal that takes colour, whatever the test's own says.
   run.environment.push_back("TERM=xterm");
   run.unset = {"DISPLAY", "WAYLAND_DISPLAY", "NO_COLOR"};

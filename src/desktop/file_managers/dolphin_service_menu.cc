@@ -5,6 +5,7 @@
 #include "desktop/file_managers/file_manager_entries.h"
 #include "desktop/file_managers/file_manager_entry.h"
 #include "desktop/file_managers/folder_menu_setting.h"
+#include "desktop/file_managers/system_entry.h"
 #include "desktop/file_managers/terminal_launcher.h"
 #include "platform/posix/xdg_folders.h"
 
@@ -31,6 +32,9 @@ bool FindExecLine(const std::string& file, std::string& execLine) {
   }
   return false;
 }
+
+// The package's service menu. A user's file of the same name hides it.
+const SystemEntry kSystemServiceMenu("kio/servicemenus", DolphinServiceMenu::kFileName, kActionGroup);
 
 }  // namespace
 
@@ -65,6 +69,26 @@ bool DolphinServiceMenu::WriteCommand(const char* text) {
 void DolphinServiceMenu::Close() { file.Close(); }
 
 bool DolphinServiceMenu::RemoveCommand() { return file.Remove(); }
+
+bool DolphinServiceMenu::SystemEntryServes(const std::string& programPath) const {
+  std::string path;
+  std::string text;
+  std::string installed;
+  std::string own;
+  return kSystemServiceMenu.Find(&path, &text) && FindExecLine(text, installed) &&
+         ExecLineFor(programPath.c_str(), &own) && installed == own;
+}
+
+std::string DolphinServiceMenu::SystemEntryPath() const {
+  std::string path;
+  return kSystemServiceMenu.Find(&path) ? path : std::string();
+}
+
+std::string DolphinServiceMenu::HowToHideSystemEntry() const {
+  const std::string dataFolder = UserDataFolder();
+  return "to hide it: an empty file of that name in " +
+         (dataFolder.empty() ? std::string("your data folder") : dataFolder) + "/kio/servicemenus";
+}
 
 std::string DolphinServiceMenu::Placement() const { return "Dolphin: right-click a folder -> Sonaudit"; }
 

@@ -45,6 +45,11 @@ class DolphinServiceMenu : public MenuStore {
   bool IsOwnCommand(const std::string& stored) const override { return !stored.empty(); }
   // The file goes.
   bool RemoveCommand() override;
+  // Only while the package's service menu runs this very program: for
+  // another copy the user's file is written, and hides the package's.
+  bool SystemEntryServes(const std::string& programPath) const override;
+  std::string SystemEntryPath() const override;
+  std::string HowToHideSystemEntry() const override;
   std::string Name() const override { return "Dolphin"; }
   std::string Placement() const override;
 

@@ -2,8 +2,22 @@
 
 #include "desktop/file_managers/terminal_launcher.h"
 
+const char FileManagerActionEntry::kOwnLine[] = "\nName=Sonaudit\n";
+const char FileManagerActionEntry::kSystemEntryStays[] =
+    "it can't be hidden for one user: the package's action hides a user's own";
+
+namespace {
+
+// The package's action hides a user's file of the same name.
+const SystemEntry kSystemAction("file-manager/actions", FileManagerActionEntry::kFileName,
+                                FileManagerActionEntry::kOwnLine);
+
+}  // namespace
+
 FileManagerActionEntry::FileManagerActionEntry(const char* program, const char* name, const char* placement)
-    : FileManagerEntry({program, name, Base::Data, "file-manager/actions", kFileName, 0644, placement, "\nName=Sonaudit\n"}) {}
+    : FileManagerEntry({program, name, Base::Data, "file-manager/actions", kFileName, 0644, placement, kOwnLine}) {
+  ServedBy(&kSystemAction, kSystemEntryStays);
+}
 
 bool FileManagerActionEntry::CommandFor(const char* programPath, std::string* command) {
   std::string exec;

@@ -10,6 +10,11 @@
 class FileManagerActionEntry : public FileManagerEntry {
  public:
   static constexpr const char kFileName[] = "sonaudit.desktop";
+  // The line every action of ours holds, the package's too.
+  static const char kOwnLine[];
+  // What --remove-menu says of the package's action: file managers that
+  // read it (PCManFM-Qt, Caja's actions) let no user's file hide it.
+  static const char kSystemEntryStays[];
 
   FileManagerActionEntry(const char* program, const char* name, const char* placement);
 

@@ -13,6 +13,11 @@ std::vector<MenuEntry*> FileManagerEntries() {
   static ScriptMenuEntry caja({"caja", "Caja", FileManagerEntry::Base::Config, "caja/scripts", nullptr, 0,
                                "Caja: right-click a folder -> Scripts -> Sonaudit", nullptr},
                               "CAJA");
+  // With caja-actions Caja offers the package's file-manager action, and the
+  // script would be a second item under Scripts.
+  static const SystemEntry cajaActions("file-manager/actions", FileManagerActionEntry::kFileName,
+                                       FileManagerActionEntry::kOwnLine, "caja-actions-run");
+  caja.ServedBy(&cajaActions, FileManagerActionEntry::kSystemEntryStays);
   static NemoActionEntry nemo("nemo", "Nemo", "Nemo: right-click a folder -> Sonaudit");
   // Thunar (often running in the background of an Xfce session) and
   // PCManFM-Qt read their actions when they start; a running Thunar would

@@ -41,3 +41,14 @@ bool FileManagerEntry::IsOwnCommand(const std::string& stored) const {
 }
 
 bool FileManagerEntry::RemoveCommand() { return file.Remove(); }
+
+bool FileManagerEntry::SystemEntryServes(const std::string& programPath) const {
+  (void)programPath;
+  std::string path;
+  return systemEntry != nullptr && systemEntry->Find(&path);
+}
+
+std::string FileManagerEntry::SystemEntryPath() const {
+  std::string path;
+  return systemEntry != nullptr && systemEntry->Find(&path) ? path : std::string();
+}

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "desktop/file_managers/system_entry.h"
 #include "desktop/menu_entry.h"
 #include "platform/posix/whole_file.h"
 
@@ -49,6 +50,19 @@ class FileManagerEntry : public MenuEntry {
   std::string Name() const override { return kind.name; }
   std::string Placement() const override { return kind.placement; }
 
+  // The entry installed for every user that the file manager reads beside
+  // this one, where a user's copy cannot take its place (it would show
+  // beside it, or be hidden by it), and how a user hides it; both live as
+  // long as this entry.
+  void ServedBy(const SystemEntry* entry, const char* howToHide) {
+    systemEntry = entry;
+    hideText = howToHide;
+  }
+  // Whenever such an entry of ours is installed, whichever program it runs.
+  bool SystemEntryServes(const std::string& programPath) const override;
+  std::string SystemEntryPath() const override;
+  std::string HowToHideSystemEntry() const override { return hideText != nullptr ? hideText : ""; }
+
   // The entry's folder, once open.
   const std::string& FolderPath() const { return file.FolderPath(); }
 
@@ -62,6 +76,8 @@ class FileManagerEntry : public MenuEntry {
 
   Kind kind;
   std::string refusal = kNotPlainTextReason;
+  const SystemEntry* systemEntry = nullptr;
+  const char* hideText = nullptr;
 };
 
 // The user's data or settings folder, where every file manager's entry goes;

@@ -4,8 +4,19 @@
 
 #include "desktop/file_managers/terminal_launcher.h"
 
+namespace {
+
+const char kOwnLine[] = "\nName=Sonaudit\n";
+// Nemo shows every action of every data folder: a user's copy beside the
+// package's would be a second item.
+const SystemEntry kSystemAction("nemo/actions", NemoActionEntry::kFileName, kOwnLine);
+
+}  // namespace
+
 NemoActionEntry::NemoActionEntry(const char* program, const char* name, const char* placement)
-    : FileManagerEntry({program, name, Base::Data, "nemo/actions", kFileName, 0644, placement, "\nName=Sonaudit\n"}) {}
+    : FileManagerEntry({program, name, Base::Data, "nemo/actions", kFileName, 0644, placement, kOwnLine}) {
+  ServedBy(&kSystemAction, "to hide it: Nemo's Edit -> Plugins, untick 'Sonaudit' under Actions");
+}
 
 bool NemoActionEntry::CommandFor(const char* programPath, std::string* command) {
   if (programPath != nullptr && std::strchr(programPath, '%') != nullptr) {

@@ -61,6 +61,13 @@ std::vector<std::string> SystemConfigFolders() {
   return folders;
 }
 
+std::vector<std::string> SystemDataFolders() {
+  const char* value = ::getenv("XDG_DATA_DIRS");
+  std::vector<std::string> folders = AbsoluteEntries(value != nullptr ? value : "");
+  if (folders.empty()) folders = {"/usr/local/share", "/usr/share"};
+  return folders;
+}
+
 bool IsOnSearchPath(const char* name) {
   const char* searchPath = ::getenv("PATH");
   return IsProgramIn(searchPath != nullptr ? searchPath : kSystemProgramFolders, name);

@@ -17,6 +17,9 @@ std::string UserConfigFolder();
 bool IsUsersOwnHome();
 // The absolute folders of $XDG_CONFIG_DIRS in their order, else /etc/xdg.
 std::vector<std::string> SystemConfigFolders();
+// The absolute folders of $XDG_DATA_DIRS in their order, else /usr/local/share
+// and /usr/share: where packages put what every user's desktop reads.
+std::vector<std::string> SystemDataFolders();
 
 // Whether an executable file of this name is in one of PATH's absolute
 // folders (the usual system folders when PATH is unset).
