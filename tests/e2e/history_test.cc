@@ -306,7 +306,9 @@ TEST_F(HistoryRuns, JsonFileLinesCarryTheHistory) {
   WriteWholeFile(history_, std::string(3000, 'x'));
   result = sandbox_.Run(arguments);
   EXPECT_EQ(kAbortStatus, result.exitStatus);
-  EXPECT_NE(std::string::npos, result.out.find("\"exit_status\":" + std::to_string(kAbortStatus))) << result.out;
+  // The status the program gives, whole: 911 on Windows, of which Wine hands on 8 bits.
+  const char* abortStatus = ProgramUnderTest().windows ? "911" : "3";
+  EXPECT_NE(std::string::npos, result.out.find(std::string("\"exit_status\":") + abortStatus)) << result.out;
   EXPECT_EQ(std::string::npos, result.out.find("Couldn't")) << result.out;
   EXPECT_NE(std::string::npos, result.err.find("sonaudit: couldn't use the history '" + PathForProgram(history_) +
                                                "' (\"it is not a history"))
