@@ -1,6 +1,7 @@
 #include "desktop/explorer_folder_menu_win32.h"
 
 #include "desktop/explorer_command.h"
+#include "platform/text.h"
 #include "platform/win32/short_path.h"
 
 namespace {
@@ -32,6 +33,10 @@ std::string ExplorerFolderMenu::RefusalReason() const {
   return "the program's folder has a '%' in its path, which Explorer's menu can't run";
 }
 
+bool ExplorerFolderMenu::SameCommand(const std::string& stored, const std::string& text) const {
+  return stored == text || NameCaseFolded(stored.c_str()) == NameCaseFolded(text.c_str());
+}
+
 bool ExplorerFolderMenu::IsOwnCommand(const std::string& stored) const { return IsExplorerCommand(stored); }
 
 bool ExplorerFolderMenu::RemoveCommand() {
@@ -50,10 +55,16 @@ bool ExplorerFolderMenu::MenuRefused() {
 bool ExplorerFolderMenu::RecordMenuRefused(bool refused) {
   RegistryKey setting(kSettingKey);
   if (refused) return setting.Open() && setting.WriteDefault(kRefused);
-  if (!setting.Remove()) return false;
-  // The program's own key goes too once it holds nothing else.
+  // Without the key no wish was recorded; a key that cannot be opened may
+  // hold one.
+  if (!setting.OpenExisting()) return setting.Missing();
+  // The wish alone goes: whatever else someone keeps in these keys (a
+  // value, a key below) stays, and the keys only go once they are empty.
+  std::string value;
+  if (setting.ReadDefault(&value) && value == kRefused && !setting.RemoveDefault()) return false;
+  setting.RemoveWhenEmpty();
   RegistryKey settings(kSettingsKey);
-  settings.Remove();
+  settings.RemoveWhenEmpty();
   return true;
 }
 

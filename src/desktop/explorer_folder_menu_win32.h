@@ -18,6 +18,10 @@ class ExplorerFolderMenu : public MenuStore {
   bool OpenExisting() override { return command.OpenExisting(); }
   bool ReadCommand(std::string* value) override { return command.ReadDefault(value); }
   bool FoundUnusableValue() const override { return command.FoundUnusableValue(); }
+  // The program's path as Windows compares paths, ignoring letter case: a
+  // start as "C:\TOOLS\sonaudit.exe" runs the file "C:\Tools\sonaudit.exe"
+  // that the menu runs, and rewriting the command would only show the box.
+  bool SameCommand(const std::string& stored, const std::string& command) const override;
   bool WriteCommand(const char* text) override { return command.WriteDefault(text); }
   void Close() override { command.Close(); }
   std::string Name() const override { return "Explorer"; }

@@ -132,9 +132,8 @@ Change Refresh(MenuEntry& entry, const std::string* programPath) {
     // unless something else stood there.
     std::string stored;
     entry.ReadCommand(&stored);
-    // Byte for byte: a command that differs only in case is rewritten too.
     // A refused write is no news to tell: it is tried again at the next start.
-    if (stored != command && entry.WriteCommand(command.c_str()))
+    if (!entry.SameCommand(stored, command) && entry.WriteCommand(command.c_str()))
       change = stored.empty() && !entry.FoundUnusableValue() ? Change::Created : Change::Updated;
   } else if (programPath != nullptr) {
     // This copy cannot be registered here; the entry may still run another.

@@ -38,8 +38,8 @@ class ExplorerMenuInstaller {
 
   // Brings the store's own entry and each of its other entries up to date,
   // each only where the file manager that reads it is installed: a command
-  // is written only where the stored one differs byte for byte. One notice
-  // then tells the user what was created (nothing, or an empty text, was
+  // is written only where the stored one differs (MenuEntry::SameCommand).
+  // One notice then tells the user what was created (nothing, or an empty text, was
   // stored) or updated (another command, or a value of another form, was
   // replaced), and, with that news, which entries could not be written and
   // why. An entry that cannot be opened leaves that entry as it is,

@@ -31,6 +31,11 @@ class MenuEntry {
   // a creation.
   virtual bool FoundUnusableValue() const { return false; }
 
+  // Whether a stored command is the command this entry would write, so that
+  // nothing is written and nobody told: byte for byte, unless the place
+  // compares paths as a file system that ignores letter case does.
+  virtual bool SameCommand(const std::string& stored, const std::string& command) const { return stored == command; }
+
   // Stores the command. True when it was stored: only then is the user told.
   virtual bool WriteCommand(const char* text) = 0;
 

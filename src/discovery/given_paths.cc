@@ -28,10 +28,10 @@ std::vector<GivenPath> GivenPathsOf(FileSystem& fileSystem, const std::vector<st
 }
 
 // A target too long for the platform's paths (counted in its own
-// characters; on Windows 259, and 32,767 in the "\\?\" form) is refused
-// rather than cut to another path, and so is an empty one: it names nothing
-// (an unset shell variable), and taken as the root it would search the
-// whole machine.
+// characters; on Windows 32,767, what the "\\?\" form that every path is
+// opened through holds) is refused rather than cut to another path, and so
+// is an empty one: it names nothing (an unset shell variable), and taken as
+// the root it would search the whole machine.
 bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target) {
   if (path.matchesNothing) return false;
   std::string taken;
@@ -41,8 +41,7 @@ bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target) {
   } else if (!fileSystem.CurrentFolder(&taken)) {
     return false;
   }
-  const bool literal = kHasNamespacePrefixes && taken.compare(0, 4, "\\\\?\\") == 0;
-  if (PathCharacterCount(taken.c_str()) > (literal ? kLongestLiteralTarget : kLongestTarget)) return false;
+  if (PathCharacterCount(taken.c_str()) > kLongestTarget) return false;
   // A lone separator is the top of the current drive, as "cd \" means in
   // cmd ("C:", "\\server\share"); on Linux the root.
   if (taken.size() == 1 && FirstPathSeparator(taken.c_str()) != nullptr) {
@@ -55,10 +54,11 @@ bool TakeTarget(FileSystem& fileSystem, const GivenPath& path, Target* target) {
   if (!fileSystem.AbsoluteTarget(taken.c_str(), &absolute)) return false;
   NormalizePath(&absolute[0]);
   absolute.resize(strlen(absolute.c_str()));
-  // A short name would pass the correction file and the system-folder rule
-  // by: every rule reads the long one, and the log shows what was given.
+  // Every rule, the search and the report read the working form (on Windows
+  // the full path, its short names long); the locating line shows what was
+  // given.
   target->given = absolute;
-  target->path = fileSystem.LongForm(absolute.c_str());
+  target->path = fileSystem.WorkingForm(absolute.c_str());
   return true;
 }
 

@@ -19,7 +19,7 @@ std::vector<GivenPath> GivenPathsOf(FileSystem& fileSystem, const std::vector<st
 
 // A path given, taken as the run reads it.
 struct Target {
-  std::string path;   // as every check and open reads it: long names
+  std::string path;   // as every check and open reads it (FileSystem::WorkingForm)
   std::string given;  // as the user gave it, normalised: what the log shows
 };
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "discovery/mask_match.h"
+#include "discovery/name_pattern.h"
 #include "platform/file_system.h"
 #include "platform/path_style.h"
 #include "platform/text.h"
@@ -12,13 +12,22 @@
 
 namespace {
 
-// Where the last part begins: after the last separator, and never inside a
-// namespace prefix.
+// Where the last part begins: after the last separator, and on Windows
+// never inside a namespace prefix or a drive letter.
 size_t LastPartStart(const std::string& path) {
-  const size_t prefix = kHasNamespacePrefixes ? WindowsNamespacePrefixLength(path.c_str()) : 0;
+  if (kHasNamespacePrefixes) return WindowsLastPartStart(path.c_str());
   const size_t separator = path.find_last_of(kPathSeparators);
-  const size_t start = separator == std::string::npos ? 0 : separator + 1;
-  return std::max(start, prefix);
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// The folder a pattern's last part is matched in, as the file system lists
+// it: "C:\" as "C:" (the whole drive), "D:" alone as drive D's current folder
+// ("D:."), nothing before the last part as the current folder.
+std::string ListedFolder(const std::string& folderPart) {
+  if (folderPart.size() > 1 && std::strchr(kPathSeparators, folderPart.back()) != nullptr)
+    return folderPart.substr(0, folderPart.size() - 1);
+  if (folderPart.empty() || (folderPart.size() == 2 && folderPart[1] == ':')) return folderPart + ".";
+  return folderPart;
 }
 
 bool NameGoesBefore(const std::string& a, const std::string& b) {
@@ -40,15 +49,12 @@ std::vector<std::string> ExpandWildcards(FileSystem& fileSystem, const std::stri
   const size_t start = LastPartStart(pattern);
   const std::string folderPart = pattern.substr(0, start);  // as typed, its separator included
   const std::string mask = pattern.substr(start);
-  // "C:\" lists as "C:", a bare pattern in the current folder.
-  std::string folder = folderPart;
-  if (folder.size() > 1 && std::strchr(kPathSeparators, folder.back()) != nullptr) folder.pop_back();
-  if (folder.empty()) folder = ".";
   std::vector<std::string> names;
-  std::unique_ptr<FolderListing> listing = fileSystem.OpenListing(folder.c_str(), nullptr);
+  std::unique_ptr<FolderListing> listing = fileSystem.OpenListing(ListedFolder(folderPart).c_str(), nullptr);
   FolderEntry entry;
   while (listing && listing->Next(&entry)) {
-    if (std::strcmp(entry.name, ".") != 0 && std::strcmp(entry.name, "..") != 0 && MatchesMask(entry.name, mask.c_str()))
+    if (std::strcmp(entry.name, ".") != 0 && std::strcmp(entry.name, "..") != 0 &&
+        MatchesNamePattern(entry.name, mask.c_str()))
       names.push_back(entry.name);
   }
   std::sort(names.begin(), names.end(), NameGoesBefore);

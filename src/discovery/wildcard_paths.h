@@ -14,8 +14,9 @@ bool HoldsWildcard(const std::string& path);
 
 // The paths a pattern stands for where the program expands '*' and '?'
 // itself (Windows: no shell does it there, so "D:\Album\*.wv" arrives as
-// typed). The last part is matched as MatchesMask does against the names of
-// its folder, files and folders alike; each path is the folder part as
-// typed and the name, sorted by name ignoring case. Empty when nothing
-// matches or the folder cannot be listed.
+// typed). The last part is matched as MatchesNamePattern does against the
+// names of its folder ("D:*.wv": drive D's current folder), files and
+// folders alike; each path is the folder part as typed and the name, sorted
+// by name ignoring case. Empty when nothing matches or the folder cannot be
+// listed.
 std::vector<std::string> ExpandWildcards(FileSystem& fileSystem, const std::string& pattern);

@@ -30,6 +30,20 @@ const char* EntryType(ReportEntry::Kind kind) {
   }
 }
 
+std::string SummaryLine(const RunEnd& end) {
+  JsonObject line;
+  line.Text("type", "summary")
+      .Number("files", end.totals.files)
+      .Number("bad", end.totals.bad)
+      .Number("folders_unread", end.totals.foldersUnread)
+      .Number("invalid_paths", end.totals.invalidPaths)
+      .Number("without_correction_file", end.totals.withoutCorrectionFile)
+      .Number("exit_status", end.exitStatus);
+  line.PathOrNull("report", end.reportPath);
+  line.Decimal("seconds", end.seconds);
+  return line.Line();
+}
+
 // The digits after a digest line's label.
 std::string DigestOf(const char* line) { return std::string(line).substr(6); }
 
@@ -56,6 +70,7 @@ const char* JsonLines::KindName(ReasonKind kind) {
 }
 
 void JsonLines::Send(const std::string& line) {
+  InterruptionHold hold;
   output_.Print("%s", line.c_str());
   output_.Flush();
 }
@@ -69,6 +84,8 @@ void JsonLines::Start(const RunStart& start) {
            .Number("jobs", start.jobs)
            .Texts("paths", start.paths)
            .Line());
+  Standing(RunEnd());
+  interrupted_.Arm();
 }
 
 // The figures the verdict rests on, null where the check did not come to
@@ -111,16 +128,13 @@ void JsonLines::Skipped(const std::string& path, SkipKind why) {
   Send(JsonObject().Text("type", "skipped").Path("path", path).Text("why", words).Line());
 }
 
+void JsonLines::Standing(const RunEnd& now) {
+  const std::string line = SummaryLine(now);
+  InterruptionHold hold;
+  interrupted_.Prepare(line);
+}
+
 void JsonLines::End(const RunEnd& end) {
-  JsonObject line;
-  line.Text("type", "summary")
-      .Number("files", end.totals.files)
-      .Number("bad", end.totals.bad)
-      .Number("folders_unread", end.totals.foldersUnread)
-      .Number("invalid_paths", end.totals.invalidPaths)
-      .Number("without_correction_file", end.totals.withoutCorrectionFile)
-      .Number("exit_status", end.exitStatus);
-  line.PathOrNull("report", end.reportPath);
-  line.Decimal("seconds", end.seconds);
-  Send(line.Line());
+  interrupted_.Disarm();
+  Send(SummaryLine(end));
 }

@@ -44,5 +44,9 @@ class ResultRecord {
   virtual void NotRead(const ReportEntry&) {}
   // A folder given or met that was not searched, and why.
   virtual void Skipped(const std::string&, SkipKind) {}
+  // How the run would end if it were interrupted now: its counts and the
+  // report it leaves as they stand (the status and seconds are the
+  // interruption's).
+  virtual void Standing(const RunEnd&) {}
   virtual void End(const RunEnd&) {}
 };

@@ -4,7 +4,9 @@
 #include "log/console_style.h"
 #include "log/report_reasons.h"
 #include "log/shown_text.h"
+#include "platform/path_style.h"
 #include "platform/text.h"
+#include "platform/windows_path.h"
 #include "support/number_text.h"
 
 namespace {
@@ -22,23 +24,23 @@ void RunLog::Answer(const std::string& text) {
 void RunLog::Refusal(const std::string& text) { console_.PrintError(text); }
 
 void RunLog::JobsSettingIgnored(const char* setting) {
-  console_.SetColour(ConsoleStyle::kDarkYellow);
-  console_.Print(" .. SONAUDIT_JOBS='%s' is not a positive number; ignored.\n", ShownText(setting).c_str());
-  console_.SetColour(ConsoleStyle::kGrey);
+  notes_.SetColour(ConsoleStyle::kDarkYellow);
+  notes_.Print(" .. SONAUDIT_JOBS='%s' is not a positive number; ignored.\n", ShownText(setting).c_str());
+  notes_.SetColour(ConsoleStyle::kGrey);
 }
 
 // What is not on this computer (the trash, a network place) is never taken
 // for a relative path; nothing is checked.
 void RunLog::MenuSelectionRefused(const std::vector<std::string>& refused) {
-  console_.SetColour(ConsoleStyle::kDarkYellow);
+  notes_.SetColour(ConsoleStyle::kDarkYellow);
   std::string named;
   for (const std::string& item : refused)
     if (!item.empty()) named += "   " + ShownText(item.c_str()) + "\n";
   if (named.empty())
-    console_.Print(" Sonaudit got no folder or file on this computer to check.\n");
+    notes_.Print(" Sonaudit got no folder or file on this computer to check.\n");
   else
-    console_.Print(" Sonaudit can only check folders and files on this computer, not:\n%s", named.c_str());
-  console_.SetColour(ConsoleStyle::kGrey);
+    notes_.Print(" Sonaudit can only check folders and files on this computer, not:\n%s", named.c_str());
+  notes_.SetColour(ConsoleStyle::kGrey);
 }
 
 void RunLog::CheckingFile() {
@@ -56,6 +58,10 @@ void RunLog::CheckingFiles(int count) {
 void RunLog::InvalidPath(const std::string& typed) {
   SetListingColour(ConsoleStyle::kLightRed);
   console_.Print("Invalid path '%s'\n", ShownText(typed.c_str()).c_str());
+}
+
+void RunLog::NoPathExists() {
+  if (notesApart_) notes_.Print(" .. no path given exists, aborting.\n");
 }
 
 void RunLog::SearchBegins(const char* shownTarget, bool driveRoot) {
@@ -79,6 +85,8 @@ void RunLog::SystemPathSkipped(const char* shownTarget) {
 // "aborting" only where the run ends here with nothing to check; a folder
 // that could not be read may hold the very files that are bad.
 void RunLog::SearchEnded(const char* shownTarget, int found, bool runEnds) {
+  if (runEnds && notesApart_)
+    notes_.Print(" .. no .wv file found below '%s', aborting.\n", ShownText(shownTarget).c_str());
   if (quiet_) {
     if (!runEnds) return;
     SetListingColour(ConsoleStyle::kDarkYellow);
@@ -140,10 +148,12 @@ void RunLog::FolderHeader(const char* path) {
   const bool changed = length != shownFolder_.Length() ||
                        (length != 0 && !SameFolderText(folder.Text(), shownFolder_.Text(), length));
   if (!changed) return;
-  // A bare drive such as C: is named as it is; other folders get a colon.
-  const bool bareDrive = length != 0 && folder.Text()[length - 1] == ':';
+  // A drive's top is named with its separator (C:\): "C:" alone would name
+  // drive C's current folder. Every other folder gets a colon, one whose
+  // name ends in a colon on Linux too.
+  const bool driveTop = kHasNamespacePrefixes && IsWindowsDriveText(folder.Text());
   console_.SetColour(ConsoleStyle::kWhite);
-  console_.Print("\n> %s%s\n", ShownText(folder.Text()).c_str(), bareDrive ? "" : ":");
+  console_.Print("\n> %s%s\n", ShownText(folder.Text()).c_str(), driveTop ? "\\" : ":");
   shownFolder_.Assign(folder);
 }
 
@@ -160,24 +170,31 @@ void RunLog::FileLine(int index, int count, const char* path, bool oldFormat) {
 
 // Each place the report could not be created, with the system's reason.
 void RunLog::ReportRefused(const std::vector<BadFilesReport::Refusal>& refusals) {
-  console_.SetColour(ConsoleStyle::kLightRed);
+  notes_.SetColour(ConsoleStyle::kLightRed);
   const char* joint = "Couldn't open";
   for (const BadFilesReport::Refusal& refusal : refusals) {
     if (refusal.path.empty())
-      console_.Print("%s a report in the temporary folder (\"%s\")", joint, refusal.reason.c_str());
+      notes_.Print("%s a report in the temporary folder (\"%s\")", joint, refusal.reason.c_str());
     else
-      console_.Print("%s '%s' (\"%s\")", joint, ShownText(refusal.path.c_str()).c_str(), refusal.reason.c_str());
+      notes_.Print("%s '%s' (\"%s\")", joint, ShownText(refusal.path.c_str()).c_str(), refusal.reason.c_str());
     joint = "\n nor";
   }
-  console_.Print(" - aborting\n");
+  notes_.Print(" - aborting\n");
 }
 
 void RunLog::ReportWriteFailed(const char* reportPath, const std::string& failure) {
-  console_.SetColour(ConsoleStyle::kLightRed);
-  console_.Print("\nError writing to '%s' (\"%s\")\n... aborting.\n", ShownText(reportPath).c_str(), failure.c_str());
+  notes_.SetColour(ConsoleStyle::kLightRed);
+  // The blank line ends the file's line on the console; standard error has none.
+  if (!notesApart_) notes_.Print("\n");
+  notes_.Print("Error writing to '%s' (\"%s\")\n... aborting.\n", ShownText(reportPath).c_str(), failure.c_str());
 }
 
 void RunLog::ReportMoved(const std::string& from, const std::string& failure, const char* to) {
+  if (notesApart_) {
+    notes_.Print(" .. couldn't write '%s' (\"%s\"); the report goes to '%s'.\n", ShownText(from.c_str()).c_str(),
+                 failure.c_str(), ShownText(to).c_str());
+    return;
+  }
   SetListingColour(ConsoleStyle::kDarkYellow);
   console_.Print(" .. couldn't write '%s' (\"%s\"); the report goes to '%s'.\n", ShownText(from.c_str()).c_str(),
                  failure.c_str(), ShownText(to).c_str());

@@ -27,10 +27,13 @@ struct RunTotals {
 // of the paths given, the folder headers and file lines, the summary, the
 // refusals and aborts; and the report's entries for what was never checked.
 // A quiet log (--quiet) says only what went wrong and the end: no listing,
-// no headers or file lines, no scan time.
+// no headers or file lines, no scan time. Notes, what the log says that is
+// no result (why the run aborted, a setting ignored), go to the console too,
+// unless a console is given for them apart (--json's standard error).
 class RunLog {
  public:
-  RunLog(ConsoleStyle& console, bool quiet) : console_(console), quiet_(quiet) {}
+  RunLog(ConsoleStyle& console, bool quiet, ConsoleStyle* notes = nullptr)
+      : console_(console), notes_(notes != nullptr ? *notes : console), notesApart_(notes != nullptr), quiet_(quiet) {}
 
   // A run's answer that checks nothing (help, the version, the menu's
   // change), as it stands.
@@ -47,6 +50,9 @@ class RunLog {
   void CheckingFile();
   void CheckingFiles(int count);
   void InvalidPath(const std::string& typed);
+  // Every path given named nothing: said apart only, as the log has named
+  // each one already.
+  void NoPathExists();
   void SearchBegins(const char* shownTarget, bool driveRoot);
   void SystemPathSkipped(const char* shownTarget);
   // found: the search's own files; runEnds: nothing at all to check.
@@ -86,6 +92,8 @@ class RunLog {
   void PassedOverCount(int count);
 
   ConsoleStyle& console_;
+  ConsoleStyle& notes_;
+  const bool notesApart_;
   const bool quiet_;
   bool coloured_ = false;  // the listing's last line was coloured
   SharedString shownFolder_;

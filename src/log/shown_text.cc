@@ -33,16 +33,6 @@ bool NeedsCodePointEscape(uint32_t code) {
          (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
 }
 
-// The code point of a valid UTF-8 character of 2 or 3 bytes (the only lengths
-// that hold such characters); 0 otherwise.
-uint32_t CodePointOf(const unsigned char* text, size_t length) {
-  if (length == 2) return (static_cast<uint32_t>(text[0] & 0x1F) << 6) | (text[1] & 0x3F);
-  if (length == 3)
-    return (static_cast<uint32_t>(text[0] & 0x0F) << 12) | (static_cast<uint32_t>(text[1] & 0x3F) << 6) |
-           (text[2] & 0x3F);
-  return 0;
-}
-
 }  // namespace
 
 std::string ShownText(const char* text) {
@@ -51,7 +41,7 @@ std::string ShownText(const char* text) {
   const unsigned char* at = reinterpret_cast<const unsigned char*>(text);
   while (*at != 0) {
     const size_t length = Utf8CharacterLength(reinterpret_cast<const char*>(at));
-    const uint32_t code = CodePointOf(at, length);
+    const uint32_t code = length != 0 ? Utf8CodePoint(reinterpret_cast<const char*>(at), length) : 0;
     if (length == 0) {
       char escape[5];
       snprintf(escape, sizeof escape, "\\x%02X", *at);

@@ -88,12 +88,16 @@ class FileSystem {
   // file's index on Windows; unknown when the path cannot be looked up.
   virtual FolderIdentity IdentityOf(const char* path) = 0;
 
-  // The path in the form given, each short (8.3) name in it replaced by the
-  // long name it stands for (GetLongPathNameW), so that no rule reads a name
-  // the file does not bear: "01_L~LE3.WV" has its correction file beside
-  // its long name. The path as it is where names have no short form
-  // (Linux), or where a name cannot be looked up.
-  virtual std::string LongForm(const char* path) = 0;
+  // The target as every rule, search, check and report reads it. On Windows
+  // its full path (FullPath; a drive's top without its separator, "C:"), so
+  // that the log's folders and the report name every place whole: "sub",
+  // "x.wv" and "D:x.wv" in the current folders they lie in, never a bare
+  // "D:" that reads as that drive's current folder. Each short (8.3) name in
+  // it is replaced by the long name it stands for (GetLongPathNameW), so
+  // that no rule reads a name the file does not bear: "01_L~LE3.WV" has its
+  // correction file beside its long name. On Linux the path as it is (made
+  // absolute already, AbsoluteTarget), names having no short form there.
+  virtual std::string WorkingForm(const char* path) = 0;
 
   // How many leading bytes of an absolute path form its drive prefix, the
   // separator after it included: "C:\" on Windows; on Linux the mount point
@@ -119,7 +123,8 @@ class FileSystem {
   virtual bool MarkedAsSystemFolder(const char* absolutePath) = 0;
 
   // Whether a (normalised) target names a whole drive: on Windows a letter
-  // and a colon, on Linux the mount point of a file system.
+  // and a colon (or a share's top, or either in the "\\?\" form), on Linux
+  // the mount point of a file system.
   virtual bool IsDriveRoot(const char* path) = 0;
 
   // The temporary folder without its trailing separator, whole (GetTempPathA

@@ -207,7 +207,7 @@ class PosixFileSystem : public FileSystem {
 
   bool MarkedAsSystemFolder(const char*) override { return true; }
 
-  std::string LongForm(const char* path) override { return path; }
+  std::string WorkingForm(const char* path) override { return path; }
 
   bool IsDriveRoot(const char* path) override {
     std::string absolute;

@@ -5,7 +5,6 @@
 #endif
 #include <windows.h>
 
-#include <cstring>
 #include <string>
 
 #include "platform/interruption.h"
@@ -19,8 +18,6 @@
 #include "platform/windows_path.h"
 
 namespace {
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Which file a handle holds: the volume and the file's index on it.
 struct FileIdentity {
@@ -198,7 +195,14 @@ class Win32FileSystem : public FileSystem {
     return identity;
   }
 
-  std::string LongForm(const char* path) override { return path != nullptr ? LongPathOf(path) : std::string(); }
+  std::string WorkingForm(const char* path) override {
+    if (path == nullptr) return std::string();
+    std::string full;
+    if (!FullPathOf(path, &full)) return LongPathOf(path);
+    // Only a drive's top ends in a separator: "C:\" is the drive "C:".
+    if (full.size() > 1 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
+    return LongPathOf(full.c_str());
+  }
 
   // "C:\", "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\": a share's top is
   // a drive's top for the system-folder rules.
@@ -216,14 +220,9 @@ class Win32FileSystem : public FileSystem {
            (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   }
 
-  // Judged by the text alone: two or three characters that start with a
-  // letter ("C:", or a folder named like "Mus") announce a drive, and so do
-  // a share ("\\server\share") and a drive in the "\\?\" form.
-  bool IsDriveRoot(const char* path) override {
-    if (path == nullptr) return false;
-    size_t length = std::strlen(path);
-    return ((length == 2 || length == 3) && IsAsciiLetter(path[0])) || IsWindowsDriveText(path);
-  }
+  // A letter and a colon ("C:"), a share ("\\server\share") and a drive in
+  // the "\\?\" form; never a folder whose name is short ("sub", "CD1").
+  bool IsDriveRoot(const char* path) override { return path != nullptr && IsWindowsDriveText(path); }
 
   bool TempFolder(std::string* folder) override {
     std::wstring wide;

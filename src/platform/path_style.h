@@ -16,10 +16,10 @@ constexpr char kCharactersNotInNames[] = "\n\r\"*<>?|";
 // are by the target's cleanup.
 constexpr bool kHasNamespacePrefixes = true;
 // The longest target the program takes, in UTF-16 units (PathCharacterCount):
-// what a Windows path holds; in the "\\?\" form, which lifts that limit,
-// what the system takes at all.
-constexpr size_t kLongestTarget = 259;
-constexpr size_t kLongestLiteralTarget = 32767;
+// what the system takes at all. A plain path past the 259 characters of a
+// Windows path is opened, as every path is, through its "\\?\" form, which
+// lifts that limit.
+constexpr size_t kLongestTarget = 32767;
 // Whether a drive keeps the Unix system folders at its top (path_checks.h).
 constexpr bool kUnixFoldersAtDriveTop = false;
 // Whether the system finds a name in any letter case.
@@ -32,7 +32,6 @@ constexpr char kCharactersNotInNames[] = "";
 constexpr bool kHasNamespacePrefixes = false;
 // Any target: a folder deeper than PATH_MAX is opened a stretch at a time.
 constexpr size_t kLongestTarget = static_cast<size_t>(-1);
-constexpr size_t kLongestLiteralTarget = kLongestTarget;
 constexpr bool kUnixFoldersAtDriveTop = true;
 constexpr bool kNamesIgnoreCase = false;
 #endif

@@ -33,6 +33,13 @@ bool SameTextIgnoringCase(const char* a, const char* b, size_t length);
 // Linux, where Disc and disc are two folders.
 bool SameFolderText(const char* a, const char* b, size_t length);
 
+// The text with its letters upper-cased as the file system folds names when
+// it looks one up: on Windows every script's letters by the system's own
+// table (é as É, ж as Ж), as NTFS does; on Linux, where names keep their
+// case, A-Z alone, the program's own fold of the ".wv" ending. Never longer
+// or shorter in characters than the text.
+std::string NameCaseFolded(const char* text);
+
 // How long a path is in the platform's own measure of its path limit: UTF-16
 // units on Windows (a 259-character Japanese path is some 780 bytes of
 // UTF-8), bytes elsewhere.

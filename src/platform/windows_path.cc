@@ -97,6 +97,14 @@ char DriveRelativeLetter(const char* path) {
   return path[0];
 }
 
+size_t WindowsLastPartStart(const char* path) {
+  if (path == nullptr) return 0;
+  size_t start = DriveRelativeLetter(path) != '\0' ? 2 : WindowsNamespacePrefixLength(path);
+  for (size_t i = start; path[i] != '\0'; ++i)
+    if (IsSeparator(path[i])) start = i + 1;
+  return start;
+}
+
 bool WindowsFullPathAsText(const char* currentFolder, const char* path, std::string* full, const char* driveFolder) {
   if (path == nullptr || full == nullptr) return false;
   if (IsExtendedForm(path)) {

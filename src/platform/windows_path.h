@@ -43,6 +43,11 @@ bool WindowsFullPathAsText(const char* currentFolder, const char* path, std::str
 // "D:..\x"); '\0' for every other form.
 char DriveRelativeLetter(const char* path);
 
+// Where the last part of a path begins, the one part a pattern may stand
+// in: after the last separator, and never inside a namespace prefix ("\\?\")
+// nor a drive letter ("D:*.wv" is "*.wv" in drive D's own current folder).
+size_t WindowsLastPartStart(const char* path);
+
 // The "\\?\" form of a full path (WindowsFullPathAsText), which names the
 // file on disk and never a device, whatever the name: "C:\x" becomes
 // "\\?\C:\x", "\\server\share\x" becomes "\\?\UNC\server\share\x", "\\.\x"

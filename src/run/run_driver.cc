@@ -14,8 +14,10 @@
 #include "log/file_verifier.h"
 #include "log/json_lines.h"
 #include "log/muted_console.h"
+#include "log/note_console.h"
 #include "log/report_reasons.h"
 #include "platform/file_system.h"
+#include "platform/interruption.h"
 #include "platform/scheduling.h"
 #include "run/command_line.h"
 #include "run/menu_selection.h"
@@ -46,21 +48,25 @@ int RunDriver::Run(int argc, char** argv) {
 // With --json standard output carries the result alone: the log goes to a
 // muted console, which has no window, colour, alarm, prompt or person at it
 // (and so no menu entry and no report opened on a desktop); standard error
-// still reaches the real one.
+// still reaches the real one, and takes what the log says that is no result
+// (why the run aborted, a setting ignored) as plain text.
 int RunDriver::Check(const CommandLine& line) {
   MutedConsole muted(&console_.Device());
   ConsoleStyle mutedStyle(muted);
+  NoteConsole notes(console_.Device());
+  ConsoleStyle notesStyle(notes);
   shown_ = line.json ? &mutedStyle : &console_;
   quiet_ = line.quiet && !line.json;
-  RunLog log(*shown_, quiet_);
+  RunLog log(*shown_, quiet_, line.json ? &notesStyle : nullptr);
   log_ = &log;
-  JsonLines json(console_);
+  JsonLines json(console_, runClock_);
   ResultRecord noRecord;
   record_ = line.json ? &json : &noRecord;
   const int status = CheckPaths(line);
   shown_ = nullptr;
   log_ = nullptr;
   record_ = nullptr;
+  report_ = nullptr;
   return status;
 }
 
@@ -84,7 +90,10 @@ int RunDriver::CheckPaths(const CommandLine& line) {
   std::vector<std::string> paths = line.paths;
   if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
 
-  if (ListPaths(paths) == 0) return End(kExitAborted);
+  if (ListPaths(paths) == 0) {
+    log_->NoPathExists();
+    return End(kExitAborted);
+  }
   if (finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty())
     return End(kExitNothingChecked);
   paths_ = finder_.Paths();
@@ -98,9 +107,11 @@ int RunDriver::CheckPaths(const CommandLine& line) {
     log_->ReportRefused(report.Refusals());
     return End(kExitAborted);
   }
+  report_ = &report;
   std::unique_ptr<FileChecks> checks = StartChecks();
   const bool pathsReported = log_->ReportPathsNotRead(report, invalidPaths_, finder_.UnreadableFolders());
   NoteReportMoved(report);
+  Stand();
   if (!pathsReported || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
     // entry; no summary. The file's reasons are on the console already.
@@ -167,6 +178,7 @@ int RunDriver::ListPaths(const std::vector<std::string>& arguments) {
   int named = 0;
   for (size_t i = 0; i < given.size(); ++i) {
     if (ListPath(given[i], i + 1 == given.size())) ++named;
+    Stand();
   }
   passedOver_ = FilesToPassOver(notWavpack_, finder_.Paths());
   for (const Target& file : passedOver_) {
@@ -277,11 +289,27 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     log_->FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
     const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
     ++checkedCount_;
-    record_->File(path, verifier.Findings());
     NoteReportMoved(report);
-    if (!TallyAndGoOn(outcome)) return false;
+    if (!RecordAndGoOn(path, verifier.Findings(), outcome)) return false;
   }
   return true;
+}
+
+// The file's line and the summary an interruption would write agree: an
+// interruption waits for both.
+bool RunDriver::RecordAndGoOn(const char* path, const FileFindings& findings, FileOutcome outcome) {
+  InterruptionHold hold;
+  record_->File(path, findings);
+  const bool goOn = TallyAndGoOn(outcome);
+  Stand();
+  return goOn;
+}
+
+// The report an interruption leaves is the one that holds an entry: an
+// empty one is removed.
+void RunDriver::Stand() {
+  const bool reportKept = report_ != nullptr && report_->HoldsEntry();
+  record_->Standing({Totals(), 0, reportKept ? report_->Path() : std::string(), 0});
 }
 
 // Said once, after the entry that moved the report: the summary's "Report:"

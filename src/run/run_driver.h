@@ -84,8 +84,12 @@ class RunDriver {
   // Counts a shown file's outcome; whether the run goes on: false when the
   // file's report entry could not be written.
   bool TallyAndGoOn(FileOutcome outcome);
+  // The file's result recorded and counted; whether the run goes on.
+  bool RecordAndGoOn(const char* path, const FileFindings& findings, FileOutcome outcome);
   void NoteReportMoved(const BadFilesReport& report);
   RunTotals Totals() const;
+  // Tells the result record how the run stands, for an interruption.
+  void Stand();
   // The end of every run that is not aborted by a failed report write.
   int End(int exitStatus);
 
@@ -105,6 +109,7 @@ class RunDriver {
   ConsoleStyle* shown_ = nullptr;  // the console, or a muted one when standard output carries JSON
   RunLog* log_ = nullptr;
   ResultRecord* record_ = nullptr;
+  BadFilesReport* report_ = nullptr;  // while it is open
   bool quiet_ = false;
   std::string reportPath_;  // the report left at the end, if any
   int checkedCount_ = 0;

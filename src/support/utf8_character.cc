@@ -26,3 +26,12 @@ size_t Utf8CharacterLength(const char* character) {
   }
   return length;
 }
+
+uint32_t Utf8CodePoint(const char* character, size_t length) {
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(character);
+  if (length <= 1) return text[0];
+  // The lead byte keeps 7 - length bits; each byte after it 6.
+  uint32_t code = text[0] & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) code = (code << 6) | (text[i] & 0x3F);
+  return code;
+}

@@ -72,7 +72,7 @@ class FakeFileSystem : public FileSystem {
   bool HoldsWindowsSystemFolders(const char* absolutePath) override;
   // The fake's folders bear no attributes: every name counts by itself.
   bool MarkedAsSystemFolder(const char*) override { return true; }
-  std::string LongForm(const char* path) override { return path; }
+  std::string WorkingForm(const char* path) override { return path; }
   // As on Linux: a ".." after a folder link is kept.
   bool AbsoluteTarget(const char* path, std::string* absolute) override;
   // Device 1 and the entry's order of creation; a link's, that of its target.

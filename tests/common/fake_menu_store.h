@@ -66,6 +66,19 @@ class FakeMenuStore : public MenuStore {
   bool FoundUnusableValue() const override { return foundUnusable; }
   bool foundUnusable = false;
 
+  // Whether the place compares the commands' paths ignoring letter case,
+  // as Explorer's store does (here A-Z alone).
+  bool pathsIgnoreCase = false;
+  bool SameCommand(const std::string& stored, const std::string& command) const override {
+    if (!pathsIgnoreCase) return stored == command;
+    auto folded = [](std::string text) {
+      for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      return text;
+    };
+    return folded(stored) == folded(command);
+  }
+
   bool WriteCommand(const char* text) override {
     if (!open) return false;
     writes.push_back(text);

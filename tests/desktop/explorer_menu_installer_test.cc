@@ -270,8 +270,9 @@ TEST(ExplorerMenuInstaller, SecondStartWritesAndShowsNothing) {
   EXPECT_FALSE(store.open);
 }
 
-// What the next start does with each stored value.
-TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
+// What the next start does with each stored value, where paths keep their
+// letter case (Linux) and where they do not (Explorer's store).
+TEST(ExplorerMenuInstaller, RewritesWhateverIsNotTheCommand) {
   const std::string command = "\"C:\\Program Files\\Sonaudit\\sonaudit.exe\" \"%1\"";
   enum Told { Nothing, Created, Updated };
   struct Case {
@@ -279,6 +280,7 @@ TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
     FakeMenuStore::Kind kind;
     std::string value;
     Told told;
+    bool pathsIgnoreCase = false;
   } cases[] = {
       {"the same command", FakeMenuStore::Kind::Text, command, Nothing},
       {"another folder", FakeMenuStore::Kind::Text, "\"D:\\Tools\\sonaudit.exe\" \"%1\"", Updated},
@@ -286,6 +288,12 @@ TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
        Updated},
       {"only the case differs", FakeMenuStore::Kind::Text, "\"C:\\PROGRAM FILES\\Sonaudit\\sonaudit.exe\" \"%1\"",
        Updated},
+      // The same file, started by a path typed in other letters: nothing to
+      // write, no box to show at every such start.
+      {"only the case differs, where paths ignore it", FakeMenuStore::Kind::Text,
+       "\"C:\\PROGRAM FILES\\Sonaudit\\sonaudit.exe\" \"%1\"", Nothing, true},
+      {"another folder, where paths ignore case", FakeMenuStore::Kind::Text, "\"D:\\Tools\\sonaudit.exe\" \"%1\"",
+       Updated, true},
       {"the command with a space more", FakeMenuStore::Kind::Text, command + " ", Updated},
       {"someone else's command", FakeMenuStore::Kind::Text, "notepad.exe", Updated},
       {"no value", FakeMenuStore::Kind::Missing, "", Created},
@@ -298,6 +306,7 @@ TEST(ExplorerMenuInstaller, RewritesWhateverIsNotByteForByteTheCommand) {
     FakeMenuStore store;
     store.kind = c.kind;
     store.value = c.value;
+    store.pathsIgnoreCase = c.pathsIgnoreCase;
     ExplorerMenuInstaller::Install(store);
 
     if (c.told == Nothing) {

@@ -233,7 +233,9 @@ std::string ListingLines(const std::vector<Listed>& files, size_t total) {
     const size_t separator = path.rfind(windows ? '\\' : '/');
     const std::string folder = path.substr(0, separator);
     if (windows ? !SameIgnoringCase(folder, shownFolder) : folder != shownFolder) {
-      log += "\n> " + folder + (folder.back() == ':' ? "\n" : ":\n");
+      // A drive's top is named with its separator ("M:\"), every other
+      // folder with a colon after it.
+      log += "\n> " + folder + (windows && folder.size() == 2 && folder[1] == ':' ? "\\\n" : ":\n");
       shownFolder = folder;
     }
     log += ListingCounter(i + 1, total) + path.substr(separator + 1) + "  " + files[i].kind->verdict;

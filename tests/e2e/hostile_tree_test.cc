@@ -149,24 +149,26 @@ TEST_F(HostileTree, AwkwardNamesAreCheckedAndReportedAsTheyAre) {
 
 // An argument that begins with a dash names a folder or a file like any
 // other once `--` has ended the options; the files in it are checked for
-// what they hold. (On Linux the relative target is named absolute.) (The library reads
-// standard input for any name that begins with '-': handed over as it is,
-// every such file failed, or took the verdict of whatever was piped in.)
+// what they hold. (The library reads standard input for any name that begins
+// with '-': handed over as it is, every such file failed, or took the verdict
+// of whatever was piped in.) The folders and the report name the relative
+// target by its full path; on Windows the locating line shows it as typed.
 TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
   RunSandbox sandbox;
   const std::string t = sandbox.Files();
   PlantAwkwardNames(t);
   const std::vector<AwkwardName> names = AwkwardNamesBelow("--help/");
-  const std::string shown = ProgramUnderTest().windows ? "--help" : t + "/--help";
-  const ExpectedRun expected = ExpectedFor(names, shown, "--help/");
+  const std::string full = PathForProgram(t + "/--help");
+  const ExpectedRun expected = ExpectedFor(names, full, "--help/");
 
   ProgramRun run = sandbox.RunSettings({"--", "--help"});
   run.workingFolder = t;
   ProgramResult result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(" Locating all .wv files below '" + shown + "': \n .. " + std::to_string(names.size()) + " found.\n" +
+  const std::string located = ProgramUnderTest().windows ? "--help" : full;
+  EXPECT_EQ(" Locating all .wv files below '" + located + "': \n .. " + std::to_string(names.size()) + " found.\n" +
                 expected.listing + kRule + BadSummary(expected.bad) +
-                ReportNotice(shown + Separator() + "BadFiles.txt"),
+                ReportNotice(full + Separator() + "BadFiles.txt"),
             ComparableLog(result.out))
       << result.err;
   EXPECT_EQ(expected.bad == 0 ? 0 : kProblemsFoundStatus, result.exitStatus);
@@ -176,7 +178,7 @@ TEST_F(HostileTree, TargetsWhoseNamesBeginWithADash) {
   run.workingFolder = t;
   result = RunProgram(run);
   ASSERT_FALSE(result.timedOut);
-  const std::string header = ProgramUnderTest().windows ? "" : "\n> " + t + ":\n";
+  const std::string header = "\n> " + PathForProgram(t) + ":\n";
   EXPECT_EQ(std::string(" Checking file:\n") + header + ListingCounter(1, 1) + "-rf.wv  " + kOk + kRule +
                 " File checks out.\n",
             ComparableLog(result.out))

@@ -14,62 +14,13 @@
 #include "common/scratch_folder.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/failing_disk.h"
+#include "e2e/json_records.h"
 #include "e2e/program_runner.h"
 #include "e2e/readme_recipes.h"
 #include "e2e/run_sandbox.h"
 #include "gtest/gtest.h"
 
 namespace {
-
-// One JSON object as json_lines.py hands it back: each member's value as
-// bytes, lists as "[" items joined by 0x1d "]".
-using JsonRecord = std::map<std::string, std::string>;
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  if (text.empty()) return parts;
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
-std::string List(const std::vector<std::string>& items) {
-  std::string list = "[";
-  for (size_t i = 0; i < items.size(); ++i) list += (i == 0 ? "" : "\x1d") + items[i];
-  return list + "]";
-}
-
-// Standard output read as JSON Lines by Python; a failure to parse fails the test.
-std::vector<JsonRecord> ParseJsonLines(const std::string& out) {
-  ScratchFolder scratch;
-  const std::string file = scratch.Path() + "/out.jsonl";
-  WriteWholeFile(file, out);
-  const ProgramResult parsed =
-      RunCommand({"python3", std::string(SONAUDIT_TEST_SOURCES) + "/e2e/json_lines.py", file}, ProgramRun());
-  EXPECT_EQ(parsed.exitStatus, 0) << parsed.err << "\n" << out;
-  std::vector<JsonRecord> records;
-  for (const std::string& object : Split(parsed.out, '\x1e')) {
-    JsonRecord record;
-    for (const std::string& member : Split(object, '\x1f')) {
-      const size_t equals = member.find('=');
-      record[member.substr(0, equals)] = member.substr(equals + 1);
-    }
-    records.push_back(record);
-  }
-  return records;
-}
-
-// The records of one type.
-std::vector<JsonRecord> OfType(const std::vector<JsonRecord>& records, const std::string& type) {
-  std::vector<JsonRecord> found;
-  for (const JsonRecord& record : records)
-    if (record.at("type") == type) found.push_back(record);
-  return found;
-}
 
 // The report's reasons for each path it lists, as the JSON lists them.
 std::map<std::string, std::string> ReportReasons(const std::string& report) {
@@ -142,6 +93,9 @@ std::vector<KindCase> PlaceEveryKind(const std::string& folder) {
   unlink(WriteWavpackFixture(Join(folder, "08 lossy.wv"), lossy).correctionPath.c_str());
   WriteWholeFile(WriteWavpackFixture(Join(folder, "09 empty wvc.wv"), lossy).correctionPath, "");
   HybridPair(Join(folder, "10 wv damaged.wv"), /*damageCorrection=*/false);
+  // A folder where the correction file should be: found, but no file to open.
+  unlink(WriteWavpackFixture(Join(folder, "11 folder wvc.wv"), lossy).correctionPath.c_str());
+  mkdir(Join(folder, "11 folder wvc.wvc").c_str(), 0755);
   return {
       {"01 good.wv", "ok", {}, false},
       {"02 frames.wv", "bad", {"frame_count"}, false},
@@ -153,6 +107,7 @@ std::vector<KindCase> PlaceEveryKind(const std::string& folder) {
       {"08 lossy.wv", "ok", {}, true},
       {"09 empty wvc.wv", "bad", {"correction_file_unusable"}, false},
       {"10 wv damaged.wv", "bad", {"bad_blocks", "md5_mismatch", "wv_damaged"}, false},
+      {"11 folder wvc.wv", "bad", {"correction_file_unopenable"}, false},
   };
 }
 
@@ -216,7 +171,7 @@ TEST(JsonOutput, EveryLineTypeAndReasonKind) {
   const JsonRecord& summary = records.back();
   EXPECT_EQ(summary.at("type"), "summary");
   EXPECT_EQ(summary.at("files"), std::to_string(cases.size()));
-  EXPECT_EQ(summary.at("bad"), "8");
+  EXPECT_EQ(summary.at("bad"), "9");
   EXPECT_EQ(summary.at("folders_unread"), "0");
   EXPECT_EQ(summary.at("invalid_paths"), "1");
   EXPECT_EQ(summary.at("without_correction_file"), "1");
@@ -267,6 +222,82 @@ TEST(JsonOutput, FoldersNotReadAndReadErrors) {
   EXPECT_EQ(files[0].at("reason_kinds"), "[read_error]");
   EXPECT_EQ(files[0].at("result"), "bad");
   EXPECT_EQ(records.back().at("folders_unread"), "1");
+}
+
+// A hybrid file given by its path in a folder that cannot be listed: its
+// correction file could not be looked for, which the file's line names with
+// the system's reason.
+TEST(JsonOutput, ACorrectionFileThatCouldNotBeLookedFor) {
+  if (ProgramUnderTest().windows) GTEST_SKIP() << "the failing disk is a Linux file system";
+  ScratchFolder source;
+  FixtureShape lossy = ShortShape(StoredMd5::Correct);
+  lossy.hybridBitsPerSample = 3;
+  lossy.writeCorrection = true;
+  unlink(WriteWavpackFixture(source.Path() + "/pair.wv", lossy).correctionPath.c_str());
+  FailingDisk disk(source.Path(), {FailingDisk::FailedListing(".")});
+  if (!disk.WhyNot().empty()) GTEST_SKIP() << disk.WhyNot();
+  RunSandbox sandbox;
+  const ProgramResult result = sandbox.Run({"--json", disk.MountPoint() + "/pair.wv"});
+  EXPECT_EQ(result.exitStatus, kProblemsFoundStatus) << result.err;
+  const std::vector<JsonRecord> files = OfType(ParseJsonLines(result.out), "file");
+  ASSERT_EQ(files.size(), 1u) << result.out;
+  EXPECT_EQ(files[0].at("result"), "bad");
+  EXPECT_EQ(files[0].at("reason_kinds"), "[correction_file_unsearchable]");
+  EXPECT_EQ(files[0].at("reasons"), "[couldn't look for the correction file (\"Input/output error\").]");
+}
+
+// What the plain log says that is no result goes to standard error with
+// --json, as plain text: why the run aborted or checked nothing, a setting
+// ignored. Standard output holds the JSON lines alone, ending with the
+// summary and its status.
+TEST(JsonOutput, NotesForAPersonGoToStandardError) {
+  RunSandbox sandbox;
+  const std::string file = sandbox.FilePath("a.wv");
+  WriteWavpackFixture(file, ShortShape(StoredMd5::Correct));
+  const std::string empty = sandbox.FilePath("empty");
+  mkdir(empty.c_str(), 0755);
+  const std::string absent = sandbox.Root() + "/absent";
+  struct NoteCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;  // over the sandbox's
+    bool temporaryFolderAbsent;
+    std::string note;  // standard error begins with it
+    int status;
+  };
+  const std::vector<NoteCase> cases = {
+      {"no path exists", {PathForProgram(sandbox.FilePath("missing"))}, {}, false,
+       " .. no path given exists, aborting.\n", kAbortStatus},
+      {"nothing found", {PathForProgram(empty)}, {}, false,
+       " .. no .wv file found below '" + PathForProgram(empty) + "', aborting.\n", kNothingCheckedStatus},
+      {"jobs setting ignored", {PathForProgram(file)}, {"SONAUDIT_JOBS=many"}, false,
+       " .. SONAUDIT_JOBS='many' is not a positive number; ignored.\n", 0},
+      {"report refused", {PathForProgram(file)}, {}, true,
+       "Couldn't open '" + PathForProgram(absent) + Separator() + "TEMP_BadFiles.txt' (\"", kAbortStatus},
+  };
+  for (const NoteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = {"--json"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    ProgramRun run = sandbox.RunSettings(arguments);
+    if (c.temporaryFolderAbsent) {
+      const std::vector<std::string> usual = TemporaryFolderSettings(sandbox.Temp());
+      std::vector<std::string> settings = TemporaryFolderSettings(absent);
+      for (const std::string& setting : run.environment)
+        if (std::find(usual.begin(), usual.end(), setting) == usual.end()) settings.push_back(setting);
+      run.environment = settings;
+    }
+    run.environment.insert(run.environment.end(), c.environment.begin(), c.environment.end());
+    const ProgramResult result = RunProgram(run);
+    EXPECT_EQ(result.exitStatus, c.status);
+    EXPECT_EQ(result.err.substr(0, c.note.size()), c.note) << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "a colour on standard error";
+    const std::vector<JsonRecord> records = ParseJsonLines(result.out);
+    ASSERT_FALSE(records.empty()) << result.out;
+    EXPECT_EQ(records.back().at("type"), "summary");
+    // Wine hands on the low 8 bits of the Windows status the line names whole.
+    EXPECT_EQ(std::stoi(records.back().at("exit_status")) & 0xFF, result.exitStatus);
+  }
 }
 
 // Side by side, the lines come in the order of a run of one job.

@@ -1,6 +1,7 @@
 // Files whose own path is longer than PATH_MAX, deep in a folder tree: they
 // are found, and checked like any other file, correction files included.
-// The Windows build keeps to 259 characters and has no such files.
+// PATH_MAX is Linux's limit; the Windows build's long paths are
+// WindowsPaths' cases.
 #include <limits.h>
 
 #include <string>

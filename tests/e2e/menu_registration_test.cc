@@ -93,6 +93,16 @@ std::string RegFileString(const std::string& text) {
   return escaped;
 }
 
+// A copy of the program under test in a new folder (a path of the host),
+// as a user would keep it there.
+std::string CopyOfProgramIn(const std::string& folder) {
+  EXPECT_EQ(0, mkdir(folder.c_str(), 0755)) << folder;
+  const std::string copy = folder + "/sonaudit.exe";
+  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
+  chmod(copy.c_str(), 0755);
+  return copy;
+}
+
 // Every run of the program under test registers the same command, so the
 // cases that change the value run in this one test, one after the other, in
 // a registry of its own that the tests running beside it do not write. A run
@@ -140,16 +150,84 @@ TEST(MenuRegistration, WindowsWritesTheRegistryOnlyWhenTheCommandChanged) {
   // A copy in a folder named in other scripts registers a command that names
   // it whole: the ANSI code page would have turned those letters into '?',
   // and the menu would start nothing.
-  const std::string folder = sandbox.Root() + "/Programme — プログラム 🎵";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-  const std::string copy = folder + "/sonaudit.exe";
-  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
-  chmod(copy.c_str(), 0755);
+  const std::string copy = CopyOfProgramIn(sandbox.Root() + "/Programme — プログラム 🎵");
   const std::string wanted = "@=\"" + RegFileString("\"" + PathForProgram(copy) + "\" \"%1\"") + "\"";
   const ProgramResult result = RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"})));
   EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
   const std::string exported = ExportedCommandKey(sandbox.Root() + "/command.reg");
   EXPECT_NE(exported.find(wanted), std::string::npos) << exported;
+}
+
+// Whether `reg query` finds a key, or a value of it.
+bool RegistryHolds(const std::vector<std::string>& query) {
+  std::vector<std::string> command = {"wine", "reg", "query"};
+  command.insert(command.end(), query.begin(), query.end());
+  return RunInWinePrefix(command).exitStatus == 0;
+}
+
+// --add-menu clears the wish by taking its value "off" away, not the keys
+// that hold it: a key below FolderMenu made it fail for ever (the key could
+// not be deleted), and any other value beside it went with the program's
+// key. Those stay; the keys go only once they are empty. In a registry of
+// its own, as the other cases that change the menu.
+TEST(MenuRegistration, WindowsAddMenuTakesTheWishAwayAndLeavesTheRest) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
+  RunSandbox sandbox;
+  const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
+  const std::string settings = "HKCU\\Software\\Sonaudit";
+  const std::string setting = settings + "\\FolderMenu";
+  ASSERT_EQ(0, RunInWinePrefix({"wine", "reg", "add", setting, "/ve", "/t", "REG_SZ", "/d", "off", "/f"}).exitStatus);
+  ASSERT_EQ(0, RunInWinePrefix({"wine", "reg", "add", setting + "\\Someone", "/f"}).exitStatus);
+  ASSERT_EQ(0, RunInWinePrefix({"wine", "reg", "add", settings, "/v", "Kept", "/t", "REG_SZ", "/d", "kept", "/f"}).exitStatus);
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    const ProgramResult added = sandbox.Run({"--add-menu"});
+    EXPECT_EQ(0, added.exitStatus) << added.out << added.err;
+    EXPECT_EQ("REG_SZ    \"" + PathForProgram(ProgramUnderTest().command.back()) + "\" \"%1\"", StoredCommand());
+    EXPECT_EQ(std::string::npos, RunInWinePrefix({"wine", "reg", "query", setting, "/ve"}).out.find("off"));
+    EXPECT_TRUE(RegistryHolds({setting + "\\Someone"}));
+    EXPECT_TRUE(RegistryHolds({settings, "/v", "Kept"}));
+  }
+
+  // Emptied of everything else, the keys go with the wish.
+  RunInWinePrefix({"wine", "reg", "delete", setting + "\\Someone", "/f"});
+  RunInWinePrefix({"wine", "reg", "delete", settings, "/v", "Kept", "/f"});
+  EXPECT_EQ(0, sandbox.Run({"--remove-menu"}).exitStatus);
+  EXPECT_TRUE(RegistryHolds({setting}));
+  const ProgramResult added = sandbox.Run({"--add-menu"});
+  EXPECT_EQ(0, added.exitStatus) << added.out << added.err;
+  EXPECT_FALSE(RegistryHolds({settings}));
+}
+
+// Windows names one file by paths that differ in letter case alone (a start
+// typed as "C:\TOOLS\SONAUDIT.EXE"): a command that names the program so is
+// up to date, not rewritten with the "updated" box at every such start. In
+// every script: é and É are one letter to the file system.
+TEST(MenuRegistration, WindowsTakesAPathInOtherLettersForTheSameProgram) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
+  RunSandbox sandbox;
+  const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
+  const std::string copy = CopyOfProgramIn(sandbox.Root() + "/Programme é");
+  std::string otherLetters = PathForProgram(copy);
+  for (char& c : otherLetters)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string e = "é";
+  otherLetters.replace(otherLetters.find(e), e.size(), "É");
+  const std::string stored = "\"" + otherLetters + "\" \"%1\"";
+  RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", stored, "/f"});
+  const std::string before = ExportedCommandKey(sandbox.Root() + "/before.reg");
+  ASSERT_NE(std::string::npos, before.find(RegFileString(stored))) << before;
+
+  const ProgramResult result = RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"})));
+  EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
+  EXPECT_EQ("Sonaudit: 'Sonaudit' is in the folder menu already, up to date.", TrimmedLine(result.out));
+  EXPECT_EQ(before, ExportedCommandKey(sandbox.Root() + "/after.reg"));
+
+  // Another folder is another program: rewritten.
+  RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\PROGRAMME\\SONAUDIT.EXE\" \"%1\"", "/f"});
+  const ProgramResult moved = RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"})));
+  EXPECT_EQ(0u, moved.out.find("Sonaudit: I've updated the Explorer shell extension.")) << moved.out;
 }
 
 // A copy in a folder whose path holds a '%' cannot be registered (Explorer
@@ -161,11 +239,7 @@ TEST(MenuRegistration, WindowsRemovesAnOlderCopysCommandItCannotReplace) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "the registry belongs to the Windows build";
   RunSandbox sandbox;
   const PrivateWinePrefix prefix(sandbox.Root() + "/wineprefix");
-  const std::string folder = sandbox.Root() + "/50%";
-  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
-  const std::string copy = folder + "/sonaudit.exe";
-  WriteWholeFile(copy, ReadWholeFile(ProgramUnderTest().command.back()));
-  chmod(copy.c_str(), 0755);
+  const std::string copy = CopyOfProgramIn(sandbox.Root() + "/50%");
   auto RunCopy = [&] { return RunCommand({"wine", copy}, ForProgramUnderTest(sandbox.RunSettings({"--add-menu"}))); };
 
   RunInWinePrefix({"wine", "reg", "add", kKey, "/ve", "/t", "REG_SZ", "/d", "\"C:\\old\\sonaudit.exe\" \"%1\"", "/f"});

@@ -118,7 +118,7 @@ std::string ReportEntry(const std::string& path) {
 class LongTarget : public testing::TestWithParam<size_t> {};
 
 TEST_P(LongTarget, ReportLandsBesideTheTargetAndNowhereElse) {
-  if (OnWindows()) GTEST_SKIP() << "Windows paths keep to 259 characters";
+  if (OnWindows()) GTEST_SKIP() << "PATH_MAX is Linux's limit";
   const size_t length = GetParam();
   for (bool withBadFile : {false, true}) {
     SCOPED_TRACE(withBadFile ? "a bad file" : "all good");
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(PathLimits, LongTarget,
 
 // Without an argument the current folder is the target, however deep.
 TEST(PathLimits, CurrentFolderDeeperThanPathMaxIsTakenWhole) {
-  if (OnWindows()) GTEST_SKIP() << "Windows paths keep to 259 characters";
+  if (OnWindows()) GTEST_SKIP() << "PATH_MAX is Linux's limit";
   RunSandbox sandbox;
   DeepFolder target(sandbox.Files(), NamesForLength(sandbox.Files(), 5000));
   target.Write("b.wv", TestFiles().wrongBytes);
@@ -191,7 +191,7 @@ class LongTemporaryFolder : public testing::TestWithParam<size_t> {};
 // report goes to TEMP_BadFiles-1.txt. Cut at one length, every numbered name
 // was once the same text, and the search for a free one never ended.
 TEST_P(LongTemporaryFolder, FallbackNamesAreWholeAndTheSearchEnds) {
-  if (OnWindows()) GTEST_SKIP() << "Windows paths keep to 259 characters";
+  if (OnWindows()) GTEST_SKIP() << "PATH_MAX is Linux's limit";
   const size_t length = GetParam();
   for (bool good : {true, false}) {
     SCOPED_TRACE(good ? "a good file" : "a bad file");

@@ -27,6 +27,7 @@
 #include "common/wavpack_fixture.h"
 #include "e2e/failing_disk.h"
 #include "e2e/console_transcript.h"
+#include "e2e/json_records.h"
 #include "e2e/program_runner.h"
 #include "e2e/run_sandbox.h"
 #include "common/scratch_folder.h"
@@ -383,8 +384,25 @@ class TerminalSession {
   std::string received_;
 };
 
+constexpr int kBadEvery = 3;  // so that checks ahead of the file shown meet bad files
+
 class TerminalTest : public testing::Test {
  protected:
+  // count tiny files b0000.wv, b0001.wv, ...: enough that their lines fill
+  // the terminal. Every kBadEvery-th one from badFrom is bad (none for -1).
+  void WriteTinyFiles(int count, int badFrom) {
+    FixtureShape tiny;
+    tiny.frames = 441;
+    const std::string bytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/tiny.wv", tiny).path);
+    tiny.md5 = StoredMd5::Wrong;
+    const std::string badBytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/bad.wv", tiny).path);
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      snprintf(name, sizeof name, "b%04d.wv", i);
+      WriteWholeFile(sandbox_.FilePath(name), badFrom >= 0 && i % kBadEvery == badFrom ? badBytes : bytes);
+    }
+  }
+
   void SetUp() override {
     if (ProgramUnderTest().windows) GTEST_SKIP() << "the terminal behaviour is the Linux build's";
   }
@@ -791,7 +809,6 @@ struct InterruptedCheckCase {
   const char* jobs = nullptr;
 };
 
-constexpr int kBadEvery = 3;  // so that checks ahead of the file shown meet bad files
 
 void PrintTo(const InterruptedCheckCase& interrupt, std::ostream* out) { *out << interrupt.name; }
 
@@ -828,16 +845,7 @@ class TerminalInterruptedCheckTest : public TerminalTest,
 TEST_P(TerminalInterruptedCheckTest, RestoresTheColourAndKeepsOnlyAReportWithEntries) {
   const InterruptedCheckCase& interrupt = GetParam();
   constexpr int kGoodFiles = 3000;
-  FixtureShape tiny;
-  tiny.frames = 441;
-  const std::string bytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/tiny.wv", tiny).path);
-  tiny.md5 = StoredMd5::Wrong;
-  const std::string badBytes = ReadWholeFile(WriteWavpackFixture(sandbox_.Root() + "/bad.wv", tiny).path);
-  for (int i = 0; i < kGoodFiles; ++i) {
-    char name[32];
-    snprintf(name, sizeof name, "b%04d.wv", i);
-    WriteWholeFile(sandbox_.FilePath(name), interrupt.jobs != nullptr && interrupt.badFileFirst && i % kBadEvery == 1 ? badBytes : bytes);
-  }
+  WriteTinyFiles(kGoodFiles, interrupt.jobs != nullptr && interrupt.badFileFirst ? 1 : -1);
   if (interrupt.badFileFirst) WriteFixture("a_bad.wv", StoredMd5::Wrong);
   const std::string report = sandbox_.FilePath("BadFiles.txt");
 
@@ -885,6 +893,56 @@ INSTANTIATE_TEST_SUITE_P(
                     InterruptedCheckCase{"CtrlCOnFourJobs", "\x03", SIGINT, true, "4"},
                     InterruptedCheckCase{"CtrlCOnFourJobsBeforeAnyEntry", "\x03", SIGINT, false, "4"}),
     [](const testing::TestParamInfo<InterruptedCheckCase>& info) { return info.param.name; });
+
+// Interrupted with --json, the run's lines end with the summary: each line
+// whole, its counts those of the lines before it, its status the one the
+// shell sees, the report that stays named. The program is interrupted while
+// it waits to write a line to a terminal that is not read: the line is
+// finished first.
+struct InterruptedJsonCase {
+  const char* name;
+  int signalNumber;
+  const char* jobs;
+};
+
+void PrintTo(const InterruptedJsonCase& interrupt, std::ostream* out) { *out << interrupt.name; }
+
+class TerminalInterruptedJsonTest : public TerminalTest, public testing::WithParamInterface<InterruptedJsonCase> {};
+
+TEST_P(TerminalInterruptedJsonTest, EndsWithTheSummaryAndItsStatus) {
+  const InterruptedJsonCase& interrupt = GetParam();
+  constexpr int kFiles = 3000;
+  WriteTinyFiles(kFiles, 0);
+  ProgramRun run = sandbox_.RunSettings({"--json", "--jobs", interrupt.jobs, sandbox_.Files()});
+  ASSERT_TRUE(session_.Start(run, TerminalSetup(), sandbox_.Root() + "/stderr.txt"));
+  ASSERT_TRUE(session_.AwaitOutput("b0001.wv", kRunSeconds)) << session_.HowItEnded() << "\n" << session_.Shown();
+  ASSERT_TRUE(session_.Running()) << session_.HowItEnded();
+  session_.Signal(interrupt.signalNumber);
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the interruption did not end the program";
+  EXPECT_TRUE(session_.KilledBy(interrupt.signalNumber)) << session_.HowItEnded();
+
+  std::string out = session_.Received();
+  for (size_t at = out.find("\r\n"); at != std::string::npos; at = out.find("\r\n", at)) out.erase(at, 1);
+  const std::vector<JsonRecord> records = ParseJsonLines(out);
+  ASSERT_GE(records.size(), 3u) << out;
+  const JsonRecord& summary = records.back();
+  ASSERT_EQ(summary.at("type"), "summary") << out;
+  EXPECT_EQ(summary.at("exit_status"), std::to_string(128 + interrupt.signalNumber));
+  const std::vector<JsonRecord> files = OfType(records, "file");
+  ASSERT_LT(files.size(), static_cast<size_t>(kFiles)) << "the run ended before the interruption";
+  size_t bad = 0;
+  for (const JsonRecord& file : files) bad += file.at("result") == "bad" ? 1 : 0;
+  EXPECT_EQ(summary.at("files"), std::to_string(kFiles));
+  EXPECT_EQ(summary.at("bad"), std::to_string(bad));
+  EXPECT_EQ(summary.at("report"), sandbox_.FilePath("BadFiles.txt"));
+  EXPECT_NE(summary.at("seconds"), "null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, TerminalInterruptedJsonTest,
+                         testing::Values(InterruptedJsonCase{"CtrlC", SIGINT, "1"},
+                                         InterruptedJsonCase{"Terminate", SIGTERM, "1"},
+                                         InterruptedJsonCase{"CtrlCOnFourJobs", SIGINT, "4"}),
+                         [](const testing::TestParamInfo<InterruptedJsonCase>& info) { return info.param.name; });
 
 // Output to a file from a terminal session (`sonaudit DIR > log.txt`): the
 // file holds the plain text, its last line ended; no prompt, since no one

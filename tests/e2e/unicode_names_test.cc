@@ -151,11 +151,10 @@ TEST(UnicodeNames, ASingleFileIsCheckedByItsOwnName) {
   EXPECT_EQ(expected.report, ReadWholeFile(sandbox.ReportPath()));
 }
 
-// Windows counts its 259-character limit in characters, not bytes: a file
-// named in Japanese whose path has exactly 259 characters (some 700 bytes of
-// UTF-8) is taken whole as the target and checked; one character more is
-// refused as an invalid path, never cut. Linux has no such limit.
-TEST(UnicodeNames, TheWindowsPathLimitCountsCharacters) {
+// A file named in Japanese whose path has 259 characters (some 700 bytes of
+// UTF-8), the most a plain Windows path holds, or one more, is taken whole as
+// the target and checked, never cut.
+TEST(UnicodeNames, APathOfManyBytesIsTakenWhole) {
   for (size_t characters : {259u, 260u}) {
     SCOPED_TRACE(characters);
     RunSandbox sandbox;
@@ -180,11 +179,6 @@ TEST(UnicodeNames, TheWindowsPathLimitCountsCharacters) {
     std::replace(shownFile.begin(), shownFile.end(), '/', Separator());
 
     const ProgramResult result = sandbox.Run({shownFile});
-    if (ProgramUnderTest().windows && characters > 259) {
-      EXPECT_EQ("Invalid path '" + shownFile + "'\n", ComparableLog(result.out)) << result.err;
-      EXPECT_EQ(kAbortStatus, result.exitStatus);
-      continue;
-    }
     const size_t separator = shownFile.rfind(Separator());
     EXPECT_EQ(" Checking file:\n\n> " + shownFile.substr(0, separator) + ":\n" + ListingCounter(1, 1) +
                   shownFile.substr(separator + 1) + "  OK \n" + kRule + " File checks out.\n",

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,7 +170,7 @@ TEST_F(WindowsPaths, AShareTopIsADriveTop) {
   for (const std::string& top : {share.Name(), "\\\\?\\UNC" + share.Name().substr(1)}) {
     const ProgramResult result = sandbox.Run({top});
     EXPECT_EQ(" Locating all .wv files on drive " + top + " \n .. 2 found.\n\n> " + top + "\\Music:\n" +
-                  ListingCounter(1, 2) + "kept.wv  OK \n\n> " + top + ":\n" + ListingCounter(2, 2) +
+                  ListingCounter(1, 2) + "kept.wv  OK \n\n> " + top + "\\\n" + ListingCounter(2, 2) +
                   "top.wv  OK \n" + kRule + " All files check out.\n",
               ComparableLog(result.out))
         << top;
@@ -234,6 +235,33 @@ TEST_F(WindowsPaths, FileSystemsMountedSideBySideAreAllSearched) {
   for (const std::string& path : damaged) EXPECT_NE(std::string::npos, report.find(path + ReportLineEnd() + "#   md5: ")) << report;
 }
 
+// Folders are named by their full paths, whatever was typed: "sub" and
+// "CD1" are folders, searched "below" (not drives, for being short and
+// starting with a letter); files given relative to the current folder stand
+// under its full path (not an empty "> :"); and the drive's top reads "Y:\",
+// since "Y:" alone means drive Y's current folder.
+TEST_F(WindowsPaths, FoldersAreNamedByTheirFullPaths) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "drive letters";
+  MakeFolder(sandbox.FilePath("sub"));
+  Place(sandbox.FilePath("sub/a.wv"));
+  MakeFolder(sandbox.FilePath("CD1"));
+  Place(sandbox.FilePath("CD1/b.wv"));
+  Place(sandbox.FilePath("x.wv"));
+
+  const std::string line = "cd /d " + drive.Path("") + " & " + PathForProgram(ProgramUnderTest().command.back()) +
+                           " sub CD1 x.wv";
+  const ProgramResult result = RunCommand({"wine", "cmd", "/c", line}, ForProgramUnderTest(sandbox.RunSettings({})));
+  std::string out = result.out;
+  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+  EXPECT_EQ(" Locating all .wv files below 'sub': \n .. 1 found.\n Locating all .wv files below 'CD1': \n .. 1 found.\n"
+            " Checking 3 files:\n\n> " + drive.Path("sub") + ":\n" + ListingCounter(1, 3) + "a.wv  OK \n\n> " +
+                drive.Path("CD1") + ":\n" + ListingCounter(2, 3) + "b.wv  OK \n\n> " + drive.Drive() + "\\\n" +
+                ListingCounter(3, 3) + "x.wv  OK \n" + kRule + " All files check out.\n",
+            ComparableLog(out))
+      << result.err;
+  EXPECT_EQ(0, result.exitStatus);
+}
+
 // "\" (or "/") is the top of the current drive, as "cd \" means in cmd.
 TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "on Linux \"/\" is the whole machine";
@@ -245,7 +273,7 @@ TEST_F(WindowsPaths, ASeparatorAloneIsTheCurrentDrivesTop) {
     run.workingFolder = sandbox.FilePath("sub");
     const ProgramResult result = RunProgram(run);
     EXPECT_EQ(" Locating all .wv files on drive " + drive.Drive() + " \n .. 2 found.\n\n> " + drive.Drive() +
-                  "\\sub:\n" + ListingCounter(1, 2) + "x.wv  OK \n\n> " + drive.Drive() + "\n" +
+                  "\\sub:\n" + ListingCounter(1, 2) + "x.wv  OK \n\n> " + drive.Drive() + "\\\n" +
                   ListingCounter(2, 2) + "top.wv  OK \n" + kRule + " All files check out.\n",
               ComparableLog(result.out))
         << separator;
@@ -270,7 +298,8 @@ TEST_F(WindowsPaths, APathWithoutAShareIsInvalid) {
 
 // "D:Album" lies in drive D's own current folder, which cmd keeps for each
 // drive it has been on: after "cd /d D:\Music" and a change to C:, the
-// album in D:\Music is checked, not a folder of that name at D's top.
+// album in D:\Music is checked, not a folder of that name at D's top, and
+// its folder and report are named by that full path.
 TEST_F(WindowsPaths, ADrivesOwnCurrentFolderHoldsADriveRelativePath) {
   if (!ProgramUnderTest().windows) GTEST_SKIP() << "drive letters";
   MakeFolder(sandbox.FilePath("Music"));
@@ -286,34 +315,111 @@ TEST_F(WindowsPaths, ADrivesOwnCurrentFolderHoldsADriveRelativePath) {
   std::string out = result.out;
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   const std::string given = drive.Drive() + "Album";
-  EXPECT_EQ(" Locating all .wv files below '" + given + "': \n .. 1 found.\n\n> " + given + ":\n" + ListingCounter(1, 1) +
-                "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" + ReportNotice(given + "\\BadFiles.txt"),
+  const std::string full = drive.Path("Music/Album");
+  EXPECT_EQ(" Locating all .wv files below '" + given + "': \n .. 1 found.\n\n> " + full + ":\n" + ListingCounter(1, 1) +
+                "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" + ReportNotice(full + "\\BadFiles.txt"),
             ComparableLog(out))
       << result.err;
-  EXPECT_EQ(WrongSumEntry(given + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath("Music/Album/BadFiles.txt")));
+  EXPECT_EQ(WrongSumEntry(full + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath("Music/Album/BadFiles.txt")));
   struct stat status;
   EXPECT_NE(0, stat(sandbox.FilePath("Album/BadFiles.txt").c_str(), &status));
 }
 
-// A "\\?\" target lifts the 259-character limit of a Windows path, up to
-// what the system takes at all.
-TEST_F(WindowsPaths, ALiteralTargetMayBeLongerThanAWindowsPath) {
-  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Windows path limit";
-  const std::string start = "\\\\?\\" + drive.Path("");  // "\\?\Y:\"
-  std::string below;
-  while (start.size() + below.size() < 300 - 60) below += std::string(50, 'd') + "/";
-  below += std::string(300 - start.size() - below.size(), 'e');
-  MakeFoldersOf(sandbox.FilePath(below));
-  const WavpackFixture damaged = Place(sandbox.FilePath(below + "/x.wv"), StoredMd5::Wrong);
-  const std::string target = start + drive.Path(below).substr(drive.Path("").size());
-  ASSERT_EQ(300u, target.size());
+// The names of the files a run checked, from their listing lines, sorted.
+std::vector<std::string> CheckedNames(const std::string& log) {
+  static const std::regex listingLine("^ +[0-9]+/[0-9]+:  (.*)  (OK )?$");
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    if (end == std::string::npos) end = log.size();
+    std::smatch match;
+    const std::string line = log.substr(start, end - start);
+    if (std::regex_match(line, match, listingLine)) names.push_back(match[1]);
+    start = end + 1;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
-  const ProgramResult result = sandbox.Run({target});
-  EXPECT_EQ(" Locating all .wv files below '" + target + "': \n .. 1 found.\n\n> " + target + ":\n" +
-                ListingCounter(1, 1) + "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" +
-                ReportNotice(target + "\\BadFiles.txt"),
-            ComparableLog(result.out));
-  EXPECT_EQ(WrongSumEntry(target + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath(below + "/BadFiles.txt")));
+// The program expands a pattern as Windows' own matching (and dir) does:
+// "*.*" is every name, a folder without an extension too; a trailing "."
+// names those without one; "?" is one character, whatever its script;
+// letters of every script are folded as the file system folds them; and
+// "X:*.wv" matches in drive X's current folder, not in names that begin
+// with "X:". Each pattern's files are the only ones checked; a file it
+// matches that is no .wv file (Album\* and its cover) is passed over.
+TEST_F(WindowsPaths, PatternsMatchAsWindowsOwnMatchingDoes) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "a Linux shell expands patterns";
+  MakeFolder(sandbox.FilePath("Album"));
+  for (const char* name : {"x.wv", "ab.wv", "é.wv", "日.wv", "CD3.wv"}) Place(sandbox.FilePath("Album/") + name);
+  MakeFolder(sandbox.FilePath("Album/CD2"));
+  Place(sandbox.FilePath("Album/CD2/t.wv"));
+  WriteWholeFile(sandbox.FilePath("Album/cover.jpg"), "not audio");
+  const std::string album = drive.Path("Album") + "\\";
+  const struct {
+    std::string pattern;
+    std::vector<std::string> checked;
+  } cases[] = {
+      {album + "*.*", {"CD3.wv", "ab.wv", "t.wv", "x.wv", "é.wv", "日.wv"}},
+      {album + "*", {"CD3.wv", "ab.wv", "t.wv", "x.wv", "é.wv", "日.wv"}},
+      {album + "CD?.", {"t.wv"}},
+      {album + "cd*.*", {"CD3.wv", "t.wv"}},
+      {album + "?.wv", {"x.wv", "é.wv", "日.wv"}},
+      {album + "É*.wv", {"é.wv"}},
+      {album + "*.", {"t.wv"}},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = sandbox.Run({c.pattern});
+    EXPECT_EQ(c.checked, CheckedNames(ComparableLog(result.out))) << c.pattern << "\n" << result.out;
+    EXPECT_EQ(0, result.exitStatus) << c.pattern << "\n" << result.out;
+    // The cover the widest patterns match too is no .wv file: passed over.
+    const bool coverMatched = c.pattern == album + "*.*" || c.pattern == album + "*";
+    EXPECT_EQ(coverMatched, result.out.find("not a .wv file, passed over: '" + album + "cover.jpg'") != std::string::npos)
+        << c.pattern << "\n" << result.out;
+  }
+
+  // Drive-relative: after "cd /d X:\Album" and a change to C:, "X:*.wv" and
+  // "X:x*" lie in X's own current folder.
+  for (const char* pattern : {"*.wv", "x*"}) {
+    const std::string line = "cd /d " + drive.Path("Album") + " & C: & " +
+                             PathForProgram(ProgramUnderTest().command.back()) + " " + drive.Drive() + pattern;
+    const ProgramResult result = RunCommand({"wine", "cmd", "/c", line}, ForProgramUnderTest(sandbox.RunSettings({})));
+    std::string out = result.out;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    const std::vector<std::string> expected = pattern[0] == '*'
+                                                  ? std::vector<std::string>{"CD3.wv", "ab.wv", "x.wv", "é.wv", "日.wv"}
+                                                  : std::vector<std::string>{"x.wv"};
+    EXPECT_EQ(expected, CheckedNames(ComparableLog(out))) << pattern << "\n" << out << result.err;
+    EXPECT_EQ(0, result.exitStatus) << pattern << "\n" << out;
+  }
+}
+
+// A folder whose path passes the 259 characters of a Windows path is
+// checked whether it is given in the "\\?\" form, which lifts that limit, or
+// as a plain path (once refused as an invalid path though it was there):
+// the program opens every path through that form.
+TEST_F(WindowsPaths, ATargetMayBeLongerThanAWindowsPath) {
+  if (!ProgramUnderTest().windows) GTEST_SKIP() << "the Windows path limit";
+  for (const std::string form : {"\\\\?\\", ""}) {
+    SCOPED_TRACE(form);
+    const std::string start = form + drive.Path("");  // "\\?\Y:\" or "Y:\"
+    std::string below = form.empty() ? "plain/" : "literal/";
+    while (start.size() + below.size() < 300 - 60) below += std::string(50, 'd') + "/";
+    below += std::string(300 - start.size() - below.size(), 'e');
+    MakeFoldersOf(sandbox.FilePath(below));
+    const WavpackFixture damaged = Place(sandbox.FilePath(below + "/x.wv"), StoredMd5::Wrong);
+    const std::string target = start + drive.Path(below).substr(drive.Path("").size());
+    ASSERT_EQ(300u, target.size());
+
+    const ProgramResult result = sandbox.Run({target});
+    EXPECT_EQ(" Locating all .wv files below '" + target + "': \n .. 1 found.\n\n> " + target + ":\n" +
+                  ListingCounter(1, 1) + "x.wv  " + WrongSumLines(damaged) + kRule + "* 1 file is bad.\n" +
+                  ReportNotice(target + "\\BadFiles.txt"),
+              ComparableLog(result.out));
+    EXPECT_EQ(kProblemsFoundStatus, result.exitStatus);
+    EXPECT_EQ(WrongSumEntry(target + "\\x.wv", damaged), ReadWholeFile(sandbox.FilePath(below + "/BadFiles.txt")));
+  }
 }
 
 // Files whose paths pass the 259 characters of a Windows path below a

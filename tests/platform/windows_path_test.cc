@@ -110,7 +110,9 @@ TEST(WindowsPath, DrivePrefixEndsAfterTheDriveOrTheShare) {
       {"\\\\?\\UNC\\srv", 0, false},
       {"\\Music", 0, false},
       {"Music\\a.wv", 0, false},
-      {"Mus", 0, false},
+      {"Mus", 0, false},  // a folder, however short: never "on drive Mus"
+      {"CD1", 0, false},
+      {"D:x", 2, false},  // in drive D's current folder, not its top
       {"", 0, false},
   };
   for (const auto& c : cases) {
@@ -119,6 +121,28 @@ TEST(WindowsPath, DrivePrefixEndsAfterTheDriveOrTheShare) {
   }
   EXPECT_EQ(0u, WindowsDrivePrefixLength(nullptr));
   EXPECT_FALSE(IsWindowsDriveText(nullptr));
+}
+
+// The part a pattern stands in: never the drive letter of "D:*.wv" (drive
+// D's current folder), never the "?" of a "\\?\" prefix.
+TEST(WindowsPath, ThePatternPartStartsAfterTheDriveAndTheLastSeparator) {
+  const struct {
+    const char* path;
+    size_t start;
+  } cases[] = {
+      {"D:*.wv", 2},
+      {"D:x*", 2},
+      {"D:sub\\*.wv", 6},
+      {"D:\\*.wv", 3},
+      {"D:\\Album\\*", 9},
+      {"D:/Album/*", 9},
+      {"*.wv", 0},
+      {"Album\\*", 6},
+      {"\\\\?\\*", 4},
+      {"\\\\?\\C:\\x*", 7},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.start, WindowsLastPartStart(c.path)) << c.path;
 }
 
 }  // namespace

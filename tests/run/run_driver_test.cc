@@ -476,20 +476,23 @@ TEST_F(RunDriverTest, FolderRunWithHeadersWhereTheFolderChanges) {
   disk.AddFile("/music/Disc/c.wv");
   disk.AddFile("/music/disc/e.wv");  // another folder on Linux: a header of its own
   disk.AddFile("/music/sub/d.wv");
+  disk.AddFile("/music/CD:/f.wv");  // no drive on Linux: a folder with its colon
   decoder.chunkFrames = {1000};
   EXPECT_EQ(Run({"/music"}), 0);
   EXPECT_EQ(PlainLog(),
             " Locating all .wv files below '/music': \n"
-            " .. 5 found.\n"
+            " .. 6 found.\n"
             "\n> /music/Disc:\n"
-            "   1/5:  b.wv  OK \n"
-            "   2/5:  c.wv  OK \n"
+            "   1/6:  b.wv  OK \n"
+            "   2/6:  c.wv  OK \n"
             "\n> /music/disc:\n"
-            "   3/5:  e.wv  OK \n"
+            "   3/6:  e.wv  OK \n"
             "\n> /music/sub:\n"
-            "   4/5:  d.wv  OK \n"
+            "   4/6:  d.wv  OK \n"
+            "\n> /music/CD::\n"
+            "   5/6:  f.wv  OK \n"
             "\n> /music:\n"
-            "   5/5:  a.wv  OK \n"
+            "   6/6:  a.wv  OK \n"
             "____________________________________________\n\n"
             " All files check out.\n");
   EXPECT_EQ(disk.LookupEntry("/music/BadFiles.txt"), EntryKind::Missing);

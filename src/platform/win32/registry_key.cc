@@ -22,8 +22,10 @@ bool RegistryKey::Open() {
 
 bool RegistryKey::OpenExisting() {
   if (open) return true;
-  open = RegOpenKeyExW(HKEY_CURRENT_USER, WideFromUtf8(subkeyPath.c_str()).c_str(), 0, KEY_READ | KEY_WRITE, &handle) ==
-         ERROR_SUCCESS;
+  const LONG result =
+      RegOpenKeyExW(HKEY_CURRENT_USER, WideFromUtf8(subkeyPath.c_str()).c_str(), 0, KEY_READ | KEY_WRITE, &handle);
+  open = result == ERROR_SUCCESS;
+  missing = result == ERROR_FILE_NOT_FOUND;
   if (!open) handle = nullptr;
   return open;
 }
@@ -64,4 +66,23 @@ bool RegistryKey::Remove() {
   if (open) return false;
   const LONG result = RegDeleteKeyW(HKEY_CURRENT_USER, WideFromUtf8(subkeyPath.c_str()).c_str());
   return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+bool RegistryKey::RemoveDefault() {
+  if (!open) return false;
+  const LONG result = RegDeleteValueW(handle, nullptr);
+  return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+bool RegistryKey::RemoveWhenEmpty() {
+  if (!OpenExisting()) return missing;
+  DWORD keys = 0;
+  DWORD values = 0;
+  const bool asked = RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr,
+                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  if (!asked || keys != 0 || values != 0) {
+    Close();
+    return false;
+  }
+  return Remove();
 }

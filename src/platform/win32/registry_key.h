@@ -27,6 +27,8 @@ class RegistryKey {
   bool Open();
   // Opens the key only when it is there; nothing is created.
   bool OpenExisting();
+  // Whether the last OpenExisting failed because there is no such key.
+  bool Missing() const { return missing; }
   bool IsOpen() const { return open; }
   // The default value, when it is a REG_SZ of at most kLongestValue units.
   bool ReadDefault(std::string* value);
@@ -40,10 +42,17 @@ class RegistryKey {
   // Closes the key and deletes it with its values; a key that still has
   // keys below it stays. True when it is gone.
   bool Remove();
+  // Deletes the default value of the open key. True when it is gone (or was
+  // never there).
+  bool RemoveDefault();
+  // Closes the key and deletes it only when it holds no value and no key.
+  // True when it is gone.
+  bool RemoveWhenEmpty();
 
  private:
   std::string subkeyPath;
   bool open = false;
   HKEY__* handle = nullptr;
   bool foundUnusableValue = false;
+  bool missing = false;
 };
