@@ -28,6 +28,7 @@ packages=(
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled
   tcl                                # the Windows build: SQLite's amalgamation made from its source (scripts/build-sqlite.sh)
   zip unzip lintian                  # the packages: the Windows zip, and checking the .deb
+  git                                # the packages: the files of the source package (git ls-files)
   debhelper fakeroot                 # the packages: the source and binary packages (dpkg-buildpackage, dh)
   autopkgtest                        # the packages: the installed package's own test (debian/tests)
   mmdebstrap                         # the packages: a clean Debian root to install the .deb into and purge it
