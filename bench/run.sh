@@ -122,6 +122,12 @@ CopiesInFolders small.wv tiny-files 15 100
 # static library, from the same source.
 wvunpackThreaded="$root/build-deps/wavpack-linux/bin/wvunpack"
 wvThreads=$((cores < 12 ? cores : 12))
+# 40,000 of the same small files in 400 folders, for what a history of
+# checks costs each verdict (a commit each), and what a run that passes over
+# the files checked lately saves. The history is kept across the rounds, as
+# from one night to the next.
+CopiesInFolders small.wv tiny 400 100
+history="$work/history.sqlite"
 
 # 100,000 empty .wv files in 5,000 folders, and a tenth of that for the
 # memory row.
@@ -164,6 +170,8 @@ for setting in "${manyJobs[@]}"; do
   verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/small-files" </dev/null)" || true
   [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit on $setting jobs does not pass $work/small-files" >&2; exit 1; }
 done
+verdict="$("$sonaudit" --history="$history" "$work/tiny" </dev/null)" || true
+[[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit --history does not pass $work/tiny" >&2; exit 1; }
 found="$("$finder" "$work/tree")"
 listed="$(find "$work/tree" -name '*.wv' | wc -l)"
 [ "$found" = "$listed" ] || { echo "the finder found $found files, find $listed" >&2; exit 1; }
@@ -183,6 +191,8 @@ RunCommand() {  # command, input
     every_core) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     one_job) SONAUDIT_JOBS=1 "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     jobs_*) SONAUDIT_JOBS="${1#jobs_}" "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
+    with_history) "$sonaudit" --history="$history" "$2" </dev/null >/dev/null 2>&1 ;;
+    older_than) "$sonaudit" --history="$history" --older-than=30d "$2" </dev/null >/dev/null 2>&1 ;;
     parallel_wvunpack)
       find "$2" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} >/dev/null 2>&1 ;;
     wvunpack_threads) "$wvunpackThreaded" -q -v -m --threads="$wvThreads" "$2" </dev/null >/dev/null 2>&1 ;;
@@ -225,6 +235,7 @@ TimeSideBySide "$work/hour.wv" every_core one_job wvunpack_threads
 TimeSideBySide "$work/sixty" every_core one_job
 TimeSideBySide "$work/three-files" every_core xargs_wvunpack
 TimeSideBySide "$work/tiny-files" every_core one_job jobs_64
+TimeSideBySide "$work/tiny" every_core with_history older_than
 
 # One run on a freshly mounted spinning disk (a cold cache each time);
 # appends "wall user sys reads seeks bytes busy_ms" to $work/spinning.JOBS.
@@ -378,6 +389,8 @@ TimeRow "3,000 three-second files: default / \`xargs -P $cores -n 8 wvunpack -q 
   xargs_wvunpack "<= 1.0"
 TimeRow "1,500 tiny files: default / one job" tiny-files every_core one_job "<= 1.0"
 TimeRow "1,500 tiny files: 64 jobs / default" tiny-files jobs_64 every_core "<= 1.1"
+TimeRow "40,000 small files: --history / without" tiny with_history every_core "<= 1.03"
+TimeRow "40,000 small files: --history --older-than=30d, all checked lately / a full run" tiny older_than every_core "<= 0.1"
 if $coldCache; then
   # Says what a cold page cache costs; no target.
   awk -v cold="$(Wall eight every_core_cold)" -v warm="$(Wall eight every_core_warm)" \
