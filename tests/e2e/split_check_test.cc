@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "check/check_progress.h"
 #include "check/file_check.h"
 #include "check/piece_reading.h"
+#include "common/no_progress.h"
 #include "common/scratch_folder.h"
 #include "common/wavpack_fixture.h"
 #include "e2e/damage_recipes.h"
@@ -24,13 +24,6 @@
 #include "wavpack/wavpack_decoder.h"
 
 namespace {
-
-class UnhurriedProgress : public CheckProgress {
- public:
-  void Started(uint64_t) override {}
-  bool Reached(uint64_t) override { return true; }
-  void Ended() override {}
-};
 
 // Every figure a verdict, a log line or a report entry is made of.
 std::string Described(const FileFindings& findings) {
@@ -63,7 +56,7 @@ std::string FindingsOf(const std::string& path, const Split& split) {
   FileCheck check(decoder, split.chunksPerRun, /*shortestSplit=*/0);
   check.SetCores(split.cores);
   FileFindings findings;
-  UnhurriedProgress progress;
+  NoProgress progress;
   if (check.Open(path.c_str(), &findings)) check.Check(&findings, progress);
   check.Close();
   return Described(findings);

@@ -14,6 +14,7 @@
 #include "common/fake_file_system.h"
 #include "common/fake_menu_store.h"
 #include "common/fake_scheduling.h"
+#include "common/no_progress.h"
 #include "common/scratch_folder.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
@@ -1376,13 +1377,6 @@ TEST_F(RunDriverTest, QuietRunSaysWhyNothingWasChecked) {
 }
 
 namespace {
-
-class NoProgress : public CheckProgress {
- public:
-  void Started(uint64_t) override {}
-  bool Reached(uint64_t) override { return true; }
-  void Ended() override {}
-};
 
 // At a time limit the pool begins no file: those it began are checked to
 // their ends and shown, and no other is ever opened.
