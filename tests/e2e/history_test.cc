@@ -182,8 +182,11 @@ TEST_F(HistoryRuns, AHistoryThatCannotBeUsedEndsTheRunBeforeAnyCheck) {
         << result.out;
     EXPECT_EQ(std::string::npos, result.out.find("Locating")) << result.out;
     EXPECT_NE(0, access((album_ + "/BadFiles.txt").c_str(), F_OK));
-    if (!c.content.empty()) EXPECT_EQ(c.content, ReadWholeFile(history_));
-    if (c.content.empty()) rmdir(history_.c_str());
+    if (c.content.empty()) {
+      rmdir(history_.c_str());
+    } else {
+      EXPECT_EQ(c.content, ReadWholeFile(history_));
+    }
   }
 }
 
