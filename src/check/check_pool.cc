@@ -33,8 +33,8 @@ class CheckPool::SlotProgress : public CheckProgress {
 std::atomic<int> CheckPool::threadsRunning_{0};
 
 CheckPool::CheckPool(const std::vector<const char*>& paths, int jobs, int cores, const DecoderMaker& makeDecoder,
-                     Scheduling& scheduling)
-    : paths_(paths), cores_(cores), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
+                     Scheduling& scheduling, bool quick)
+    : paths_(paths), cores_(cores), scheduling_(scheduling), quick_(quick), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
   for (int job = 0; job < jobs; ++job) decoders_.push_back(makeDecoder());
   for (std::unique_ptr<AudioDecoder>& decoder : decoders_) {
     AudioDecoder* own = decoder.get();
@@ -123,6 +123,7 @@ void CheckPool::Publish(int index, State state, const FileFindings& findings) {
 void CheckPool::Work(AudioDecoder& decoder) {
   scheduling_.LowerWorkerPriority();
   FileCheck check(decoder);
+  check.SetQuick(quick_);
   FileFindings findings;
   std::string path;
   int cores = 1;

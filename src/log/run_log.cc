@@ -261,6 +261,7 @@ void RunLog::Summary(const RunTotals& totals) {
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print(totals.files == 1 ? " File checks out.\n" : " All files check out.\n");
     WithoutCorrectionCount(totals.withoutCorrectionFile);
+    QuickCounts(totals);
     PassedOverCount(totals.passedOver);
     return;
   }
@@ -282,7 +283,21 @@ void RunLog::Summary(const RunTotals& totals) {
     console_.Print("* %i path%s invalid.\n", totals.invalidPaths, totals.invalidPaths == 1 ? " is" : "s are");
   }
   WithoutCorrectionCount(totals.withoutCorrectionFile);
+  QuickCounts(totals);
   PassedOverCount(totals.passedOver);
+}
+
+// A quick check proves a file as its encoder wrote it, not that its audio
+// decodes to its sum: the summary says how many were proven only so far,
+// and how many were decoded since their blocks carry no checksums.
+void RunLog::QuickCounts(const RunTotals& totals) {
+  console_.SetColour(ConsoleStyle::kGrey);
+  if (totals.quick != 0)
+    console_.Print("* %i file%s checked quick, by %s blocks' checksums.\n", totals.quick,
+                   totals.quick == 1 ? "" : "s", totals.quick == 1 ? "its" : "their");
+  const int decoded = totals.decodedWithoutBlockChecksums;
+  if (decoded != 0)
+    console_.Print("* %i file%s without block checksums decoded in full.\n", decoded, decoded == 1 ? "" : "s");
 }
 
 void RunLog::PassedOverCount(int count) {

@@ -18,6 +18,8 @@ struct RunTotals {
   int withoutCorrectionFile = 0; // hybrid files that passed without their correction file
   int newlyDamaged = 0;          // bad files that passed their last check and were not changed since
   int passedOver = 0;            // files given by name that are no .wv files
+  int quick = 0;                 // checked by their blocks' checksums alone (--quick)
+  int decodedWithoutBlockChecksums = 0;  // with --quick, decoded: their blocks carry no checksums
   int checked = 0;               // whose verdict was given: all listed, unless the run aborted
 
   // Every file found passed, every folder was read, every path named something.
@@ -116,6 +118,7 @@ class RunLog {
   void BackToGrey();
   void WithoutCorrectionCount(int count);
   void PassedOverCount(int count);
+  void QuickCounts(const RunTotals& totals);
 
   ConsoleStyle& console_;
   ConsoleStyle& notes_;

@@ -70,6 +70,7 @@ int RunDriver::Check(const CommandLine& line) {
   ConsoleStyle notesStyle(notes);
   shown_ = line.json ? &mutedStyle : &console_;
   quiet_ = line.quiet && !line.json;
+  quick_ = line.quick;
   RunLog log(*shown_, quiet_, line.json ? &notesStyle : nullptr);
   log_ = &log;
   JsonLines json(console_, runClock_);
@@ -178,6 +179,8 @@ RunTotals RunDriver::Totals() const {
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
   totals.newlyDamaged = newlyDamagedCount_;
+  totals.quick = quickCount_;
+  totals.decodedWithoutBlockChecksums = decodedInFullCount_;
   totals.passedOver = static_cast<int>(passedOver_.size());
   totals.checked = checkedCount_;
   return totals;
@@ -331,10 +334,10 @@ std::unique_ptr<FileChecks> RunDriver::StartChecks() {
   // The jobs that files leave idle (fewer files than jobs, the last files
   // of a run) go to the files' own decoding.
   if (jobs > 1 && makeDecoder_) {
-    std::unique_ptr<CheckPool> pool(new CheckPool(paths_, jobs, jobs_, makeDecoder_, scheduling_));
+    std::unique_ptr<CheckPool> pool(new CheckPool(paths_, jobs, jobs_, makeDecoder_, scheduling_, quick_));
     if (pool->Threads() != 0) return std::unique_ptr<FileChecks>(pool.release());
   }
-  return std::unique_ptr<FileChecks>(new InlineChecks(paths_, decoder_, jobs_));
+  return std::unique_ptr<FileChecks>(new InlineChecks(paths_, decoder_, jobs_, quick_));
 }
 
 // The log and the report are those of a run on one thread whatever the jobs:
@@ -369,12 +372,23 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
     if (outcome == FileOutcome::HistoryWriteFailed) return TallyAndGoOn(outcome);
     ++checkedCount_;
+    CountQuick(opened, verifier.Findings());
     if (outcome == FileOutcome::Failed && verifier.LastHistoryState() == HistoryState::NewlyDamaged)
       ++newlyDamagedCount_;
     NoteReportMoved(report);
     if (!RecordAndGoOn(path, verifier.Findings(), verifier.LastHistory(), outcome)) return false;
   }
   return true;
+}
+
+// With --quick, a file that opened was checked by its blocks' checksums or,
+// carrying none, decoded: each kind is counted for the summary.
+void RunDriver::CountQuick(bool opened, const FileFindings& findings) {
+  if (!quick_ || !opened) return;
+  if (findings.quick)
+    ++quickCount_;
+  else
+    ++decodedInFullCount_;
 }
 
 void RunDriver::AnswerProgressRequest(int index, uint64_t decoded, uint64_t total) {
