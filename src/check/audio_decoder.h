@@ -58,6 +58,7 @@ struct BlockFindings {
   uint64_t frames = 0;  // the frames of the file's blocks, in order
   int badBlocks = 0;    // the file's blocks that failed a checksum or stand out of order
   int badCorrectionBlocks = 0;  // the correction file's, its frames against the file's among them
+  bool sumFound = false;  // a sound block of the file holds the MD5 sum of the audio
 };
 
 // One audio file open for decoding. The real one wraps libwavpack; the tests

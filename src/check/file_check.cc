@@ -101,6 +101,9 @@ void FileCheck::CheckBlocks(FileFindings& findings, CheckProgress& progress) {
   findings.fault = decoder_.Fault();
   findings.decodedFrames = blocks.frames;
   findings.crcErrors = blocks.badBlocks + blocks.badCorrectionBlocks;
+  // The sum is not compared, but a file that says it stores one and lost it
+  // is damaged all the same.
+  findings.md5Unreadable = !findings.DiskFaulted() && CarriesComparableSum(decoder_.Format()) && !blocks.sumFound;
   if (!MayLieInTheCorrectionFile(findings)) return;
   const bool fileSound = blocks.badBlocks == 0 && (!findings.countKnown || blocks.frames == findings.totalFrames);
   findings.alone = fileSound ? FileFindings::Alone::Passed : FileFindings::Alone::Failed;

@@ -3,6 +3,7 @@
 #include <wavpack/wavpack.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "check/check_progress.h"
@@ -33,7 +34,8 @@ int32_t NextSignature(const unsigned char* bytes, int32_t count) {
 
 class Walk {
  public:
-  Walk(WavpackStream& stream, CheckProgress& progress) : stream_(stream), progress_(progress) {}
+  Walk(WavpackStream& stream, int channels, CheckProgress& progress)
+      : stream_(stream), channels_(channels), progress_(progress) {}
 
   StreamBlocks Run() {
     if (!stream_.SeekTo(0)) return found_;
@@ -44,15 +46,22 @@ class Walk {
       }
       const bool adjoining = FindHeader();
       // What follows the last block is a tag, never damage.
-      if (atEnd_) return found_;
+      if (atEnd_) return Ended();
       // Bytes before the first block (a tag, or a lost beginning) are the
       // order's concern: the first block must begin at frame 0.
       if (!adjoining && seenBlock_) ++found_.badBlocks;
-      if (!TakeBlock()) return found_;
+      if (!TakeBlock()) return Ended();
     }
   }
 
  private:
+  // A last frame whose final block never came is incomplete.
+  StreamBlocks Ended() {
+    if (inFrame_) ++found_.badBlocks;
+    inFrame_ = false;
+    return found_;
+  }
+
   // Reads up to the next plausible header, leaving it in header_ and the
   // stream after it; false when bytes had to be passed over to reach it.
   // atEnd_ tells that the stream ended before one.
@@ -96,27 +105,72 @@ class Walk {
     // A damaged block still holds its frames' place, as a decode mutes them.
     const bool inOrder = InOrder();
     if (!sound || !inOrder) ++found_.badBlocks;
+    if (sound && HoldsTheSum()) found_.sumFound = true;
     return true;
   }
 
-  // A block with audio begins where the one before ended (the first at frame
-  // 0); the further blocks of a frame of several streams stand where its
-  // first does and are as long.
+  // A frame is a run of blocks, one a stream, from its initial block to its
+  // final one: a block with audio begins where the frame before ended (the
+  // first at frame 0); the further blocks of a frame stand where its first
+  // does and are as long; its streams hold the file's channels, in the first
+  // frame's order of mono and stereo streams. A frame that lost, gained or
+  // exchanged a stream of another shape is out of order.
   bool InOrder() {
     if (header_.block_samples == 0) return true;
     const int64_t index = GET_BLOCK_INDEX(header_);
+    const char streamChannels = (header_.flags & MONO_FLAG) != 0 ? '1' : '2';
+    bool sound = true;
     if ((header_.flags & INITIAL_BLOCK) != 0) {
-      const bool follows = index == nextFrame_;
+      sound = !inFrame_ && index == nextFrame_;
+      inFrame_ = true;
+      shape_.clear();
       frameStart_ = index;
       frameLength_ = header_.block_samples;
       nextFrame_ = index + header_.block_samples;
       found_.frames += header_.block_samples;
-      return follows;
+    } else {
+      sound = inFrame_ && index == frameStart_ && header_.block_samples == frameLength_;
     }
-    return index == frameStart_ && header_.block_samples == frameLength_;
+    shape_ += streamChannels;
+    if ((header_.flags & FINAL_BLOCK) != 0) {
+      if (firstShape_.empty()) firstShape_ = shape_;
+      sound = sound && inFrame_ && Channels(shape_) == channels_ && shape_ == firstShape_;
+      inFrame_ = false;
+    }
+    return sound;
+  }
+
+  static int Channels(const std::string& shape) {
+    int channels = 0;
+    for (char stream : shape) channels += stream - '0';
+    return channels;
+  }
+
+  // Whether the block holds the stored MD5 sum of the audio.
+  bool HoldsTheSum() const {
+    const unsigned char* at = block_.data() + kHeaderSize;
+    const unsigned char* end = block_.data() + header_.ckSize + 8;
+    while (end - at >= 2) {
+      const unsigned char id = at[0];
+      size_t length = static_cast<size_t>(at[1]) << 1;
+      at += 2;
+      if ((id & ID_LARGE) != 0) {
+        if (end - at < 2) return false;
+        length += (static_cast<size_t>(at[0]) << 9) + (static_cast<size_t>(at[1]) << 17);
+        at += 2;
+      }
+      if (static_cast<size_t>(end - at) < length) return false;
+      // Files made from AIFF, CAF or DSD sources keep it as the alternative sum.
+      const int unique = id & ID_UNIQUE;
+      if ((unique == (ID_MD5_CHECKSUM & ID_UNIQUE) || unique == (ID_ALT_MD5_CHECKSUM & ID_UNIQUE)) && length >= 16)
+        return true;
+      at += length;
+    }
+    return false;
   }
 
   WavpackStream& stream_;
+  const int channels_;
   CheckProgress& progress_;
   StreamBlocks found_;
   WavpackHeader header_{};
@@ -126,8 +180,13 @@ class Walk {
   int64_t nextFrame_ = 0;
   int64_t frameStart_ = -1;
   uint32_t frameLength_ = 0;
+  bool inFrame_ = false;   // the frame's final block is still to come
+  std::string shape_;      // the frame's streams so far: '1' mono, '2' stereo
+  std::string firstShape_;
 };
 
 }  // namespace
 
-StreamBlocks WalkBlocks(WavpackStream& stream, CheckProgress& progress) { return Walk(stream, progress).Run(); }
+StreamBlocks WalkBlocks(WavpackStream& stream, int channels, CheckProgress& progress) {
+  return Walk(stream, channels, progress).Run();
+}

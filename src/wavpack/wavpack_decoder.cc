@@ -252,15 +252,17 @@ uint32_t WavpackDecoder::Unpack(int32_t* samples, uint32_t frames) {
 BlockFindings WavpackDecoder::WalkBlocks(CheckProgress& progress) {
   BlockFindings found;
   if (file_ == nullptr) return found;
-  const StreamBlocks blocks = ::WalkBlocks(*file_, progress);
+  const int channels = WavpackGetNumChannels(context_);
+  const StreamBlocks blocks = ::WalkBlocks(*file_, channels, progress);
   found.walked = true;
   found.stopped = blocks.stopped;
   found.frames = blocks.frames;
   found.badBlocks = blocks.badBlocks;
+  found.sumFound = blocks.sumFound;
   const bool withCorrection = correction_ != nullptr && (WavpackGetMode(context_) & MODE_WVC) != 0;
   if (!withCorrection || blocks.stopped || fault_.kind != DiskFault::Kind::None) return found;
   AtTheFilesEnd end(progress, blocks.frames);
-  const StreamBlocks corrections = ::WalkBlocks(*correction_, end);
+  const StreamBlocks corrections = ::WalkBlocks(*correction_, channels, end);
   found.stopped = corrections.stopped;
   found.badCorrectionBlocks = corrections.badBlocks + (corrections.frames == blocks.frames ? 0 : 1);
   return found;
