@@ -291,7 +291,7 @@ void RunLog::Summary(const RunTotals& totals) {
 // decodes to its sum: the summary says how many were proven only so far,
 // and how many were decoded since their blocks carry no checksums.
 void RunLog::QuickCounts(const RunTotals& totals) {
-  console_.SetColour(ConsoleStyle::kGrey);
+  if (totals.quick != 0 || totals.decodedWithoutBlockChecksums != 0) console_.SetColour(ConsoleStyle::kGrey);
   if (totals.quick != 0)
     console_.Print("* %i file%s checked quick, by %s blocks' checksums.\n", totals.quick,
                    totals.quick == 1 ? "" : "s", totals.quick == 1 ? "its" : "their");

@@ -1279,13 +1279,13 @@ TEST_F(ResultFormsTest, JsonRunWritesJsonLinesAlone) {
                      "\"reason_kinds\":[\"invalid_path\"]}\n"
                      "{\"type\":\"file\",\"path\":\"/music/a.wv\",\"result\":\"ok\",\"reasons\":[],\"reason_kinds\":[],"
                      "\"format_version\":4,\"frames_decoded\":1000,\"frames_declared\":1000,\"bad_blocks\":0,"
-                     "\"md5_stored\":null,\"md5_computed\":null,\"correction_file\":null,\"correction_file_missing\":false}\n"
+                     "\"md5_stored\":null,\"md5_computed\":null,\"correction_file\":null,\"correction_file_missing\":false,\"check\":\"full\"}\n"
                      "{\"type\":\"file\",\"path\":\"/music/b.wv\",\"result\":\"bad\",\"reasons\":[\"file has 2 bad blocks.\"],"
                      "\"reason_kinds\":[\"bad_blocks\"],"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("{\"type\":\"summary\",\"files\":2,\"bad\":1,\"folders_unread\":0,\"invalid_paths\":1,"
-                     "\"without_correction_file\":0,\"exit_status\":1,\"report\":\"/tmp/TEMP_BadFiles.txt\",\"seconds\":"),
+                     "\"without_correction_file\":0,\"quick\":0,\"decoded_without_block_checksums\":0,\"exit_status\":1,\"report\":\"/tmp/TEMP_BadFiles.txt\",\"seconds\":"),
             std::string::npos)
       << out;
   EXPECT_EQ(console.Styled(), out);  // no colour set
