@@ -219,6 +219,22 @@ int64_t TimeLeftMs(uint64_t bytesDone, uint64_t bytes, uint64_t elapsedMs, uint6
   return leftMs;
 }
 
+std::string ProgressTitle(const RunProgress& progress) {
+  // Files that hold no bytes (or whose sizes could not be read) are counted
+  // by files instead.
+  const uint64_t percent =
+      progress.bytes != 0 ? std::min<uint64_t>(100, progress.bytesDone * 100 / progress.bytes)
+                          : (progress.files == 0 ? 0 : static_cast<uint64_t>(progress.filesDone) * 100 / progress.files);
+  std::string title = "Sonaudit - " + std::to_string(percent) + "%";
+  if (progress.leftMs < 0) return title;
+  const int64_t minutes = (progress.leftMs + 59999) / 60000;  // a minute begun counts
+  if (progress.leftMs < 60000) return title + " - " + std::to_string((progress.leftMs + 999) / 1000) + " s left";
+  if (minutes < 60) return title + " - " + std::to_string(minutes) + " min left";
+  return title + " - " + std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min left";
+}
+
+void RunLog::ShowProgressTitle(const RunProgress& progress) { console_.SetTitle(ProgressTitle(progress).c_str()); }
+
 void RunLog::ProgressAnswer(const RunProgress& progress) {
   const double megabytes = 1000.0 * 1000.0;
   const double rate = progress.elapsedMs == 0 ? 0 : progress.bytesDone / megabytes * 1000.0 / progress.elapsedMs;

@@ -40,6 +40,11 @@ struct RunProgress {
 // than what is left of it. -1 before anything was checked.
 int64_t TimeLeftMs(uint64_t bytesDone, uint64_t bytes, uint64_t elapsedMs, uint64_t limitMs);
 
+// The window's title while a run checks: "Sonaudit - 37% - 1 h 12 min left"
+// by bytes (by files where the files hold none), without the time left
+// before it is known.
+std::string ProgressTitle(const RunProgress& progress);
+
 // What the run says on the console around the files' verdicts: the listing
 // of the paths given, the folder headers and file lines, the summary, the
 // refusals and aborts; and the report's entries for what was never checked.
@@ -107,6 +112,8 @@ class RunLog {
   // The report's first write failed beside the target (a full drive): it
   // was moved to the temporary folder.
   void ReportMoved(const std::string& from, const std::string& failure, const char* to);
+  // The run's progress in the window's title.
+  void ShowProgressTitle(const RunProgress& progress);
   void Summary(const RunTotals& totals);
   // The scan time of a run that took a second or more, then the console's
   // end (the closing prompt, the window given back).

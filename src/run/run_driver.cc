@@ -349,7 +349,10 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
   verifier.KeepHistory(keeper_.get());
   const int count = static_cast<int>(paths_.size());
   int current = 0;
-  if (progressRequested_ != nullptr)
+  // The title follows the run at a console a person watches; a log to a
+  // file, a pipe or --json's standard output has no window.
+  titleFollows_ = shown_ == &console_ && console_.OutputInteractive();
+  if (progressRequested_ != nullptr || titleFollows_)
     verifier.FollowChecks([this, &current](uint64_t decoded, uint64_t total) {
       AnswerProgressRequest(current, decoded, total);
     });
@@ -378,6 +381,9 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     NoteReportMoved(report);
     if (!RecordAndGoOn(path, verifier.Findings(), verifier.LastHistory(), outcome)) return false;
   }
+  // The window stays open at the prompt: its title shows where the run ended.
+  lastTitleMs_ = -1;
+  AnswerProgressRequest(shown, 0, 0);
   return true;
 }
 
@@ -392,7 +398,10 @@ void RunDriver::CountQuick(bool opened, const FileFindings& findings) {
 }
 
 void RunDriver::AnswerProgressRequest(int index, uint64_t decoded, uint64_t total) {
-  if (progressRequested_ == nullptr || !progressRequested_()) return;
+  const bool requested = progressRequested_ != nullptr && progressRequested_();
+  const uint64_t elapsedMs = runClock_.ElapsedMs();
+  const bool titleDue = titleFollows_ && (lastTitleMs_ < 0 || elapsedMs - lastTitleMs_ >= kTitleStepMs);
+  if (!requested && !titleDue) return;
   if (sizes_.empty())
     for (const char* path : paths_) sizes_.push_back(ReadFileStamp(path).size);
   RunProgress progress;
@@ -406,8 +415,13 @@ void RunDriver::AnswerProgressRequest(int index, uint64_t decoded, uint64_t tota
   if (total != 0 && static_cast<size_t>(index) < sizes_.size())
     progress.bytesDone += static_cast<uint64_t>(static_cast<double>(sizes_[static_cast<size_t>(index)]) *
                                                 static_cast<double>(std::min(decoded, total)) / static_cast<double>(total));
-  progress.elapsedMs = runClock_.ElapsedMs();
+  progress.elapsedMs = elapsedMs;
   progress.leftMs = TimeLeftMs(progress.bytesDone, progress.bytes, progress.elapsedMs, maxDurationMs_);
+  if (titleDue) {
+    lastTitleMs_ = static_cast<int64_t>(elapsedMs);
+    log_->ShowProgressTitle(progress);
+  }
+  if (!requested) return;
   // With --json the answer is a line of the result on standard output.
   if (shown_ != &console_)
     record_->Progress(progress);

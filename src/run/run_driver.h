@@ -140,6 +140,11 @@ class RunDriver {
   int badCount_ = 0;
   int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
   int newlyDamagedCount_ = 0;
+  // The title shows the progress at most this often: a title a second is
+  // all a person reads, and each one costs the terminal a redraw.
+  static constexpr uint64_t kTitleStepMs = 1000;
+  bool titleFollows_ = false;  // the window's title carries the progress
+  int64_t lastTitleMs_ = -1;   // when it last changed; -1: not yet
   int quickCount_ = 0;          // checked by their blocks' checksums
   int decodedInFullCount_ = 0;  // with --quick, decoded: no block checksums
   std::unique_ptr<CheckHistory> history_;  // with --history only

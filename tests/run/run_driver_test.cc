@@ -111,6 +111,31 @@ TEST_F(RunDriverTest, GoodSingleFile) {
   EXPECT_EQ(disk.LookupEntry("/tmp/TEMP_BadFiles.txt"), EntryKind::Missing);  // removed: all passed
 }
 
+// At a console a person watches the title follows the run, no more than
+// once a second, and ends at the whole; a log to a file or a pipe, and
+// --json, leave the title alone.
+TEST_F(RunDriverTest, TheTitleFollowsTheRunAtAConsole) {
+  disk.AddFile("/music/b.wv");
+  decoder.onUnpack = [this] { clock.Advance(700); };
+  const struct {
+    bool interactive;
+    std::vector<std::string> arguments;
+    std::vector<std::string> titles;
+  } cases[] = {
+      // The files hold no bytes: shares by files, the time left not known.
+      {true, {"/music"}, {"Sonaudit - 0%", "Sonaudit - 50%", "Sonaudit - 100%"}},
+      {false, {"/music"}, {}},
+      {true, {"--json", "/music"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + (c.interactive ? " at a console" : " to a file"));
+    console.titles.clear();
+    console.outputInteractive = c.interactive;
+    Run(c.arguments);
+    EXPECT_EQ(console.titles, c.titles);
+  }
+}
+
 TEST_F(RunDriverTest, StartsWithTheBannerAndEndsWithScanTimeAndPrompt) {
   // Two decode calls of 1,862,500 ms each: the run takes 1 h 2 min 5 s.
   decoder.onUnpack = [this] { clock.Advance(1862500); };
