@@ -1415,4 +1415,52 @@ TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
   EXPECT_EQ(begun, decoders.Opened());
 }
 
+// Many more files than threads are taken in batches: each file is still
+// opened once and handed over with its own findings in the search's order,
+// a refused file among them too, and a time limit ends the run after the
+// files already taken, never further than the batches reach.
+TEST(CheckPoolBatches, EachFileOnceWithItsOwnFindingsInOrder) {
+  struct Case {
+    int files;
+    int jobs;
+    int stopAfter;  // files shown before the time limit; -1: none
+  } cases[] = {{10, 2, -1}, {200, 3, -1}, {500, 16, -1}, {300, 4, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files) + " files, " + std::to_string(c.jobs) + " jobs");
+    ScriptedDecoders decoders;
+    std::vector<std::string> names;
+    for (int i = 0; i < c.files; ++i) {
+      names.push_back("/m/" + std::to_string(i) + ".wv");
+      ScriptedDecoder& script = decoders.scripts[names.back()];
+      script.format.lossless = true;
+      script.format.bitsPerSample = 16;
+      script.format.bytesPerSample = 2;
+      script.format.channels = 2;
+      script.format.version = 4;
+      script.format.totalFrames = 100 + i;
+      script.chunkFrames = {static_cast<uint32_t>(100 + i)};
+      script.opens = i % 13 != 5;
+    }
+    std::vector<const char*> paths;
+    for (const std::string& name : names) paths.push_back(name.c_str());
+    FakeScheduling scheduling;
+    NoProgress progress;
+    CheckPool pool(paths, c.jobs, /*cores=*/1, [&decoders] { return decoders.Make(); }, scheduling);
+    int shown = c.files;
+    for (int i = 0; i < shown; ++i) {
+      SCOPED_TRACE(i);
+      if (i == c.stopAfter) {
+        shown = pool.StopStarting();
+        EXPECT_LE(shown, c.stopAfter + c.jobs * CheckPool::kBatchFiles + CheckPool::kWaitingResults);
+      }
+      const FileFindings opened = pool.Opened(i);
+      ASSERT_EQ(i % 13 != 5, opened.opened);
+      if (opened.opened) EXPECT_EQ(static_cast<uint64_t>(100 + i), pool.Checked(i, progress).decodedFrames);
+      pool.Release(i);
+    }
+    pool.Stop();
+    EXPECT_EQ(shown, decoders.Opened());
+  }
+}
+
 }  // namespace
