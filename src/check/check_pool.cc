@@ -77,7 +77,8 @@ void CheckPool::StopWithoutWaiting() {
 
 // The paths' texts are read only here, under the lock, and a stopped pool
 // reads nothing of it: after an abandon the list may be gone by the time a
-// thread that was blocked comes back.
+// thread that was blocked comes back. The files of a batch a thread has
+// taken count as begun: they are checked and shown.
 int CheckPool::StopStarting() {
   std::lock_guard<std::mutex> lock(mutex_);
   fileLimit_ = nextFile_;
@@ -161,6 +162,7 @@ void CheckPool::Work(AudioDecoder& decoder) {
     check.SetCores(cores);
     const int count = static_cast<int>(paths.size());
     for (int k = 0; k < count; ++k) {
+      if (stopping_.load()) return;  // the rest of the batch is never shown
       const int index = first + k;
       const bool more = k + 1 < count;
       if (!OpenWhenDescriptorsAllow(check, paths[static_cast<size_t>(k)].c_str(), &findings)) {
