@@ -82,8 +82,26 @@ void CheckPool::StopWithoutWaiting() {
 int CheckPool::StopStarting() {
   std::lock_guard<std::mutex> lock(mutex_);
   fileLimit_ = nextFile_;
+  // A file taken in a batch but not yet begun is never begun: the run
+  // shows the files before the first such one. A later batch's file already
+  // under way is checked to no use and never shown.
+  int shown = nextFile_;
+  for (int index = released_; index < nextFile_; ++index) {
+    int pending = kPending;
+    if (SlotOf(index).begun.compare_exchange_strong(pending, kCancelled) && index < shown) shown = index;
+  }
   roomMade_.notify_all();  // the threads waiting for a file take none and end
-  return nextFile_;
+  return shown;
+}
+
+bool CheckPool::Begin(int index) {
+  int pending = kPending;
+  return SlotOf(index).begun.compare_exchange_strong(pending, kBegun);
+}
+
+void CheckPool::DropHold() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  --holders_;
 }
 
 // Files are taken in batches while each thread would still find at least
@@ -121,6 +139,7 @@ int CheckPool::TakeNextFiles(std::vector<std::string>* paths, int* cores) {
     slot.file = index;
     slot.state = State::Opening;
     slot.decoding.store(false);
+    slot.begun.store(kPending);
   }
   ++holders_;  // the batch's first file, from here until its files are closed
   // The checks under way and the files still to take share the cores; while
@@ -164,6 +183,10 @@ void CheckPool::Work(AudioDecoder& decoder) {
     for (int k = 0; k < count; ++k) {
       if (stopping_.load()) return;  // the rest of the batch is never shown
       const int index = first + k;
+      if (!Begin(index)) {
+        DropHold();
+        break;
+      }
       const bool more = k + 1 < count;
       if (!OpenWhenDescriptorsAllow(check, paths[static_cast<size_t>(k)].c_str(), &findings)) {
         Publish(index, State::Checked, findings, more);

@@ -79,7 +79,13 @@ class CheckPool : public FileChecks {
     std::atomic<uint64_t> decodedFrames{0};
     std::atomic<uint64_t> totalFrames{0};
     std::atomic<bool> decoding{false};
+    // Whether its thread has begun the file or a time limit came first:
+    // the one that changes it from Pending decides, without the lock.
+    std::atomic<int> begun{kPending};
   };
+  static constexpr int kPending = 0;
+  static constexpr int kBegun = 1;
+  static constexpr int kCancelled = 2;
   class SlotProgress;
 
   void Work(AudioDecoder& decoder);
@@ -103,6 +109,11 @@ class CheckPool : public FileChecks {
   int BatchNow() const;
   int Ahead(int batch) const;
   bool RoomFor(int batch) const;
+  // Claims the file for its thread; false when a time limit came first
+  // (the rest of its batch is not begun either).
+  bool Begin(int index);
+  // The thread holds no file of its batch after all.
+  void DropHold();
   int FileCount() const { return static_cast<int>(paths_.size()); }
   int Limit() const { return fileLimit_ < 0 ? FileCount() : fileLimit_; }
   Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index) % slots_.size()]; }

@@ -1417,8 +1417,8 @@ TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
 
 // Many more files than threads are taken in batches: each file is still
 // opened once and handed over with its own findings in the search's order,
-// a refused file among them too, and a time limit ends the run after the
-// files already taken, never further than the batches reach.
+// a refused file among them too, and a time limit ends the run at the
+// first file no thread has begun.
 TEST(CheckPoolBatches, EachFileOnceWithItsOwnFindingsInOrder) {
   struct Case {
     int files;
@@ -1447,10 +1447,12 @@ TEST(CheckPoolBatches, EachFileOnceWithItsOwnFindingsInOrder) {
     NoProgress progress;
     CheckPool pool(paths, c.jobs, /*cores=*/1, [&decoders] { return decoders.Make(); }, scheduling);
     int shown = c.files;
+    int openedAtTheLimit = 0;
     for (int i = 0; i < shown; ++i) {
       SCOPED_TRACE(i);
       if (i == c.stopAfter) {
         shown = pool.StopStarting();
+        openedAtTheLimit = decoders.Opened();
         EXPECT_LE(shown, c.stopAfter + c.jobs * CheckPool::kBatchFiles + CheckPool::kWaitingResults);
       }
       const FileFindings opened = pool.Opened(i);
@@ -1459,8 +1461,48 @@ TEST(CheckPoolBatches, EachFileOnceWithItsOwnFindingsInOrder) {
       pool.Release(i);
     }
     pool.Stop();
-    EXPECT_EQ(shown, decoders.Opened());
+    // Once the limit is told, a thread opens at most the file it had just
+    // claimed, and none after it.
+    EXPECT_GE(decoders.Opened(), shown);
+    if (c.stopAfter >= 0) EXPECT_LE(decoders.Opened() - openedAtTheLimit, c.jobs);
   }
+}
+
+// A time limit reached while a thread is inside a batch: the file under
+// way is shown, the rest of its batch is never begun (a batch of hour-long
+// files would otherwise overrun the budget by hours).
+TEST(CheckPoolBatches, TimeLimitBeginsNoFurtherFileOfABatch) {
+  ScriptedDecoders decoders;
+  decoders.script.format.lossless = true;
+  decoders.script.format.bitsPerSample = 16;
+  decoders.script.format.bytesPerSample = 2;
+  decoders.script.format.channels = 2;
+  decoders.script.format.version = 4;
+  decoders.script.format.totalFrames = 1000;
+  decoders.script.chunkFrames = {1000};
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("/m/" + std::to_string(i) + ".wv");
+  std::atomic<bool> limitReached{false};
+  decoders.heldUntil[names[3]] = [&limitReached] { return limitReached.load(); };
+  std::vector<const char*> paths;
+  for (const std::string& name : names) paths.push_back(name.c_str());
+  FakeScheduling scheduling;
+  NoProgress progress;
+  CheckPool pool(paths, 1, /*cores=*/1, [&decoders] { return decoders.Make(); }, scheduling);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(pool.Opened(i).opened);
+    EXPECT_FALSE(pool.Checked(i, progress).Bad());
+    pool.Release(i);
+  }
+  ASSERT_TRUE(pool.Opened(3).opened);  // its check now waits for the limit
+  EXPECT_EQ(4, pool.StopStarting());
+  limitReached = true;
+  decoders.Nudge();
+  EXPECT_EQ(1000u, pool.Checked(3, progress).decodedFrames);
+  pool.Release(3);
+  pool.Stop();
+  EXPECT_EQ(decoders.HoldsRunOut(), 0);
+  EXPECT_EQ(4, decoders.Opened());
 }
 
 }  // namespace
