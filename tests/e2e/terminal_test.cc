@@ -727,6 +727,26 @@ TEST_F(TerminalTest, KeysTypedBeforeThePromptAreDiscarded) {
   }
 }
 
+// A Ctrl+C typed as the run ends may reach the program's terminal only after
+// the keys typed before it are dropped: it still interrupts. The terminal's
+// line discipline holds bytes back while its queue is full (4095 bytes after
+// a whole line), which here keeps the Ctrl+C unhandled until the prompt, as a
+// busy machine does for a moment; the wait that flushed the queue dropped it
+// with them and waited for a key forever.
+TEST_F(TerminalTest, CtrlCHeldBackByTheTerminalInterruptsAtThePrompt) {
+  constexpr size_t kQueueHolds = 4095;
+  TerminalSetup setup;
+  setup.typedAhead = "x\r";
+  setup.typedAhead.append(kQueueHolds - setup.typedAhead.size(), 'y');
+  setup.typedAhead += "\x03";
+  ASSERT_TRUE(session_.Start(sandbox_.RunSettings({WriteFixture("good.wv", StoredMd5::Correct).path}), setup,
+                             sandbox_.Root() + "/stderr.txt"));
+  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the Ctrl+C typed ahead was lost: " << session_.HowItEnded();
+  EXPECT_TRUE(session_.KilledBy(SIGINT)) << session_.HowItEnded();
+  EXPECT_NE(session_.Shown().find(kPrompt), std::string::npos) << "the Ctrl+C ended the run before the prompt";
+  ExpectSettingsRestored();
+}
+
 // Interrupted at the prompt, the program ends by the signal, as a program
 // does, and leaves the terminal as it found it.
 struct InterruptCase {
