@@ -101,6 +101,16 @@ for folder in $(seq -w 1 30); do
 done
 manyJobs=(1 "$cores" 64 1024)
 
+# 40,000 of the same small files in 400 folders, for what a history of
+# checks costs each verdict (a commit each), and what a run that passes over
+# the files checked lately saves. The history is kept across the rounds, as
+# from one night to the next.
+for folder in $(seq -w 1 400); do
+  mkdir -p "$work/tiny/$folder"
+  for track in $(seq -w 1 100); do cp "$work/small.wv" "$work/tiny/$folder/$track.wv"; done
+done
+history="$work/history.sqlite"
+
 # 100,000 empty .wv files in 5,000 folders, and a tenth of that for the
 # memory row.
 python3 - "$work" <<'PY'
@@ -136,6 +146,8 @@ for setting in "${manyJobs[@]}"; do
   verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/small-files" </dev/null)" || true
   [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit on $setting jobs does not pass $work/small-files" >&2; exit 1; }
 done
+verdict="$("$sonaudit" --history="$history" "$work/tiny" </dev/null)" || true
+[[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit --history does not pass $work/tiny" >&2; exit 1; }
 found="$("$finder" "$work/tree")"
 listed="$(find "$work/tree" -name '*.wv' | wc -l)"
 [ "$found" = "$listed" ] || { echo "the finder found $found files, find $listed" >&2; exit 1; }
@@ -155,6 +167,8 @@ RunCommand() {  # command, input
     every_core) "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     one_job) SONAUDIT_JOBS=1 "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
     jobs_*) SONAUDIT_JOBS="${1#jobs_}" "$sonaudit" "$2" </dev/null >/dev/null 2>&1 ;;
+    with_history) "$sonaudit" --history="$history" "$2" </dev/null >/dev/null 2>&1 ;;
+    older_than) "$sonaudit" --history="$history" --older-than=30d "$2" </dev/null >/dev/null 2>&1 ;;
     parallel_wvunpack)
       find "$2" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} >/dev/null 2>&1 ;;
     # The same run, each round from a cold page cache (dropped before the
@@ -190,6 +204,7 @@ RunCommand find "$work/tree"
 TimeSideBySide "$work/tree" finder_only find
 TimeSideBySide "$work/eight" every_core one_job parallel_wvunpack
 TimeSideBySide "$work/small-files" every_core jobs_1 "jobs_$cores" jobs_64 jobs_1024
+TimeSideBySide "$work/tiny" every_core with_history older_than
 
 # One run on a freshly mounted spinning disk (a cold cache each time);
 # appends "wall user sys reads seeks bytes busy_ms" to $work/spinning.JOBS.
@@ -329,6 +344,8 @@ for setting in "${manyJobs[@]}"; do
     TimeRow "3,000 small files: $setting jobs / the default ($cores)" small-files "jobs_$setting" every_core "$target"
   fi
 done
+TimeRow "40,000 small files: --history / without" tiny with_history every_core "<= 1.03"
+TimeRow "40,000 small files: --history --older-than=30d, all checked lately / a full run" tiny older_than every_core "<= 0.1"
 if $coldCache; then
   # Says what a cold page cache costs; no target.
   awk -v cold="$(Wall eight every_core_cold)" -v warm="$(Wall eight every_core_warm)" \

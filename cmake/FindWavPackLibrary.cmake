@@ -32,10 +32,8 @@ if(WAVPACK_ROOT)
   endif()
   set(wavpack_file ${WAVPACK_LIBRARY})
 else()
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(WAVPACK REQUIRED IMPORTED_TARGET wavpack)
-  add_library(WavPack::WavPack ALIAS PkgConfig::WAVPACK)
-  list(GET WAVPACK_LINK_LIBRARIES 0 wavpack_file)
+  include(${CMAKE_CURRENT_LIST_DIR}/SystemLibrary.cmake)
+  sonaudit_system_library(WavPack::WavPack wavpack wavpack_file)
 endif()
 
 # A library without the legacy decoder carries the message it gives for such

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program, BUILD/sonaudit.exe (default: build-win/): first
 # libwavpack for Windows with its legacy decoder (once, into
-# build-deps/wavpack-windows), then the program, cross-compiled with mingw-w64
+# build-deps/wavpack-windows) and SQLite from Debian's source (once, into
+# build-deps/sqlite-windows), then the program, cross-compiled with mingw-w64
 # and linked statically, so that the .exe needs no DLL beside it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,8 +10,10 @@ build="$(realpath -m "${1:-$here/build-win}")"
 
 "$here/scripts/install-deps.sh"
 "$here/scripts/build-wavpack.sh" windows
+"$here/scripts/build-sqlite.sh"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DWAVPACK_ROOT="$here/build-deps/wavpack-windows"
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DWAVPACK_ROOT="$here/build-deps/wavpack-windows" \
+  -DSQLITE_ROOT="$here/build-deps/sqlite-windows"
 cmake --build "$build" --target sonaudit -j"$(nproc)"
 
 # Every DLL the .exe imports must come with Windows itself.

@@ -13,6 +13,7 @@ packages=(
   "${source_packages[@]}"
   cmake pkg-config                   # the build
   libpugixml-dev                     # Thunar's uca.xml, read and written as XML
+  libsqlite3-dev                     # the history of checks (SQLite)
   libwavpack-dev                     # Debian's libwavpack, for a plain build without the script's library
   wavpack                            # wavpack/wvunpack: test sources and the reference verifier
   libgtest-dev googletest            # the tests
@@ -21,9 +22,11 @@ packages=(
   libglib2.0-bin                     # the tests: gio launches Dolphin's entry as KIO would run it
   libssl-dev                         # an independent MD5 for the tests and the benchmark
   fuse3 libfuse3-dev                 # the tests' failing disk (a FUSE file system) and its unmount
+  sshfs                              # the tests: a history on a network file system is refused
   libbenchmark-dev                   # the benchmarks
   time bc                            # the benchmarks: /usr/bin/time for memory, bc for sums
   g++-mingw-w64-x86-64-posix         # the Windows build (sonaudit.exe), cross-compiled
+  tcl                                # the Windows build: SQLite's amalgamation made from its source (scripts/build-sqlite.sh)
   zip unzip lintian                  # the packages: the Windows zip, and checking the .deb
   git                                # the packages: the files of the source package (git ls-files)
   debhelper fakeroot                 # the packages: the source and binary packages (dpkg-buildpackage, dh)
@@ -40,7 +43,7 @@ packages=(
 lean_packages=(wine wine64)
 case "${1:-}" in
   --runtime)  # building the Linux program with the script's libwavpack
-    packages=("${source_packages[@]}" cmake libpugixml-dev)
+    packages=("${source_packages[@]}" cmake libpugixml-dev libsqlite3-dev)
     lean_packages=()
     ;;
   --source)  # fetching and building the wavpack source only

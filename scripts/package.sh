@@ -4,7 +4,8 @@
 #     -dbgsym package, and the source package that rebuilds them (.dsc,
 #     sonaudit_VERSION.orig.tar.xz, sonaudit_VERSION.orig-wavpack.tar.*,
 #     the debian.tar.xz), built by dpkg-buildpackage from debian/;
-#   sonaudit-VERSION-windows-x64.zip        sonaudit.exe, README.txt, LICENSE.txt
+#   sonaudit-VERSION-windows-x64.zip        sonaudit.exe (libwavpack and SQLite
+#                                           linked in), README.txt, LICENSE.txt
 # then runs lintian on the source and binary packages (the .changes) and the
 # package's autopkgtest against the installed .deb.
 # The version is the project's own (CMakeLists.txt); debian/changelog holds
@@ -107,6 +108,8 @@ sed "s/@VERSION@/$version/; s/\$/\r/" "$here/doc/README-windows.txt" >"$zip_root
   cat "$here/LICENSE"
   printf '\n\nlibwavpack, linked into sonaudit.exe:\n\n'
   cat "$wavpack_source/COPYING"
+  printf '\n\nSQLite, linked into sonaudit.exe:\n\n'
+  cat "$here/build-deps/sqlite-src"/sqlite3-*/LICENSE.md
 } | sed 's/\r$//; s/$/\r/' >"$zip_root/LICENSE.txt"
 zip="$dist/sonaudit-${version}-windows-x64.zip"
 rm -f "$zip"

@@ -76,13 +76,20 @@ void CheckPool::StopWithoutWaiting() {
 // The paths' texts are read only here, under the lock, and a stopped pool
 // reads nothing of it: after an abandon the list may be gone by the time a
 // thread that was blocked comes back.
+int CheckPool::StopStarting() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fileLimit_ = nextFile_;
+  roomMade_.notify_all();  // the threads waiting for a file take none and end
+  return nextFile_;
+}
+
 int CheckPool::TakeNextFile(std::string* path) {
   std::unique_lock<std::mutex> lock(mutex_);
   const int window = static_cast<int>(slots_.size());
   roomMade_.wait(lock, [&] {
-    return stopping_.load() || nextFile_ >= FileCount() || nextFile_ < released_ + window;
+    return stopping_.load() || nextFile_ >= Limit() || nextFile_ < released_ + window;
   });
-  if (stopping_.load() || nextFile_ >= FileCount()) return -1;
+  if (stopping_.load() || nextFile_ >= Limit()) return -1;
   const int index = nextFile_++;
   *path = paths_[static_cast<size_t>(index)];
   ++holders_;  // from here until its files are closed

@@ -46,6 +46,8 @@ class CheckPool : public FileChecks {
   FileFindings Checked(int index, CheckProgress& progress) override;
   // Its place goes to a later file.
   void Release(int index) override;
+  // The threads take no further file; those taken are checked to the end.
+  int StopStarting() override;
   // Each check stops before its next decode call, and every thread has
   // ended when this returns.
   void Stop() override;
@@ -83,6 +85,7 @@ class CheckPool : public FileChecks {
   // when the run ends.
   int TakeNextFile(std::string* path);
   int FileCount() const { return static_cast<int>(paths_.size()); }
+  int Limit() const { return fileLimit_ < 0 ? FileCount() : fileLimit_; }
   Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   const Slot& SlotOf(int index) const { return slots_[static_cast<size_t>(index) % slots_.size()]; }
   void Publish(int index, State state, const FileFindings& findings);
@@ -105,6 +108,7 @@ class CheckPool : public FileChecks {
   int holders_ = 0;      // checks that hold files, or have taken a file and are about to
   uint64_t closes_ = 0;  // checks that have closed their files
   int nextFile_ = 0;
+  int fileLimit_ = -1;  // no file at or past it is taken; -1: every file
   int released_ = 0;
   std::atomic<bool> stopping_{false};
   static std::atomic<int> threadsRunning_;

@@ -25,6 +25,10 @@ class FileChecks {
   virtual FileFindings Checked(int index, CheckProgress& progress) = 0;
   // The loop is done with file index: what it held goes to later files.
   virtual void Release(int index) = 0;
+  // No file is begun after this (the run's time is up); the checks under
+  // way go on to their ends. How many files were begun: those the loop
+  // still shows.
+  virtual int StopStarting() = 0;
   // Ends the run's checking, every check stopped before this returns.
   virtual void Stop() = 0;
 

@@ -1,6 +1,7 @@
 #include "check/inline_checks.h"
 
 FileFindings InlineChecks::Opened(int index) {
+  begun_ = index + 1;
   check_.Open(PathAt(index), &findings_);
   return findings_;
 }

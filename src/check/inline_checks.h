@@ -17,6 +17,8 @@ class InlineChecks : public FileChecks {
   FileFindings Opened(int index) override;
   FileFindings Checked(int index, CheckProgress& progress) override;
   void Release(int) override { check_.Close(); }
+  // A file is begun when the loop asks for it: none is under way between two.
+  int StopStarting() override { return begun_; }
   void Stop() override { check_.Close(); }
 
  protected:
@@ -27,4 +29,5 @@ class InlineChecks : public FileChecks {
   const std::vector<const char*> paths_;
   FileCheck check_;
   FileFindings findings_;
+  int begun_ = 0;
 };

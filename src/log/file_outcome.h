@@ -9,4 +9,5 @@ enum class FileOutcome {
   PassedWithoutCorrectionFile,
   Failed,             // counted, and listed in the report
   ReportWriteFailed,  // the run aborts
+  HistoryWriteFailed, // the verdict could not be recorded: the run aborts before showing it
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "log/console_style.h"
+#include "history/history_state.h"
 #include "log/report_reasons.h"
 #include "support/json_object.h"
 
@@ -65,6 +66,7 @@ const char* JsonLines::KindName(ReasonKind kind) {
     case ReasonKind::OpenFailed: return "open_failed";
     case ReasonKind::InvalidPath: return "invalid_path";
     case ReasonKind::FolderUnread: return "folder_unread";
+    case ReasonKind::History: return "history";
   }
   return "unknown";
 }
@@ -90,8 +92,9 @@ void JsonLines::Start(const RunStart& start) {
 
 // The figures the verdict rests on, null where the check did not come to
 // them (a file that did not open, a length not declared, a sum not stored).
-void JsonLines::File(const char* path, const FileFindings& findings) {
-  const ReportEntry entry = EntryOfFile(path, findings);
+void JsonLines::File(const char* path, const FileFindings& findings, const HistoryNote* history) {
+  ReportEntry entry = EntryOfFile(path, findings);
+  if (history != nullptr && !history->line.empty()) entry.reasons.push_back(HistoryReason(history->line));
   JsonObject line;
   line.Text("type", "file").Path("path", entry.path);
   line.Text("result", entry.reasons.empty() ? "ok" : "bad");
@@ -108,6 +111,17 @@ void JsonLines::File(const char* path, const FileFindings& findings) {
   }
   line.PathOrNull("correction_file", findings.correctionFile);
   line.Bool("correction_file_missing", findings.withoutItsCorrectionFile);
+  // With a history: the file's last check before this one (null for a
+  // first), and how this one stands against it.
+  if (history != nullptr) {
+    JsonObject past;
+    if (history->known)
+      past.Text("last_checked", UtcTimeText(history->lastChecked)).Text("last_result", history->lastPassed ? "ok" : "bad");
+    else
+      past.Null("last_checked").Null("last_result");
+    past.Text("state", HistoryStateName(history->judgement.state));
+    line.Object("history", past);
+  }
   Send(line.Line());
 }
 
@@ -137,4 +151,16 @@ void JsonLines::Standing(const RunEnd& now) {
 void JsonLines::End(const RunEnd& end) {
   interrupted_.Disarm();
   Send(SummaryLine(end));
+}
+
+void JsonLines::Progress(const RunProgress& progress) {
+  JsonObject line;
+  line.Text("type", "progress").Number("files_done", progress.filesDone).Number("files", progress.files);
+  line.Unsigned("bytes_done", progress.bytesDone).Unsigned("bytes", progress.bytes);
+  line.Decimal("seconds", progress.elapsedMs / 1000.0);
+  if (progress.leftMs >= 0)
+    line.Decimal("seconds_left", progress.leftMs / 1000.0);
+  else
+    line.Null("seconds_left");
+  Send(line.Line());
 }

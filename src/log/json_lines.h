@@ -21,9 +21,10 @@ class JsonLines : public ResultRecord {
   JsonLines(ConsoleStyle& output, ElapsedClock& clock) : output_(output), interrupted_(clock) {}
 
   void Start(const RunStart& start) override;
-  void File(const char* path, const FileFindings& findings) override;
+  void File(const char* path, const FileFindings& findings, const HistoryNote* history) override;
   void NotRead(const ReportEntry& entry) override;
   void Skipped(const std::string& path, SkipKind why) override;
+  void Progress(const RunProgress& progress) override;
   void Standing(const RunEnd& now) override;
   void End(const RunEnd& end) override;
 

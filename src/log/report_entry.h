@@ -20,6 +20,7 @@ enum class ReasonKind {
   OpenFailed,              // the file could not be opened
   InvalidPath,             // a path given names nothing
   FolderUnread,            // a folder could not be read
+  History,                 // what the history of checks tells of a bad file
 };
 
 // One line of a reason: its words, and the figures' part of them, which

@@ -147,6 +147,7 @@ Reason ReasonOfOpenFailure(const FileFindings& findings) {
   return reason;
 }
 
+Reason HistoryReason(const std::string& line) { return OneLine(ReasonKind::History, line); }
 ReportEntry EntryOfFile(const char* path, const FileFindings& findings) {
   ReportEntry entry{path, ReportEntry::Kind::File, {}};
   if (!findings.opened)

@@ -18,6 +18,8 @@ std::vector<Reason> ReasonsOfCheck(const FileFindings& findings);
 // library's or system's message.
 Reason ReasonOfOpenFailure(const FileFindings& findings);
 
+// The line a bad file gains from the history of checks.
+Reason HistoryReason(const std::string& line);
 // A checked or refused file's entry: its reasons, none when it passed.
 ReportEntry EntryOfFile(const char* path, const FileFindings& findings);
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "check/file_findings.h"
+#include "history/history_keeper.h"
 #include "log/report_entry.h"
 #include "log/run_log.h"
 
@@ -38,12 +39,15 @@ class ResultRecord {
   virtual ~ResultRecord() = default;
 
   virtual void Start(const RunStart&) {}
-  // A file checked or refused, by what its open or check found.
-  virtual void File(const char*, const FileFindings&) {}
+  // A file checked or refused, by what its open or check found, and with a
+  // history what it told (nullptr without one).
+  virtual void File(const char*, const FileFindings&, const HistoryNote*) {}
   // A folder that could not be read, or a path that names nothing.
   virtual void NotRead(const ReportEntry&) {}
   // A folder given or met that was not searched, and why.
   virtual void Skipped(const std::string&, SkipKind) {}
+  // The answer to a request for the run's progress (SIGUSR1).
+  virtual void Progress(const RunProgress&) {}
   // How the run would end if it were interrupted now: its counts and the
   // report it leaves as they stand (the status and seconds are the
   // interruption's).

@@ -1,11 +1,14 @@
 #include "log/run_log.h"
 
+#include <algorithm>
+
 #include "discovery/given_paths.h"
 #include "log/console_style.h"
 #include "log/report_reasons.h"
 #include "log/shown_text.h"
 #include "platform/path_style.h"
 #include "platform/text.h"
+#include "support/formatted_text.h"
 #include "platform/windows_path.h"
 #include "support/number_text.h"
 
@@ -189,6 +192,56 @@ void RunLog::ReportWriteFailed(const char* reportPath, const std::string& failur
   notes_.Print("Error writing to '%s' (\"%s\")\n... aborting.\n", ShownText(reportPath).c_str(), failure.c_str());
 }
 
+void RunLog::HistoryRefused(const std::string& place, const std::string& reason) {
+  console_.SetColour(ConsoleStyle::kLightRed);
+  console_.Print("Couldn't use the history '%s' (\"%s\") - aborting\n", ShownText(place.c_str()).c_str(),
+                 reason.c_str());
+}
+
+void RunLog::HistoryWriteFailed(const std::string& place, const std::string& failure) {
+  console_.SetColour(ConsoleStyle::kLightRed);
+  console_.Print("\nError writing to the history '%s' (\"%s\")\n... aborting.\n", ShownText(place.c_str()).c_str(),
+                 failure.c_str());
+}
+
+void RunLog::PassedOver(int count, const std::string& within) {
+  console_.SetColour(ConsoleStyle::kGrey);
+  console_.Print(" %s files checked out within %s and were passed over.\n", GroupedNumberText(count).Text(),
+                 ShownText(within.c_str()).c_str());
+}
+
+int64_t TimeLeftMs(uint64_t bytesDone, uint64_t bytes, uint64_t elapsedMs, uint64_t limitMs) {
+  if (bytesDone == 0 || elapsedMs == 0) return limitMs != 0 ? static_cast<int64_t>(limitMs - std::min(limitMs, elapsedMs)) : -1;
+  const double left = static_cast<double>(bytes - std::min(bytes, bytesDone)) * static_cast<double>(elapsedMs) /
+                      static_cast<double>(bytesDone);
+  int64_t leftMs = static_cast<int64_t>(left);
+  if (limitMs != 0) leftMs = std::min(leftMs, static_cast<int64_t>(limitMs - std::min(limitMs, elapsedMs)));
+  return leftMs;
+}
+
+void RunLog::ProgressAnswer(const RunProgress& progress) {
+  const double megabytes = 1000.0 * 1000.0;
+  const double rate = progress.elapsedMs == 0 ? 0 : progress.bytesDone / megabytes * 1000.0 / progress.elapsedMs;
+  std::string left = "not known yet.";
+  if (progress.leftMs >= 0) {
+    DurationParts parts;
+    parts.hours = static_cast<int32_t>(progress.leftMs / 3600000);
+    parts.minutes = static_cast<int32_t>(progress.leftMs % 3600000 / 60000);
+    parts.seconds = static_cast<float>(progress.leftMs % 60000 / 1000);
+    left = DurationText(parts).Text();
+  }
+  console_.PrintError(FormatText("sonaudit: %s of %s files, %.1f of %.1f MB checked, %.1f MB/s; time left: %s\n",
+                                 GroupedNumberText(progress.filesDone).Text(), GroupedNumberText(progress.files).Text(),
+                                 progress.bytesDone / megabytes, progress.bytes / megabytes, rate, left.c_str()));
+}
+
+void RunLog::StoppedAtTimeLimit(int checked, int left) {
+  console_.SetColour(ConsoleStyle::kDarkYellow);
+  console_.Print(" Stopped at the time limit: %s files checked, %s left for the next run.\n",
+                 GroupedNumberText(checked).Text(), GroupedNumberText(left).Text());
+  console_.SetColour(ConsoleStyle::kGrey);
+}
+
 void RunLog::ReportMoved(const std::string& from, const std::string& failure, const char* to) {
   if (notesApart_) {
     notes_.Print(" .. couldn't write '%s' (\"%s\"); the report goes to '%s'.\n", ShownText(from.c_str()).c_str(),
@@ -213,7 +266,9 @@ void RunLog::Summary(const RunTotals& totals) {
   }
   if (totals.bad != 0) {
     console_.SetColour(ConsoleStyle::kLightRed);
-    console_.Print("* %i file%s bad.\n", totals.bad, totals.bad == 1 ? " is" : "s are");
+    console_.Print("* %i file%s bad.", totals.bad, totals.bad == 1 ? " is" : "s are");
+    if (totals.newlyDamaged != 0) console_.Print(" %i of them newly damaged since their last check.", totals.newlyDamaged);
+    console_.Print("\n");
   } else if (totals.files != 0) {
     // Not the green verdict: it would speak for what was never read too.
     console_.Print(totals.files == 1 ? " The file found checks out.\n" : " All files found check out.\n");

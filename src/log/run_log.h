@@ -16,12 +16,27 @@ struct RunTotals {
   int foldersUnread = 0;
   int invalidPaths = 0;
   int withoutCorrectionFile = 0; // hybrid files that passed without their correction file
+  int newlyDamaged = 0;          // bad files that passed their last check and were not changed since
   int passedOver = 0;            // files given by name that are no .wv files
   int checked = 0;               // whose verdict was given: all listed, unless the run aborted
 
   // Every file found passed, every folder was read, every path named something.
   bool Clean() const { return bad == 0 && foldersUnread == 0 && invalidPaths == 0; }
 };
+
+// How far a run has come, for the line that answers a request for it.
+struct RunProgress {
+  int filesDone = 0;
+  int files = 0;
+  uint64_t bytesDone = 0;  // of the files checked, and of the file under way its decoded share
+  uint64_t bytes = 0;
+  uint64_t elapsedMs = 0;
+  int64_t leftMs = -1;  // -1: not known yet (nothing checked)
+};
+
+// The time a run has left at its rate so far; with a time limit, no more
+// than what is left of it. -1 before anything was checked.
+int64_t TimeLeftMs(uint64_t bytesDone, uint64_t bytes, uint64_t elapsedMs, uint64_t limitMs);
 
 // What the run says on the console around the files' verdicts: the listing
 // of the paths given, the folder headers and file lines, the summary, the
@@ -76,6 +91,17 @@ class RunLog {
 
   void ReportRefused(const std::vector<BadFilesReport::Refusal>& refusals);
   void ReportWriteFailed(const char* reportPath, const std::string& failure);
+  // A history of checks that cannot be used, before any check; one whose
+  // record of a verdict could not be written, before that verdict is shown.
+  void HistoryRefused(const std::string& place, const std::string& reason);
+  void HistoryWriteFailed(const std::string& place, const std::string& failure);
+  // The files that checked out lately and are not checked again.
+  void PassedOver(int count, const std::string& within);
+  // The line that answers a request for the run's progress, on standard
+  // error, as dd answers SIGUSR1.
+  void ProgressAnswer(const RunProgress& progress);
+  // Before the summary of a run its time limit stopped.
+  void StoppedAtTimeLimit(int checked, int left);
   // The report's first write failed beside the target (a full drive): it
   // was moved to the temporary folder.
   void ReportMoved(const std::string& from, const std::string& failure, const char* to);

@@ -41,8 +41,9 @@ LineLook LookOf(ReasonKind kind, size_t line) {
 }  // namespace
 
 FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFindings& findings,
-                                                  BadFilesReport& report) {
-  const ReportEntry entry = EntryOfFile(path, findings);
+                                                  BadFilesReport& report, const std::vector<Reason>& later) {
+  ReportEntry entry = EntryOfFile(path, findings);
+  entry.reasons.insert(entry.reasons.end(), later.begin(), later.end());
   if (quiet_ || findings.DiskFaulted()) {
     ShowPathOrLineEnd(path);
     const bool written = ShowAndReport(entry, report);
@@ -54,17 +55,21 @@ FileOutcome VerdictAnnouncer::AnnounceOpenFailure(const char* path, const FileFi
   console_.SetColour(ConsoleStyle::kRed);
   console_.Print(kOpenFailedMessage, findings.openError.c_str());
   console_.SoundAlarm();
+  for (const Reason& reason : later) Show(reason);
   console_.SetColour(ConsoleStyle::kGrey);
   return report.WriteEntry(entry) ? FileOutcome::Failed : FileOutcome::ReportWriteFailed;
 }
 
-FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& findings, BadFilesReport& report) {
+FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& findings, BadFilesReport& report,
+                                       const std::vector<Reason>& later) {
   const bool bad = findings.Bad();
   const bool lossyOnly = !bad && findings.withoutItsCorrectionFile;
   if (!quiet_) ShowPassAndNotes(findings, lossyOnly);
   if (bad) {
     if (quiet_ || !findings.LengthUnstated()) ShowPathOrLineEnd(path);
-    if (!ShowAndReport(EntryOfFile(path, findings), report)) return FileOutcome::ReportWriteFailed;
+    ReportEntry entry = EntryOfFile(path, findings);
+    entry.reasons.insert(entry.reasons.end(), later.begin(), later.end());
+    if (!ShowAndReport(entry, report)) return FileOutcome::ReportWriteFailed;
   }
   console_.SetColour(ConsoleStyle::kGrey);
   if (bad) return FileOutcome::Failed;

@@ -18,9 +18,12 @@ class VerdictAnnouncer {
   explicit VerdictAnnouncer(ConsoleStyle& console, bool quiet = false) : console_(console), quiet_(quiet) {}
 
   // A file that could not be opened (or whose disk failed at the open).
-  FileOutcome AnnounceOpenFailure(const char* path, const FileFindings& findings, BadFilesReport& report);
+  // later: reasons that follow the file's own (what the history tells).
+  FileOutcome AnnounceOpenFailure(const char* path, const FileFindings& findings, BadFilesReport& report,
+                                  const std::vector<Reason>& later = {});
   // The verdict of a checked file.
-  FileOutcome Announce(const char* path, const FileFindings& findings, BadFilesReport& report);
+  FileOutcome Announce(const char* path, const FileFindings& findings, BadFilesReport& report,
+                       const std::vector<Reason>& later = {});
 
  private:
   // Shows every reason of the entry, then writes it to the report; false

@@ -5,6 +5,7 @@
 #include "check/job_count.h"
 #include "log/shown_text.h"
 #include "platform/arguments.h"
+#include "support/duration_setting.h"
 
 namespace {
 
@@ -37,14 +38,45 @@ bool TakeJobs(const char* value, CommandLine* line, std::string* refusal) {
   return false;
 }
 
+bool TakeHistory(const char* file, CommandLine* line, std::string* refusal) {
+  line->history = true;
+  if (file == nullptr) return true;
+  if (*file == '\0') return *refusal = "sonaudit: --history= needs a file name (sonaudit --help)\n", false;
+  line->historyFile = file;
+  return true;
+}
+
+// A duration's refusal: what it should look like, and what was given.
+std::string DurationRefusal(const char* option, const char* examples, const char* value) {
+  return std::string("sonaudit: ") + option + " takes a duration such as " + examples +
+         (value == nullptr ? std::string(" (sonaudit --help)\n") : ", not '" + ShownText(value) + "'\n");
+}
+
+bool TakeMaxDuration(const char* value, CommandLine* line, std::string* refusal) {
+  if (value != nullptr && ParseDurationSetting(value, &line->maxDurationSeconds)) return true;
+  *refusal = DurationRefusal("--max-duration", "90s, 45m, 2h or 1h30m", value);
+  return false;
+}
+
+bool TakeOlderThan(const char* value, CommandLine* line, std::string* refusal) {
+  if (value != nullptr && ParseDurationSetting(value, &line->olderThanSeconds)) {
+    line->olderThan = value;
+    return true;
+  }
+  *refusal = DurationRefusal("--older-than", "30d, 12h or 1d12h", value);
+  return false;
+}
+
 // Every option the program knows: its long name, its short one (or none),
-// whether it takes a value (`--name VALUE`, `-n VALUE`, `--name=VALUE`),
-// and what it does.
+// whether it takes a value (`--name VALUE`, `-n VALUE`, `--name=VALUE`) or
+// may take one after '=' only (`--history`, `--history=FILE`: the argument
+// after the option alone is a path), and what it does.
 struct KnownOption {
   const char* name;
   const char* shortName;
   bool takesValue;
   OptionAction action;
+  bool valueAfterEqualsOnly = false;
 };
 
 constexpr KnownOption kOptions[] = {
@@ -55,6 +87,9 @@ constexpr KnownOption kOptions[] = {
     {"--json", nullptr, false, TakeJson},
     {"--quiet", "-q", false, TakeQuiet},
     {"--jobs", "-j", true, TakeJobs},
+    {"--history", nullptr, false, TakeHistory, true},
+    {"--max-duration", nullptr, true, TakeMaxDuration},
+    {"--older-than", nullptr, true, TakeOlderThan},
     // Marks the run as the folder menu's, its paths as URIs.
     {"--from-menu", nullptr, false, TakeFromMenu},
 };
@@ -67,7 +102,8 @@ const KnownOption* OptionOf(const char* argument, const char** attached) {
     if (strcmp(argument, option.name) == 0 || (option.shortName != nullptr && strcmp(argument, option.shortName) == 0))
       return &option;
     const size_t length = strlen(option.name);
-    if (option.takesValue && strncmp(argument, option.name, length) == 0 && argument[length] == '=') {
+    if ((option.takesValue || option.valueAfterEqualsOnly) && strncmp(argument, option.name, length) == 0 &&
+        argument[length] == '=') {
       *attached = argument + length + 1;
       return &option;
     }
@@ -120,7 +156,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 
 std::string UsageText(int abortStatus) {
   std::string text =
-      "Usage: sonaudit [--json] [--quiet] [--jobs N] [--] [PATH...]\n"
+      "Usage: sonaudit [--json] [--quiet] [--jobs N] [--history[=FILE]]\n"
+      "                [--max-duration=DURATION] [--older-than=DURATION] [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
       "       sonaudit --remove-menu | --add-menu\n"
       "\n"
@@ -136,7 +173,18 @@ std::string UsageText(int abortStatus) {
       "                summary; version 1) and nothing else there\n"
       "  -q, --quiet   only what went wrong and the end: bad files with their\n"
       "                reasons, folders not read, invalid paths, the summary\n"
-      "  -j, --jobs N  how many files are checked at once (over SONAUDIT_JOBS)\n";
+      "  -j, --jobs N  how many files are checked at once (over SONAUDIT_JOBS)\n"
+      "  --history[=FILE]  keep a history of checks (a SQLite file; by default\n";
+  text += PlatformUsage::kHistoryPlace;
+  text +=
+      "                each verdict is recorded, and a bad file's reasons say\n"
+      "                whether it is newly damaged, changed, or already bad\n"
+      "  --max-duration=DURATION  start no file after DURATION (90s, 45m, 2h,\n"
+      "                1h30m); with --history the files never checked come\n"
+      "                first, then those checked longest ago\n"
+      "  --older-than=DURATION  with --history: pass over the files that checked\n"
+      "                out within DURATION (30d, 12h) and were not changed\n"
+      "                since; bad files are always checked again\n";
   if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
   text +=
       "\n"
@@ -160,8 +208,8 @@ std::string UsageText(int abortStatus) {
   std::string abort = "  " + std::to_string(abortStatus);
   abort.resize(7, ' ');
   text += abort +
-          "aborted: no path given exists, or the report could not be created\n"
-          "       or written\n"
+          "aborted: no path given exists, the report could not be created\n"
+          "       or written, or the history could not be used or written\n"
           "\n"
           "Environment:\n"
           "  SONAUDIT_JOBS    how many files are checked at once unless --jobs says\n"

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // What the command line asks for. The options are those of the table in
 // command_line.cc (`--help`, `-h`, `--version`, `--remove-menu`,
 // `--add-menu`, `--json`, `--quiet`, `-q`, `--jobs N`, `-j N`, `--jobs=N`,
-// `--from-menu`; `/?` on Windows too); `--` ends them, so that a folder
+// `--history`, `--history=FILE`, `--max-duration=DURATION`,
+// `--older-than=DURATION`, `--from-menu`; `/?` on Windows too); `--` ends them, so that a folder
 // named like one can be checked. Before it, an argument that begins with '-'
 // and is no option is refused: a mistyped option is never taken for a path,
 // and neither is an option's value that is none. Every other argument is a
@@ -20,6 +22,11 @@ struct CommandLine {
   bool json = false;   // the result as JSON Lines on standard output, and nothing else there
   bool quiet = false;  // only what went wrong and the end
   int jobs = 0;        // files checked at once; 0 when the line does not say
+  bool history = false;     // each verdict recorded in, and judged against, a history of checks
+  std::string historyFile;  // where it is, as given; empty: the default place
+  uint64_t maxDurationSeconds = 0;  // no file is started after this long; 0: no limit
+  uint64_t olderThanSeconds = 0;    // files that passed more recently are passed over; 0: none
+  std::string olderThan;            // as given, for the line that counts them
   std::vector<std::string> paths;  // in the order given, every one checked
   std::string refusal;             // the first refusal's words, when Refused
 };
@@ -45,4 +52,5 @@ struct PlatformUsage {
   static const char kTemporaryFolder[];
   static const char kEnvironment[];
   static const char kManual[];
+  static const char kHistoryPlace[];  // the history's default place, as a line of the options
 };

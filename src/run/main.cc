@@ -13,6 +13,7 @@
 #include "platform/file_system.h"
 #include "platform/process_start.h"
 #include "platform/processors.h"
+#include "platform/progress_request.h"
 #include "platform/scheduling.h"
 #include "platform/shell.h"
 #include "run/run_driver.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char** argv) {
   PrepareProcess();
+  WatchProgressRequests();
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(&argument[0]);
@@ -35,6 +37,6 @@ int main(int argc, char** argv) {
       SystemFileSystem(), SystemShell(), console, decoder, SystemClockSource(), SystemScheduling(),
       SystemMenuStore(),
       [] { return std::unique_ptr<AudioDecoder>(new WavpackDecoder(SystemFileSystem(), pieceReading)); },
-      UsableProcessorCount, std::getenv("SONAUDIT_JOBS"), OpenFileLimit});
+      UsableProcessorCount, std::getenv("SONAUDIT_JOBS"), OpenFileLimit, TakeProgressRequest});
   return driver.Run(static_cast<int>(arguments.size()), pointers.data());
 }

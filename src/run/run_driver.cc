@@ -1,5 +1,7 @@
 #include "run/run_driver.h"
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <utility>
 
@@ -8,6 +10,9 @@
 #include "check/job_count.h"
 #include "desktop/explorer_menu_installer.h"
 #include "desktop/menu_store.h"
+#include "history/nightly_order.h"
+#include "history/passed_over.h"
+#include "history/sqlite_history.h"
 #include "discovery/path_checks.h"
 #include "log/bad_files_report.h"
 #include "log/console_style.h"
@@ -17,9 +22,12 @@
 #include "log/note_console.h"
 #include "log/report_reasons.h"
 #include "platform/file_system.h"
+#include "platform/history_place.h"
+#include "platform/path_style.h"
 #include "platform/interruption.h"
 #include "platform/scheduling.h"
 #include "run/command_line.h"
+#include "log/shown_text.h"
 #include "run/menu_selection.h"
 
 int RunDriver::Run(int argc, char** argv) {
@@ -40,6 +48,11 @@ int RunDriver::Run(int argc, char** argv) {
     return kExitOk;
   }
 
+  // Passing over what checked out lately needs to know what did.
+  if (line.olderThanSeconds != 0 && !line.history) {
+    answers.Refusal("sonaudit: --older-than needs --history, which knows when each file last checked out\n");
+    return kExitNothingChecked;
+  }
   if (line.request == CommandLine::Request::RemoveMenu || line.request == CommandLine::Request::AddMenu)
     return ChangeMenu(line.request == CommandLine::Request::AddMenu, answers);
   return Check(line);
@@ -86,7 +99,10 @@ int RunDriver::CheckPaths(const CommandLine& line) {
   bool settingIgnored = false;
   jobs_ = line.jobs != 0 ? line.jobs : WantedJobs(jobsSetting_, countProcessors_, &settingIgnored);
   if (settingIgnored) log_->JobsSettingIgnored(jobsSetting_);
+  // Before any search or check: a history that cannot be used ends the run
+  // with nothing read or written.
   record_->Start({ProgramVersion(), decoder_.LibraryVersion(), jobs_, line.paths});
+  if (line.history && !OpenHistory(line.historyFile)) return End(kExitAborted);
   std::vector<std::string> paths = line.paths;
   if (line.fromMenu && !TakeMenuSelection(&paths)) return End(kExitNothingChecked);
 
@@ -97,6 +113,15 @@ int RunDriver::CheckPaths(const CommandLine& line) {
   if (finder_.Count() == 0 && finder_.UnreadableFolders().empty() && invalidPaths_.empty())
     return End(kExitNothingChecked);
   paths_ = finder_.Paths();
+  if (line.olderThanSeconds != 0) {
+    int passedOver = 0;
+    paths_ = WithoutRecentlyPassed(paths_, *history_, static_cast<int64_t>(std::time(nullptr)), line.olderThanSeconds,
+                                   &passedOver);
+    log_->PassedOver(passedOver, line.olderThan);
+  }
+  maxDurationMs_ = line.maxDurationSeconds * 1000;
+  // A budget with a history spends itself where a check is most due.
+  if (maxDurationMs_ != 0 && history_) paths_ = NightlyOrder(paths_, *history_);
 
   BadFilesReport report(fileSystem_);
   // A folder's report lies beside its files; a single file's, or that of
@@ -115,7 +140,10 @@ int RunDriver::CheckPaths(const CommandLine& line) {
   if (!pathsReported || !CheckFiles(*checks, report)) {
     // The partial report stays on disk as written, unless it holds no
     // entry; no summary. The file's reasons are on the console already.
-    log_->ReportWriteFailed(report.Path(), report.WriteFailure());
+    if (historyWriteFailed_)
+      log_->HistoryWriteFailed(keeper_->Place(), keeper_->Failure());
+    else
+      log_->ReportWriteFailed(report.Path(), report.WriteFailure());
     // The abort comes at once: a check stuck in a read that hangs is not
     // waited for.
     FileChecks::Abandon(std::move(checks));
@@ -127,6 +155,7 @@ int RunDriver::CheckPaths(const CommandLine& line) {
     return End(kExitAborted);
   }
   report.Close();
+  if (stoppedAt_ >= 0) log_->StoppedAtTimeLimit(stoppedAt_, static_cast<int>(paths_.size()) - stoppedAt_);
   const RunTotals totals = Totals();
   log_->Summary(totals);
   if (totals.Clean()) {
@@ -143,11 +172,12 @@ int RunDriver::CheckPaths(const CommandLine& line) {
 
 RunTotals RunDriver::Totals() const {
   RunTotals totals;
-  totals.files = finder_.Count();
+  totals.files = static_cast<int>(paths_.size());
   totals.bad = badCount_;
   totals.foldersUnread = static_cast<int>(finder_.UnreadableFolders().size());
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
+  totals.newlyDamaged = newlyDamagedCount_;
   totals.passedOver = static_cast<int>(passedOver_.size());
   totals.checked = checkedCount_;
   return totals;
@@ -255,17 +285,49 @@ void RunDriver::ListFolder(bool last) {
   }
 }
 
+// With --json standard output holds the result alone: the reason goes to
+// standard error too, where a script finds it.
+void RunDriver::RefuseHistory(const std::string& place, const std::string& reason) {
+  log_->HistoryRefused(place, reason);
+  if (shown_ != &console_)
+    console_.PrintError("sonaudit: couldn't use the history '" + ShownText(place.c_str()) + "' (\"" + reason + "\")\n");
+}
+
+bool RunDriver::OpenHistory(const std::string& file) {
+  std::string place;
+  if (file.empty()) {
+    const std::string folder = DefaultHistoryFolder();
+    if (folder.empty()) {
+      RefuseHistory("history.sqlite", "no folder for it: HOME is not set; give --history=FILE");
+      return false;
+    }
+    place = folder + kPathSeparator + "history.sqlite";
+  } else if (!fileSystem_.FullPath(file.c_str(), &place)) {
+    place = file;
+  }
+  std::string refusal;
+  std::unique_ptr<SqliteHistory> history = SqliteHistory::Open(place, &refusal);
+  if (!history) {
+    RefuseHistory(place, refusal);
+    return false;
+  }
+  history_ = std::move(history);
+  keeper_.reset(new HistoryKeeper(*history_));
+  return true;
+}
+
 bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
+  if (outcome == FileOutcome::HistoryWriteFailed) historyWriteFailed_ = true;
   if (outcome == FileOutcome::Failed) ++badCount_;
   if (outcome == FileOutcome::PassedWithoutCorrectionFile) ++withoutCorrectionCount_;
-  return outcome != FileOutcome::ReportWriteFailed;
+  return outcome != FileOutcome::ReportWriteFailed && outcome != FileOutcome::HistoryWriteFailed;
 }
 
 // One file at a time needs no thread beside this one: a run of one job is
 // the run of a single core, call for call. More jobs check side by side;
 // where the system starts no thread, on this one.
 std::unique_ptr<FileChecks> RunDriver::StartChecks() {
-  const int jobs = JobsToStart(jobs_, finder_.Count(), openFileLimit_);
+  const int jobs = JobsToStart(jobs_, static_cast<int>(paths_.size()), openFileLimit_);
   if (jobs > 1 && makeDecoder_) {
     std::unique_ptr<CheckPool> pool(new CheckPool(paths_, jobs, makeDecoder_, scheduling_));
     if (pool->Threads() != 0) return std::unique_ptr<FileChecks>(pool.release());
@@ -279,8 +341,23 @@ std::unique_ptr<FileChecks> RunDriver::StartChecks() {
 // on ahead of the file shown; after a failed report write none goes on.
 bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
   FileVerifier verifier(checks, *shown_, clockSource_, quiet_);
+  verifier.KeepHistory(keeper_.get());
   const int count = static_cast<int>(paths_.size());
-  for (int i = 0; i < count; ++i) {
+  int current = 0;
+  if (progressRequested_ != nullptr)
+    verifier.FollowChecks([this, &current](uint64_t decoded, uint64_t total) {
+      AnswerProgressRequest(current, decoded, total);
+    });
+  int shown = count;
+  for (int i = 0; i < shown; ++i) {
+    current = i;
+    AnswerProgressRequest(i, 0, 0);
+    // At the time limit no file is begun; those under way are shown.
+    if (stoppedAt_ < 0 && TimeIsUp()) {
+      shown = std::max(i, checks.StopStarting());
+      stoppedAt_ = shown;
+      if (i == shown) break;
+    }
     const char* path = paths_[static_cast<size_t>(i)];
     log_->FolderHeader(path);
     // The file is opened before its line is printed: the name's colour
@@ -288,18 +365,48 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     const bool opened = verifier.Open(i);
     log_->FileLine(i, count, path, opened && verifier.FormatVersion() < 4);
     const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
+    if (outcome == FileOutcome::HistoryWriteFailed) return TallyAndGoOn(outcome);
     ++checkedCount_;
+    if (outcome == FileOutcome::Failed && verifier.LastHistoryState() == HistoryState::NewlyDamaged)
+      ++newlyDamagedCount_;
     NoteReportMoved(report);
-    if (!RecordAndGoOn(path, verifier.Findings(), outcome)) return false;
+    if (!RecordAndGoOn(path, verifier.Findings(), verifier.LastHistory(), outcome)) return false;
   }
   return true;
 }
 
+void RunDriver::AnswerProgressRequest(int index, uint64_t decoded, uint64_t total) {
+  if (progressRequested_ == nullptr || !progressRequested_()) return;
+  if (sizes_.empty())
+    for (const char* path : paths_) sizes_.push_back(ReadFileStamp(path).size);
+  RunProgress progress;
+  progress.filesDone = index;
+  progress.files = static_cast<int>(paths_.size());
+  for (size_t i = 0; i < sizes_.size(); ++i) {
+    progress.bytes += sizes_[i];
+    if (static_cast<int>(i) < index) progress.bytesDone += sizes_[i];
+  }
+  // Of the file under way, the share of its frames decoded.
+  if (total != 0 && static_cast<size_t>(index) < sizes_.size())
+    progress.bytesDone += static_cast<uint64_t>(static_cast<double>(sizes_[static_cast<size_t>(index)]) *
+                                                static_cast<double>(std::min(decoded, total)) / static_cast<double>(total));
+  progress.elapsedMs = runClock_.ElapsedMs();
+  progress.leftMs = TimeLeftMs(progress.bytesDone, progress.bytes, progress.elapsedMs, maxDurationMs_);
+  // With --json the answer is a line of the result on standard output.
+  if (shown_ != &console_)
+    record_->Progress(progress);
+  else
+    log_->ProgressAnswer(progress);
+}
+
+bool RunDriver::TimeIsUp() { return maxDurationMs_ != 0 && runClock_.ElapsedMs() >= maxDurationMs_; }
+
 // The file's line and the summary an interruption would write agree: an
 // interruption waits for both.
-bool RunDriver::RecordAndGoOn(const char* path, const FileFindings& findings, FileOutcome outcome) {
+bool RunDriver::RecordAndGoOn(const char* path, const FileFindings& findings, const HistoryNote* history,
+                              FileOutcome outcome) {
   InterruptionHold hold;
-  record_->File(path, findings);
+  record_->File(path, findings, history);
   const bool goOn = TallyAndGoOn(outcome);
   Stand();
   return goOn;

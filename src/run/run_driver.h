@@ -6,6 +6,8 @@
 
 #include "discovery/file_finder.h"
 #include "discovery/given_paths.h"
+#include "history/check_history.h"
+#include "history/history_keeper.h"
 #include "log/file_outcome.h"
 #include "log/result_record.h"
 #include "log/run_log.h"
@@ -54,7 +56,8 @@ class RunDriver {
         makeDecoder_(services.makeDecoder),
         countProcessors_(services.countProcessors),
         jobsSetting_(services.jobsSetting),
-        openFileLimit_(services.openFileLimit) {}
+        openFileLimit_(services.openFileLimit),
+        progressRequested_(services.progressRequested) {}
 
   int Run(int argc, char** argv);
 
@@ -75,6 +78,10 @@ class RunDriver {
   bool ListPath(const GivenPath& path, bool last);
   // Searches the folder target; last: no path is given after it.
   void ListFolder(bool last);
+  // Opens the history of checks at file (the default place when empty);
+  // false, having said why, when it cannot be used.
+  bool OpenHistory(const std::string& file);
+  void RefuseHistory(const std::string& place, const std::string& reason);
   // The checks of the listed files: on this thread for one job, else side
   // by side.
   std::unique_ptr<FileChecks> StartChecks();
@@ -85,9 +92,14 @@ class RunDriver {
   // file's report entry could not be written.
   bool TallyAndGoOn(FileOutcome outcome);
   // The file's result recorded and counted; whether the run goes on.
-  bool RecordAndGoOn(const char* path, const FileFindings& findings, FileOutcome outcome);
+  bool RecordAndGoOn(const char* path, const FileFindings& findings, const HistoryNote* history, FileOutcome outcome);
   void NoteReportMoved(const BadFilesReport& report);
   RunTotals Totals() const;
+  // Answers a request for the run's progress, if one came: file index is
+  // under way, decoded of its total frames.
+  void AnswerProgressRequest(int index, uint64_t decoded, uint64_t total);
+  // Whether the run's time limit is reached.
+  bool TimeIsUp();
   // Tells the result record how the run stands, for an interruption.
   void Stand();
   // The end of every run that is not aborted by a failed report write.
@@ -105,6 +117,7 @@ class RunDriver {
   int (*countProcessors_)();
   const char* jobsSetting_;
   int (*openFileLimit_)();
+  bool (*progressRequested_)();
   // What the checking run shows and records through, set up by Check.
   ConsoleStyle* shown_ = nullptr;  // the console, or a muted one when standard output carries JSON
   RunLog* log_ = nullptr;
@@ -124,4 +137,11 @@ class RunDriver {
   bool reportMoveShown_ = false;
   int badCount_ = 0;
   int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
+  int newlyDamagedCount_ = 0;
+  std::unique_ptr<CheckHistory> history_;  // with --history only
+  std::unique_ptr<HistoryKeeper> keeper_;
+  bool historyWriteFailed_ = false;
+  uint64_t maxDurationMs_ = 0;  // no file is started after this much of the run; 0: no limit
+  int stoppedAt_ = -1;
+  std::vector<uint64_t> sizes_;  // of the files to check, read at the first request for the progress          // the files shown before the time limit stopped the run; -1: not stopped
 };

@@ -30,4 +30,7 @@ struct RunServices {
   // How many files the process may hold open at once; without it, as many
   // as it likes.
   int (*openFileLimit)() = nullptr;
+  // Whether someone asked for a line of the run's progress since the last
+  // call (SIGUSR1); without it no one asks.
+  bool (*progressRequested)() = nullptr;
 };

@@ -129,3 +129,7 @@ JsonObject& JsonObject::Decimal(const char* key, double value) {
 JsonObject& JsonObject::Bool(const char* key, bool value) { return Member(key, value ? "true" : "false"); }
 
 JsonObject& JsonObject::Null(const char* key) { return Member(key, "null"); }
+
+JsonObject& JsonObject::Object(const char* key, const JsonObject& value) {
+  return Member(key, "{" + value.members_ + "}");
+}

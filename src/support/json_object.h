@@ -25,6 +25,8 @@ class JsonObject {
   JsonObject& Decimal(const char* key, double value);
   JsonObject& Bool(const char* key, bool value);
   JsonObject& Null(const char* key);
+  // An object inside this one.
+  JsonObject& Object(const char* key, const JsonObject& value);
 
   // The object and its line end.
   std::string Line() const { return "{" + members_ + "}\n"; }

@@ -87,7 +87,7 @@ TEST(ExitStatus, NothingFoundLeavesALinkAtTheReportsName) {
 // waits. After `--` every argument is a path, a folder named --help too.
 TEST(CommandLine, HelpVersionAndTheEndOfOptions) {
   RunSandbox sandbox;
-  const std::string usage = "Usage: sonaudit [--json] [--quiet] [--jobs N] [--] [PATH...]\n";
+  const std::string usage = "Usage: sonaudit [--json] [--quiet] [--jobs N] [--history[=FILE]]\n";
   const std::string version = std::string("sonaudit 1.1.0\nWavPack library ") + WavpackGetLibraryVersionString() + "\n";
   struct Case {
     std::vector<std::string> arguments;

@@ -146,3 +146,19 @@ TEST(MountTable, ThisSystemsProcIsOnAPseudoDevice) {
   ASSERT_EQ(0, stat("/", &status));
   EXPECT_FALSE(MountTable::System().IsPseudoDevice(status.st_dev));
 }
+
+// The type that holds a path, the mount point itself included: what tells
+// an SSHFS mount (FUSE by its statfs type alone) from a local FUSE disk.
+TEST(MountTable, TypeHoldingIsThatOfTheMountOverThePath) {
+  MountTable table = MountTable::FromMountInfo(kMountInfo);
+  table.Add("/mnt/archive", "fuse.sshfs");
+  struct Case {
+    const char* path;
+    const char* type;
+  } cases[] = {
+      {"/mnt/archive", "fuse.sshfs"},  {"/mnt/archive/state/history.sqlite", "fuse.sshfs"},
+      {"/mnt/archived", "ext4"},       {"/media/My Disk/inner/x", "ntfs3"},
+      {"/home/user", "ext4"},          {"relative", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.type, table.TypeHolding(c.path)) << c.path;
+}

@@ -14,10 +14,12 @@
 #include "common/fake_file_system.h"
 #include "common/fake_menu_store.h"
 #include "common/fake_scheduling.h"
+#include "common/scratch_folder.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
 #include "common/scripted_decoder.h"
 #include "check/check_pool.h"
+#include "check/check_progress.h"
 #include "common/scripted_decoders.h"
 #include "desktop/explorer_menu_installer.h"
 #include "log/console_style.h"
@@ -1019,8 +1021,8 @@ TEST_F(RunDriverTest, HelpAndVersionAnswerAtOnce) {
     std::vector<std::string> args;
     const char* start;
   } cases[] = {
-      {{"--help"}, "Usage: sonaudit [--json] [--quiet] [--jobs N] [--] [PATH...]\n"},
-      {{"-h"}, "Usage: sonaudit [--json] [--quiet] [--jobs N] [--] [PATH...]\n"},
+      {{"--help"}, "Usage: sonaudit [--json] [--quiet] [--jobs N] [--history[=FILE]]\n"},
+      {{"-h"}, "Usage: sonaudit [--json] [--quiet] [--jobs N] [--history[=FILE]]\n"},
       {{"/music", "--version"}, "sonaudit 1.1.0\nWavPack library 5.6.0\n"},
   };
   for (const Case& c : cases) {
@@ -1144,6 +1146,78 @@ TEST_F(RunDriverTest, NothingFoundRemovesTheFoldersEarlierReport) {
   EXPECT_EQ(disk.LookupEntry("/empty/sub/BadFiles.txt"), EntryKind::File);
   EXPECT_EQ(Run({"/other"}), 2);
   EXPECT_EQ(disk.LookupEntry("/other/BadFiles.txt"), EntryKind::Folder);
+}
+
+// ---- A time budget ----------------------------------------------------------
+
+// Anything but whole numbers with their units in falling order is refused
+// before anything is written, as a mistyped option is.
+TEST_F(RunDriverTest, AMaxDurationThatIsNoDurationIsRefused) {
+  for (const char* value : {"", "90", "1.5h", "h", "0s", "0h0m", "30m1h", "1h1h", "2 h", "-5m", "5w"}) {
+    SCOPED_TRACE(value);
+    console = RecordingConsole();
+    EXPECT_EQ(Run({std::string("--max-duration=") + value, "/music"}), 2);
+    EXPECT_EQ(console.Errors(), std::string("sonaudit: --max-duration takes a duration such as 90s, 45m, 2h or "
+                                            "1h30m, not '") + value + "'\n");
+    EXPECT_EQ(console.Text(), "");
+  }
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"/music", "--max-duration"}), 2);
+  EXPECT_EQ(console.Errors(), "sonaudit: --max-duration takes a duration such as 90s, 45m, 2h or 1h30m "
+                              "(sonaudit --help)\n");
+}
+
+class BudgetTest : public RunDriverTest {
+ protected:
+  void SetUp() override {
+    RunDriverTest::SetUp();
+    for (const char* path : {"/music/A/1.wv", "/music/A/2.wv", "/music/A/3.wv", "/music/B/4.wv", "/music/B/5.wv"})
+      disk.AddFile(path);
+    disk.RemoveFile("/music/a.wv");
+    // Each file's check (two decode calls) takes 40 s of the run.
+    decoder.onUnpack = [this] { clock.Advance(20000); };
+  }
+};
+
+// When the time is up no file is begun; the run ends as usual, its summary
+// and status those of the files checked.
+TEST_F(BudgetTest, NoFileIsBegunAfterTheTimeIsUp) {
+  EXPECT_EQ(Run({"--max-duration=1m30s", "/music"}), 0);
+  const std::string log = PlainLog();
+  EXPECT_NE(log.find("   3/5:  3.wv  OK \n Stopped at the time limit: 3 files checked, 2 left for the next run.\n"
+                     "____________________________________________\n\n All files check out.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("4.wv"), std::string::npos) << log;
+
+  decoder.crcErrors = 1;
+  console = RecordingConsole();
+  EXPECT_EQ(Run({"--max-duration=30s", "/music"}), 1);
+  EXPECT_NE(PlainLog().find(" Stopped at the time limit: 1 files checked, 4 left for the next run.\n"),
+            std::string::npos)
+      << PlainLog();
+  EXPECT_NE(PlainLog().find("* 1 file is bad.\n"), std::string::npos) << PlainLog();
+}
+
+// With a history the files never checked come first, a folder's files
+// together: the second run starts where the first stopped.
+TEST_F(BudgetTest, WithAHistoryTheFilesNeverCheckedComeFirst) {
+  ScratchFolder scratch;
+  const std::string history = "--history=" + scratch.Path() + "/history.sqlite";
+  EXPECT_EQ(Run({history, "--max-duration=90s", "/music"}), 0);
+  EXPECT_NE(PlainLog().find("> /music/A:\n   1/5:  1.wv  OK \n   2/5:  2.wv  OK \n   3/5:  3.wv  OK \n Stopped"),
+            std::string::npos)
+      << PlainLog();
+  console = RecordingConsole();
+  EXPECT_EQ(Run({history, "--max-duration=90s", "/music"}), 0);
+  EXPECT_NE(PlainLog().find("> /music/B:\n   1/5:  4.wv  OK \n   2/5:  5.wv  OK \n\n"
+                            "> /music/A:\n   3/5:  1.wv  OK \n Stopped at the time limit: 3 files checked, 2 left"),
+            std::string::npos)
+      << PlainLog();
+  // Without a budget every file is checked, in the search's order.
+  console = RecordingConsole();
+  EXPECT_EQ(Run({history, "/music"}), 0);
+  EXPECT_NE(PlainLog().find("> /music/A:\n   1/5:  1.wv  OK \n"), std::string::npos) << PlainLog();
 }
 
 namespace {
@@ -1300,3 +1374,51 @@ TEST_F(RunDriverTest, QuietRunSaysWhyNothingWasChecked) {
     EXPECT_EQ(console.StyledWithoutSpinner(), std::string(c.log) + "\a\nPress any key to exit. \n");
   }
 }
+
+namespace {
+
+class NoProgress : public CheckProgress {
+ public:
+  void Started(uint64_t) override {}
+  bool Reached(uint64_t) override { return true; }
+  void Ended() override {}
+};
+
+// At a time limit the pool begins no file: those it began are checked to
+// their ends and shown, and no other is ever opened.
+TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
+  ScriptedDecoders decoders;
+  decoders.script.format.lossless = true;
+  decoders.script.format.bitsPerSample = 16;
+  decoders.script.format.bytesPerSample = 2;
+  decoders.script.format.channels = 2;
+  decoders.script.format.version = 4;
+  decoders.script.format.totalFrames = 1000;
+  decoders.script.chunkFrames = {1000};
+  const std::vector<std::string> names = {"/m/0.wv", "/m/1.wv", "/m/2.wv", "/m/3.wv", "/m/4.wv",
+                                          "/m/5.wv", "/m/6.wv", "/m/7.wv", "/m/8.wv", "/m/9.wv"};
+  std::vector<const char*> paths;
+  for (const std::string& name : names) paths.push_back(name.c_str());
+  FakeScheduling scheduling;
+  NoProgress progress;
+  CheckPool pool(paths, 3, [&decoders] { return decoders.Make(); }, scheduling);
+  ASSERT_EQ(3, pool.Threads());
+  ASSERT_TRUE(pool.Opened(0).opened);
+  EXPECT_FALSE(pool.Checked(0, progress).Bad());
+  pool.Release(0);
+  const int begun = pool.StopStarting();
+  EXPECT_GE(begun, 1);
+  EXPECT_LE(begun, 1 + 3 + CheckPool::kWaitingResults);
+  for (int i = 1; i < begun; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(pool.Opened(i).opened);
+    const FileFindings findings = pool.Checked(i, progress);
+    EXPECT_EQ(1000u, findings.decodedFrames);
+    EXPECT_FALSE(findings.Bad());
+    pool.Release(i);
+  }
+  pool.Stop();
+  EXPECT_EQ(begun, decoders.Opened());
+}
+
+}  // namespace

@@ -173,3 +173,8 @@ bool MountTable::FindCgroupV1(const char* controller, std::string* point, std::s
   }
   return false;
 }
+
+std::string MountTable::TypeHolding(const char* absolutePath) const {
+  const Mount* mount = Holding(absolutePath);
+  return mount != nullptr ? mount->type : std::string();
+}

@@ -51,6 +51,10 @@ class MountTable {
   // for the root; one trailing '/' allowed).
   bool IsMountPoint(const char* absolutePath) const;
 
+  // The type of the file system that holds an absolute path ("ext4",
+  // "fuse.sshfs"); empty when no mount holds it.
+  std::string TypeHolding(const char* absolutePath) const;
+
   // Whether a device (a folder's st_dev) is that of a pseudo file system.
   bool IsPseudoDevice(uint64_t device) const;
 

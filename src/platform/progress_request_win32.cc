@@ -1,0 +1,5 @@
+#include "platform/progress_request.h"
+
+void WatchProgressRequests() {}
+
+bool TakeProgressRequest() { return false; }
