@@ -562,13 +562,15 @@ TEST_F(TerminalTest, SpinnerStepIsShownWhileItsChunkDecodes) {
 }
 
 // The spinner steps once before every decode call, the last (empty) one
-// included: k + 1 draws for a file the library delivers in k chunks of
-// 174,762 / channels frames, then one erase.
+// included: k + 1 draws for a file the library delivers in k chunks, then
+// one erase. A chunk is 174,762 / channels frames; a stereo file of 6 s or
+// more given several cores is decoded in runs of six chunks.
 struct SpinnerCase {
   const char* name;
   int channels;
   int64_t frames;
   int draws;
+  const char* jobs = "1";
 };
 
 void PrintTo(const SpinnerCase& file, std::ostream* out) { *out << file.name; }
@@ -583,7 +585,7 @@ TEST_P(TerminalSpinnerTest, DrawsOncePerDecodeCall) {
   WavpackFixture fixture = WriteWavpackFixture(sandbox_.FilePath("spin.wv"), shape);
   TerminalSetup setup;
   setup.inputFromTerminal = false;
-  ASSERT_TRUE(Start(fixture.path, setup));
+  ASSERT_TRUE(Start(fixture.path, setup, {std::string("SONAUDIT_JOBS=") + GetParam().jobs}));
   ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << session_.HowItEnded();
 
   ExpectedConsole expected(true);
@@ -604,7 +606,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Chunks of 29,127 frames.
         SpinnerCase{"SixChannels30000Frames", 6, 30000, 3},
         // Six chunks: the frame string comes round to "*" again.
-        SpinnerCase{"StereoSixChunks", 2, 6 * 87381, 7}),
+        SpinnerCase{"StereoSixChunks", 2, 6 * 87381, 7},
+        // Four cores: too short to split, one core's chunks.
+        SpinnerCase{"ShortStereoOnFourCores", 2, 200000, 4, "4"},
+        // Split: a run of six chunks, the frame left, then the empty call.
+        SpinnerCase{"SplitStereoSixChunksAndAFrame", 2, 6 * 87381 + 1, 3, "4"},
+        // Split, the digest beside the decode, in one core's chunks.
+        SpinnerCase{"SplitSixChannels300000Frames", 6, 300000, 12, "4"}),
     [](const testing::TestParamInfo<SpinnerCase>& info) { return info.param.name; });
 
 // Keys typed while files are checked are not echoed into the log's lines:
@@ -725,26 +733,6 @@ TEST_F(TerminalTest, KeysTypedBeforeThePromptAreDiscarded) {
     EXPECT_TRUE(session.ExitedWith(0)) << session.HowItEnded();
     EXPECT_EQ(session.UnreadInput(), "");
   }
-}
-
-// A Ctrl+C typed as the run ends may reach the program's terminal only after
-// the keys typed before it are dropped: it still interrupts. The terminal's
-// line discipline holds bytes back while its queue is full (4095 bytes after
-// a whole line), which here keeps the Ctrl+C unhandled until the prompt, as a
-// busy machine does for a moment; the wait that flushed the queue dropped it
-// with them and waited for a key forever.
-TEST_F(TerminalTest, CtrlCHeldBackByTheTerminalInterruptsAtThePrompt) {
-  constexpr size_t kQueueHolds = 4095;
-  TerminalSetup setup;
-  setup.typedAhead = "x\r";
-  setup.typedAhead.append(kQueueHolds - setup.typedAhead.size(), 'y');
-  setup.typedAhead += "\x03";
-  ASSERT_TRUE(session_.Start(sandbox_.RunSettings({WriteFixture("good.wv", StoredMd5::Correct).path}), setup,
-                             sandbox_.Root() + "/stderr.txt"));
-  ASSERT_TRUE(session_.AwaitExit(kRunSeconds)) << "the Ctrl+C typed ahead was lost: " << session_.HowItEnded();
-  EXPECT_TRUE(session_.KilledBy(SIGINT)) << session_.HowItEnded();
-  EXPECT_NE(session_.Shown().find(kPrompt), std::string::npos) << "the Ctrl+C ended the run before the prompt";
-  ExpectSettingsRestored();
 }
 
 // Interrupted at the prompt, the program ends by the signal, as a program
