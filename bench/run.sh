@@ -92,23 +92,41 @@ jobs=$((cores < 8 ? cores : 8))
 # 3,000 small files (a twentieth of a second each) in 30 folders, for jobs
 # beyond the cores: each hand-over between the threads costs, and many more
 # jobs than cores must cost next to nothing.
-"$build/bench/bench_wav" "$work/small.wav" 0.05 2 16
-wavpack -q -m -y "$work/small.wav" -o "$work/small.wv"
-rm "$work/small.wav"
-for folder in $(seq -w 1 30); do
-  mkdir -p "$work/small-files/$folder"
-  for track in $(seq -w 1 100); do cp "$work/small.wv" "$work/small-files/$folder/$track.wv"; done
-done
+# A stereo 16-bit WavPack file of some seconds, and folders of copies of a file.
+MakeWavPack() {  # name, seconds
+  "$build/bench/bench_wav" "$work/$1.wav" "$2" 2 16
+  wavpack -q -m -y "$work/$1.wav" -o "$work/$1.wv"
+  rm "$work/$1.wav"
+}
+CopiesInFolders() {  # file, tree, folders, files a folder
+  local folder track
+  for folder in $(seq -w 1 "$3"); do
+    mkdir -p "$work/$2/$folder"
+    for track in $(seq -w 1 "$4"); do cp "$work/$1" "$work/$2/$folder/$track.wv"; done
+  done
+}
+MakeWavPack small 0.05
+CopiesInFolders small.wv small-files 30 100
 manyJobs=(1 "$cores" 64 1024)
 
+# One hour-long file (an album image), 60 one-minute files, 3,000
+# three-second files in 30 folders and 1,500 tiny files in 15: one file on
+# every core, the last round of a run's files, and the hand-over between the
+# threads.
+MakeWavPack hour 3600
+CopiesInFolders stereo-16bit-1min.wv sixty 1 60
+MakeWavPack three 3
+CopiesInFolders three.wv three-files 30 100
+CopiesInFolders small.wv tiny-files 15 100
+# The library's own verifier on several threads: the wvunpack built with our
+# static library, from the same source.
+wvunpackThreaded="$root/build-deps/wavpack-linux/bin/wvunpack"
+wvThreads=$((cores < 12 ? cores : 12))
 # 40,000 of the same small files in 400 folders, for what a history of
 # checks costs each verdict (a commit each), and what a run that passes over
 # the files checked lately saves. The history is kept across the rounds, as
 # from one night to the next.
-for folder in $(seq -w 1 400); do
-  mkdir -p "$work/tiny/$folder"
-  for track in $(seq -w 1 100); do cp "$work/small.wv" "$work/tiny/$folder/$track.wv"; done
-done
+CopiesInFolders small.wv tiny 400 100
 history="$work/history.sqlite"
 
 # 100,000 empty .wv files in 5,000 folders, and a tenth of that for the
@@ -142,6 +160,12 @@ for setting in 1 "$jobs"; do
   verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/eight" </dev/null)" || true
   [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit does not pass $work/eight" >&2; exit 1; }
 done
+for tree in hour.wv sixty three-files tiny-files; do
+  verdict="$("$sonaudit" "$work/$tree" </dev/null)" || true
+  [[ "$verdict" == *"File checks out"* || "$verdict" == *"All files check out"* ]] || { echo "$sonaudit does not pass $work/$tree" >&2; exit 1; }
+done
+"$wvunpackThreaded" -q -v -m --threads="$wvThreads" "$work/hour.wv" >/dev/null 2>&1 </dev/null ||
+  { echo "$wvunpackThreaded does not pass $work/hour.wv" >&2; exit 1; }
 for setting in "${manyJobs[@]}"; do
   verdict="$(SONAUDIT_JOBS=$setting "$sonaudit" "$work/small-files" </dev/null)" || true
   [[ "$verdict" == *"All files check out"* ]] || { echo "$sonaudit on $setting jobs does not pass $work/small-files" >&2; exit 1; }
@@ -171,6 +195,9 @@ RunCommand() {  # command, input
     older_than) "$sonaudit" --history="$history" --older-than=30d "$2" </dev/null >/dev/null 2>&1 ;;
     parallel_wvunpack)
       find "$2" -name '*.wv' -print0 | parallel -0 -j "$jobs" wvunpack -q -v -m {} >/dev/null 2>&1 ;;
+    wvunpack_threads) "$wvunpackThreaded" -q -v -m --threads="$wvThreads" "$2" </dev/null >/dev/null 2>&1 ;;
+    xargs_wvunpack)
+      find "$2" -name '*.wv' -print0 | xargs -0 -P "$cores" -n 8 wvunpack -q -v -m >/dev/null 2>&1 ;;
     # The same run, each round from a cold page cache (dropped before the
     # clock starts) or a warm one.
     every_core_cold | every_core_warm) RunCommand every_core "$2" ;;
@@ -204,6 +231,10 @@ RunCommand find "$work/tree"
 TimeSideBySide "$work/tree" finder_only find
 TimeSideBySide "$work/eight" every_core one_job parallel_wvunpack
 TimeSideBySide "$work/small-files" every_core jobs_1 "jobs_$cores" jobs_64 jobs_1024
+TimeSideBySide "$work/hour.wv" every_core one_job wvunpack_threads
+TimeSideBySide "$work/sixty" every_core one_job
+TimeSideBySide "$work/three-files" every_core xargs_wvunpack
+TimeSideBySide "$work/tiny-files" every_core one_job jobs_64
 TimeSideBySide "$work/tiny" every_core with_history older_than
 
 # One run on a freshly mounted spinning disk (a cold cache each time);
@@ -344,6 +375,20 @@ for setting in "${manyJobs[@]}"; do
     TimeRow "3,000 small files: $setting jobs / the default ($cores)" small-files "jobs_$setting" every_core "$target"
   fi
 done
+# One file on every core, the last round of many files, the hand-over: the
+# run by default (every core) against one job and the library's own
+# verifiers.
+Row "one hour-long file: default / one job (speed-up)" "$(Wall hour.wv every_core)" "$(Wall hour.wv one_job)" s \
+  "$(RoundRatio hour.wv one_job every_core wall)" "" \
+  ">= $(awk -v cores="$cores" 'BEGIN { t = 0.85 * cores; printf "%.2f", t < 7 ? t : 7 }')"
+TimeRow "one hour-long file: default / \`wvunpack -q -v -m --threads=$wvThreads\` (5.8.1)" hour.wv every_core \
+  wvunpack_threads "<= 0.8"
+Row "60 one-minute files: default / one job (speed-up)" "$(Wall sixty every_core)" "$(Wall sixty one_job)" s \
+  "$(RoundRatio sixty one_job every_core wall)" "" ">= $(awk -v cores="$cores" 'BEGIN { printf "%.2f", 0.9 * cores }')"
+TimeRow "3,000 three-second files: default / \`xargs -P $cores -n 8 wvunpack -q -v -m\`" three-files every_core \
+  xargs_wvunpack "<= 1.0"
+TimeRow "1,500 tiny files: default / one job" tiny-files every_core one_job "<= 1.0"
+TimeRow "1,500 tiny files: 64 jobs / default" tiny-files jobs_64 every_core "<= 1.1"
 TimeRow "40,000 small files: --history / without" tiny with_history every_core "<= 1.03"
 TimeRow "40,000 small files: --history --older-than=30d, all checked lately / a full run" tiny older_than every_core "<= 0.1"
 if $coldCache; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds a static libwavpack with its legacy decoder (WavPack 1 to 3 files),
-# from Debian's own `wavpack` source package, for one of:
+# Builds a static libwavpack with its legacy decoder (WavPack 1 to 3 files)
+# and its worker threads (one file decoded on several cores), from Debian 13's
+# `wavpack` source package, for one of:
 #   linux    the Linux program; also a legacy-enabled wvunpack, the tests'
 #            reference verifier for old files
 #   windows  the Windows program, cross-compiled with mingw-w64
@@ -9,27 +10,37 @@
 # into PREFIX (default: build-deps/wavpack-KIND), so that
 #   PREFIX/lib/libwavpack.a and PREFIX/include/wavpack/wavpack.h
 # exist, and PREFIX/bin/wvunpack for linux. Does nothing when PREFIX already
-# has the library. WAVPACK_SOURCE names a wavpack source folder to build
-# instead of the one fetched (the source package's wavpack/, debian/rules).
+# has the library of the source's version. WAVPACK_SOURCE names a wavpack
+# source folder to build instead of the one fetched (the source package's
+# wavpack/, debian/rules).
 #   [WAVPACK_SOURCE=FOLDER] scripts/build-wavpack.sh KIND [PREFIX]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 kind="${1:?usage: build-wavpack.sh linux|windows|fuzz [PREFIX]}"
 prefix="$(realpath -m "${2:-$here/build-deps/wavpack-$kind}")"
 
-if [ -f "$prefix/lib/libwavpack.a" ] && [ -f "$prefix/include/wavpack/wavpack.h" ]; then
-  echo "libwavpack ($kind, legacy decoder on) is already in $prefix"
+source_folder="${WAVPACK_SOURCE:-}"
+[ -n "$source_folder" ] || source_folder="$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")"
+version="$(sed -n "s/^PACKAGE_VERSION='\(.*\)'$/\1/p" "$source_folder/configure")"
+
+# A prefix left by an older version of this script holds another release
+# (without the worker threads): that one is built anew, its files installed
+# over the old ones.
+built_version="$(sed -n 's/^Version: *//p' "$prefix/lib/pkgconfig/wavpack.pc" 2>/dev/null || true)"
+if [ -f "$prefix/lib/libwavpack.a" ] && [ -f "$prefix/include/wavpack/wavpack.h" ] &&
+   [ "$built_version" = "$version" ]; then
+  echo "libwavpack $version ($kind, legacy decoder and threads on) is already in $prefix"
   exit 0
 fi
 
-source_folder="${WAVPACK_SOURCE:-}"
-[ -n "$source_folder" ] || source_folder="$("$here/scripts/fetch-wavpack-source.sh" "$here/build-deps/wavpack-src")"
-
 # --enable-legacy: the decoder of format versions below 4, which Debian's
-# own build leaves out. Otherwise the features of Debian's build (which
-# passes only --disable-rpath): the assembly, DSD, the same optimisation.
+# own build leaves out. --enable-threads: the library's workers, which decode
+# the next blocks of a file while a long unpack call runs (the default, named
+# so that a change of it shows here). Otherwise the features of Debian's
+# build (which passes only --disable-rpath): the assembly, DSD, the same
+# optimisation.
 options=(--quiet --prefix="$prefix" --disable-shared --enable-static --enable-legacy
-         --disable-rpath --disable-dependency-tracking)
+         --enable-threads --disable-rpath --disable-dependency-tracking)
 environment=()
 case "$kind" in
   linux)
@@ -73,4 +84,4 @@ env "${environment[@]}" ./configure "${options[@]}"
 make --silent -j"$(nproc)" >/dev/null
 make --silent install >/dev/null
 test -f "$prefix/lib/libwavpack.a" && test -f "$prefix/include/wavpack/wavpack.h"
-echo "libwavpack ($kind, legacy decoder on) installed in $prefix"
+echo "libwavpack $version ($kind, legacy decoder and threads on) installed in $prefix"

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Fetches a Debian source package (wavpack, sqlite3) into DEST (once) and
 # prints the path of its unpacked source folder:
-#   scripts/fetch-debian-source.sh PACKAGE DEST
+#   scripts/fetch-debian-source.sh PACKAGE DEST [SUITE]
+# With SUITE (a Debian release other than the machine's, such as trixie)
+# the package is that release's, fetched into DEST/SUITE.
 #
 # `apt-get source` needs the source index, which a machine's sources usually
 # leave out ("Types: deb"). The source entries are derived from the machine's
 # own apt sources (the same archives, suites, components and keys, as
 # deb-src) and used through a sources list, lists folder and cache of this
 # script's own under DEST: the machine's apt configuration is left as it is.
+# For another SUITE, the machine's release name in each Debian entry's suites
+# gives way to SUITE ("bookworm-security" becomes "trixie-security"), and
+# entries of other archives are left out.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-package="${1:?usage: fetch-debian-source.sh PACKAGE DEST}"
-dest="$(realpath -m "${2:?usage: fetch-debian-source.sh PACKAGE DEST}")"
+usage="usage: fetch-debian-source.sh PACKAGE DEST [SUITE]"
+package="${1:?$usage}"
+dest="$(realpath -m "${2:?$usage}")"
+release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+suite="${3:-$release}"
+[ -n "$suite" ] || { echo "fetch-debian-source.sh: /etc/os-release names no release" >&2; exit 1; }
+# Each other suite's source in a folder of its own, so that a tree fetched
+# for one suite is never taken for another's.
+[ -z "${3:-}" ] || dest="$dest/$suite"
 
 existing="$(find "$dest" -mindepth 1 -maxdepth 1 -type d -name "$package-*" 2>/dev/null | head -n 1 || true)"
 if [ -n "$existing" ] && [ -x "$existing/configure" ]; then
@@ -38,7 +50,20 @@ mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/arch
 # with deb-src.
 for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
   [ -f "$list" ] || continue
-  sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list"
+  sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list" |
+    awk -v release="$release" -v suite="$suite" '
+      # "deb-src [options] URI suite components": the suite is the first
+      # field after the URI.
+      {
+        i = 2
+        if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        i++
+        if (release != suite) {
+          if ($i != release && index($i, release "-") != 1) next
+          sub("^" release, suite, $i)
+        }
+        print
+      }'
 done >"$apt_dir/sources.list"
 
 # deb822 files: every stanza whose Types name "deb" (and that is not
@@ -58,9 +83,19 @@ for sources in /etc/apt/sources.list.d/*.sources; do
       next
     }
     /^[Ee]nabled:[[:space:]]*[Nn]o/ { disabled = 1 }
+    /^[Ss]uites:/ && release != suite {
+      line = "Suites:"; kept = 0
+      for (i = 2; i <= NF; i++) {
+        if ($i != release && index($i, release "-") != 1) continue
+        sub("^" release, suite, $i); line = line " " $i; kept = 1
+      }
+      if (!kept) disabled = 1
+      stanza = stanza line "\n"
+      next
+    }
     { stanza = stanza $0 "\n" }
     END { flush() }
-  ' "$sources" >"$apt_dir/sources.list.d/$(basename "$sources")"
+  ' release="$release" suite="$suite" "$sources" >"$apt_dir/sources.list.d/$(basename "$sources")"
 done
 
 apt_options=(

@@ -24,7 +24,8 @@ status=0
 ./run_tests || status=$?
 ./platform_tests --gtest_filter='WorkerThread.*' || status=$?
 # The program's runs on several jobs: a tree of sound and failing files, a
-# full disk under the report, a failing disk, an interrupted run. (The count
+# full disk under the report, a failing disk, an interrupted run; and files
+# split across cores, their digest on a thread beside the library's workers. (The count
 # of threads leaves out a build whose sanitizer may start threads of its own.)
-./e2e_tests --gtest_filter='SideBySideRuns.*:FolderScan.FullDiskAbortsAndLeavesThePartialReport:FailingDisk.*:Terminal/TerminalInterruptedCheckTest.*-SideBySideRuns.OneJobStartsNoThread' || status=$?
+./e2e_tests --gtest_filter='SideBySideRuns.*:SplitCheckEdges.*:Damage/SplitCheck.*:FolderScan.FullDiskAbortsAndLeavesThePartialReport:FailingDisk.*:Terminal/TerminalInterruptedCheckTest.*-SideBySideRuns.OneJobStartsNoThread' || status=$?
 exit $status

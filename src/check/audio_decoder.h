@@ -28,6 +28,9 @@ struct AudioFormat {
   bool withoutItsCorrectionFile = false;
   // The correction file decoded with the file, as found; empty when none is.
   std::string correctionFile;
+  // Its blocks are decoded on several threads, those of one call side by
+  // side: long calls pay.
+  bool decodedSideBySide = false;
 };
 
 // What the disk did to a check, beyond what the file holds: a read it
@@ -56,6 +59,12 @@ class AudioDecoder {
   // disk fault instead.
   virtual bool Open(const char* path, char* errorText) = 0;
   virtual AudioFormat Format() = 0;
+
+  // The threads the files opened from now on may be decoded on, the
+  // caller's among them; 1 decodes on the caller's alone, and so does a
+  // file that declares fewer than shortestFile frames. A decoder that
+  // decodes on one thread only takes no notice.
+  virtual void SetThreads(int /*threads*/, int64_t /*shortestFile*/) {}
 
   // Opens the open file again from its start, through the descriptors
   // already open: never by name, so that a file replaced since is not mixed

@@ -32,8 +32,9 @@ class CheckPool::SlotProgress : public CheckProgress {
 
 std::atomic<int> CheckPool::threadsRunning_{0};
 
-CheckPool::CheckPool(const std::vector<const char*>& paths, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling)
-    : paths_(paths), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
+CheckPool::CheckPool(const std::vector<const char*>& paths, int jobs, int cores, const DecoderMaker& makeDecoder,
+                     Scheduling& scheduling)
+    : paths_(paths), cores_(cores), scheduling_(scheduling), slots_(static_cast<size_t>(jobs + kWaitingResults)) {
   for (int job = 0; job < jobs; ++job) decoders_.push_back(makeDecoder());
   for (std::unique_ptr<AudioDecoder>& decoder : decoders_) {
     AudioDecoder* own = decoder.get();
@@ -83,7 +84,7 @@ int CheckPool::StopStarting() {
   return nextFile_;
 }
 
-int CheckPool::TakeNextFile(std::string* path) {
+int CheckPool::TakeNextFile(std::string* path, int* cores) {
   std::unique_lock<std::mutex> lock(mutex_);
   const int window = static_cast<int>(slots_.size());
   roomMade_.wait(lock, [&] {
@@ -93,6 +94,11 @@ int CheckPool::TakeNextFile(std::string* path) {
   const int index = nextFile_++;
   *path = paths_[static_cast<size_t>(index)];
   ++holders_;  // from here until its files are closed
+  // The checks under way and the files still to take share the cores; while
+  // they are more than the cores, each file has one. A check's share is
+  // fixed when its file opens.
+  const int sharing = holders_ + (Limit() - nextFile_);
+  *cores = sharing < cores_ ? cores_ / sharing : 1;
   Slot& slot = SlotOf(index);
   slot.file = index;
   slot.state = State::Opening;
@@ -101,14 +107,17 @@ int CheckPool::TakeNextFile(std::string* path) {
 }
 
 void CheckPool::Publish(int index, State state, const FileFindings& findings) {
+  bool awaited = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(index);
     slot.findings = findings;
     slot.state = state;
+    awaited = index == awaited_;
   }
-  // Only the driver waits for a file's state.
-  published_.notify_one();
+  // Only the driver waits for a file's state, and only for the file it
+  // shows: the files checked ahead of it wake nobody.
+  if (awaited) published_.notify_one();
 }
 
 void CheckPool::Work(AudioDecoder& decoder) {
@@ -116,7 +125,9 @@ void CheckPool::Work(AudioDecoder& decoder) {
   FileCheck check(decoder);
   FileFindings findings;
   std::string path;
-  for (int index = TakeNextFile(&path); index >= 0; index = TakeNextFile(&path)) {
+  int cores = 1;
+  for (int index = TakeNextFile(&path, &cores); index >= 0; index = TakeNextFile(&path, &cores)) {
+    check.SetCores(cores);
     if (!OpenWhenDescriptorsAllow(check, path.c_str(), &findings)) {
       Publish(index, State::Checked, findings);
       continue;
@@ -173,6 +184,7 @@ const char* CheckPool::PathAt(int index) const { return paths_[static_cast<size_
 FileFindings CheckPool::Opened(int index) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(index);
+  awaited_ = index;
   published_.wait(lock, [&] { return slot.file == index && slot.state != State::Opening; });
   return slot.findings;
 }
@@ -180,6 +192,7 @@ FileFindings CheckPool::Opened(int index) {
 bool CheckPool::WaitChecked(int index, int ms) {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = SlotOf(index);
+  awaited_ = index;
   return published_.wait_for(lock, std::chrono::milliseconds(ms),
                              [&] { return slot.file == index && slot.state == State::Checked; });
 }

@@ -33,7 +33,10 @@ class CheckPool : public FileChecks {
 
   // Starts up to jobs threads (fewer when the system starts no more). The
   // paths' texts outlive the pool's use of them: a stopped pool reads none.
-  CheckPool(const std::vector<const char*>& paths, int jobs, const DecoderMaker& makeDecoder, Scheduling& scheduling);
+  // The files of a run that would leave some of its cores idle (the last
+  // ones, or fewer files than cores) share those cores among them.
+  CheckPool(const std::vector<const char*>& paths, int jobs, int cores, const DecoderMaker& makeDecoder,
+            Scheduling& scheduling);
   ~CheckPool() override;
   CheckPool(const CheckPool&) = delete;
   CheckPool& operator=(const CheckPool&) = delete;
@@ -81,9 +84,9 @@ class CheckPool : public FileChecks {
   bool OpenWhenDescriptorsAllow(FileCheck& check, const char* path, FileFindings* findings);
   // A check of this pool closed its files.
   void Closed();
-  // Takes the next file once the window has room, its path in *path; -1
-  // when the run ends.
-  int TakeNextFile(std::string* path);
+  // Takes the next file once the window has room, its path in *path and the
+  // cores its check may use in *cores; -1 when the run ends.
+  int TakeNextFile(std::string* path, int* cores);
   int FileCount() const { return static_cast<int>(paths_.size()); }
   int Limit() const { return fileLimit_ < 0 ? FileCount() : fileLimit_; }
   Slot& SlotOf(int index) { return slots_[static_cast<size_t>(index) % slots_.size()]; }
@@ -97,12 +100,14 @@ class CheckPool : public FileChecks {
   bool Progress(int index, uint64_t* decodedFrames, uint64_t* totalFrames) const;
 
   const std::vector<const char*> paths_;
+  const int cores_;
   Scheduling& scheduling_;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<AudioDecoder>> decoders_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
   std::mutex mutex_;
   std::condition_variable published_;  // the driver waits here for the file it shows
+  int awaited_ = -1;                   // that file's index
   std::condition_variable roomMade_;   // the threads wait here for room in the window
   std::condition_variable descriptorsFreed_;  // threads refused a descriptor wait here
   int holders_ = 0;      // checks that hold files, or have taken a file and are about to

@@ -1,19 +1,30 @@
 #include "check/device_turns.h"
 
+// A device in devices_ is being read: the first to ask for it when it is
+// not has the turn at once.
 DeviceTurns::Turn::Turn(DeviceTurns& turns, uint64_t device) : turns_(turns), device_(device) {
   std::unique_lock<std::mutex> lock(turns_.mutex_);
-  Queue& queue = turns_.devices_[device_];
-  const uint64_t ticket = queue.nextTicket++;
-  turns_.passed_.wait(lock, [&] { return queue.serving == ticket; });
+  const auto entered = turns_.devices_.emplace(device_, Queue());
+  if (entered.second) return;
+  Waiter waiter;
+  entered.first->second.line.push_back(&waiter);
+  waiter.given.wait(lock, [&] { return waiter.turn; });
 }
 
+// The turn passes straight to the next in line, under the lock, so that
+// the waiter (and its condition) is still there when it is woken.
 DeviceTurns::Turn::~Turn() {
-  {
-    std::lock_guard<std::mutex> lock(turns_.mutex_);
-    Queue& queue = turns_.devices_[device_];
-    if (++queue.serving == queue.nextTicket) turns_.devices_.erase(device_);
+  std::lock_guard<std::mutex> lock(turns_.mutex_);
+  const auto queue = turns_.devices_.find(device_);
+  std::deque<Waiter*>& line = queue->second.line;
+  if (line.empty()) {
+    turns_.devices_.erase(queue);
+    return;
   }
-  turns_.passed_.notify_all();
+  Waiter* next = line.front();
+  line.pop_front();
+  next->turn = true;
+  next->given.notify_one();
 }
 
 void DeviceTurns::Enter(uint64_t device, const void* reader) {
@@ -37,5 +48,5 @@ bool DeviceTurns::Alone(uint64_t device, const void* reader) {
 int DeviceTurns::Waiting(uint64_t device) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto queue = devices_.find(device);
-  return queue == devices_.end() ? 0 : static_cast<int>(queue->second.nextTicket - queue->second.serving - 1);
+  return queue == devices_.end() ? 0 : static_cast<int>(queue->second.line.size());
 }

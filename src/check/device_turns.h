@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -8,7 +9,9 @@
 // of one file on a spinning disk is never broken up by another check's
 // reads of the same disk, so its head stays where the file lies. Reads of
 // two devices go side by side. A read that hangs holds up only the checks
-// that wait for its own device.
+// that wait for its own device. A turn given back wakes the one check next
+// in line, never all that wait: many jobs on one disk cost no more than a
+// few.
 class DeviceTurns {
  public:
   // The device's turn, held while the object lives.
@@ -34,13 +37,17 @@ class DeviceTurns {
   int Waiting(uint64_t device);
 
  private:
+  // A check waiting for its turn, on its own stack.
+  struct Waiter {
+    std::condition_variable given;
+    bool turn = false;
+  };
+  // The device is read by the holder of its turn; the others wait in line.
   struct Queue {
-    uint64_t nextTicket = 0;
-    uint64_t serving = 0;
+    std::deque<Waiter*> line;
   };
 
   std::mutex mutex_;
-  std::condition_variable passed_;
   std::map<uint64_t, Queue> devices_;  // only those read or waited for now
   std::map<uint64_t, std::map<const void*, int>> readers_;  // the open files of each reader, by device
 };

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "check/check_progress.h"
-#include "check/sample_layout.h"
+#include "check/side_digest.h"
 
 namespace {
 
@@ -38,8 +38,18 @@ uint32_t FramesToAsk(const FileFindings& findings, uint32_t chunkFrames) {
 // by a sound file.
 constexpr uint32_t kSampleBufferRoom = 2 * FileFindings::kSampleBufferEntries;
 
-FileCheck::FileCheck(AudioDecoder& decoder) : decoder_(decoder), samples_(new int32_t[kSampleBufferRoom]) {
+FileCheck::FileCheck(AudioDecoder& decoder, int chunksPerRun, int64_t shortestSplit)
+    : decoder_(decoder),
+      samples_(new int32_t[kSampleBufferRoom]),
+      chunksPerRun_(chunksPerRun),
+      shortestSplit_(shortestSplit) {
   errorText_[0] = '\0';
+}
+
+void FileCheck::SetCores(int cores) {
+  cores_ = cores < 1 ? 1 : (cores > kMostCores ? kMostCores : cores);
+  // One core of the file's goes to the digest.
+  decoder_.SetThreads(cores_ > 1 ? cores_ - 1 : 1, shortestSplit_);
 }
 
 bool FileCheck::Open(const char* path, FileFindings* findings) {
@@ -127,7 +137,6 @@ void FileCheck::DigestAgain(const AudioFormat& format, FileFindings& findings, C
 }
 
 bool FileCheck::Decode(const AudioFormat& format, bool checkMd5, FileFindings& findings, CheckProgress& progress) {
-  const uint32_t chunkFrames = FileFindings::kSampleBufferEntries / static_cast<uint32_t>(format.channels);
   const SampleLayout layout = DigestLayoutOf(format);
   if (checkMd5) {
     digest_.Init();
@@ -135,21 +144,9 @@ bool FileCheck::Decode(const AudioFormat& format, bool checkMd5, FileFindings& f
   }
   // An unknown length counts against the largest 32-bit count.
   progress.Started(findings.countKnown ? findings.totalFrames : 0xFFFFFFFFu);
-  int32_t* samples = samples_.get();
-  // The loop never stops on an error: it runs until the library has no more.
-  for (;;) {
-    if (!progress.Reached(findings.decodedFrames)) return false;
-    const uint32_t frames = decoder_.Unpack(samples, FramesToAsk(findings, chunkFrames));
-    findings.decodedFrames += frames;
-    if (frames == 0 || decoder_.Fault().kind != DiskFault::Kind::None) break;
-    if (!checkMd5) continue;
-    if (layout.dsdBlocks) {
-      dsdBlocks_.Add(samples, frames, digest_);
-    } else {
-      const size_t bytes = PackSamples(samples, static_cast<size_t>(frames) * format.channels, layout);
-      digest_.Update(samples, static_cast<uint32_t>(bytes));
-    }
-  }
+  const bool decoded = Splits(format) ? DecodeBeside(format, checkMd5, layout, findings, progress)
+                                      : DecodeInline(format, checkMd5, layout, findings, progress);
+  if (!decoded) return false;
   progress.Ended();
   if (!checkMd5 || decoder_.Fault().kind != DiskFault::Kind::None) return true;
   if (layout.dsdBlocks) dsdBlocks_.Finish(digest_);
@@ -165,4 +162,72 @@ bool FileCheck::Decode(const AudioFormat& format, bool checkMd5, FileFindings& f
   findings.md5Compared = true;
   findings.md5Mismatch = memcmp(computed, stored, 16) != 0;
   return true;
+}
+
+// WavPack 1 to 3 files are decoded by the library on one thread whatever it
+// is given, and a short file costs more in hand-overs than a thread beside
+// it saves: both are checked as on one core.
+bool FileCheck::Splits(const AudioFormat& format) const {
+  if (cores_ <= 1 || format.version < 4) return false;
+  return format.totalFrames < 0 || format.totalFrames >= shortestSplit_;
+}
+
+bool FileCheck::DecodeInline(const AudioFormat& format, bool checkMd5, const SampleLayout& layout,
+                             FileFindings& findings, CheckProgress& progress) {
+  const uint32_t chunkFrames = FileFindings::kSampleBufferEntries / static_cast<uint32_t>(format.channels);
+  int32_t* samples = samples_.get();
+  // The loop never stops on an error: it runs until the library has no more.
+  for (;;) {
+    if (!progress.Reached(findings.decodedFrames)) return false;
+    const uint32_t frames = decoder_.Unpack(samples, FramesToAsk(findings, chunkFrames));
+    findings.decodedFrames += frames;
+    if (frames == 0 || decoder_.Fault().kind != DiskFault::Kind::None) break;
+    if (checkMd5) DigestChunk(samples, frames, format, layout);
+  }
+  return true;
+}
+
+// Each filled run goes to the digest's thread while the next one is
+// decoded; the findings wait until the digest has taken the last run. Where
+// the library's workers decode the blocks of one call side by side the
+// calls are long, many blocks each; otherwise they are one core's. The
+// digest's thread and its runs last as long as the decode: a check holds
+// them only while it splits a file. Where the system starts no thread the
+// file is decoded as on one core.
+bool FileCheck::DecodeBeside(const AudioFormat& format, bool checkMd5, const SampleLayout& layout,
+                             FileFindings& findings, CheckProgress& progress) {
+  SideDigest side(static_cast<uint32_t>(chunksPerRun_) * FileFindings::kSampleBufferEntries);
+  if (!side.Start()) return DecodeInline(format, checkMd5, layout, findings, progress);
+  const uint32_t oneCoresChunk = FileFindings::kSampleBufferEntries / static_cast<uint32_t>(format.channels);
+  const uint32_t chunkFrames =
+      format.decodedSideBySide ? static_cast<uint32_t>(chunksPerRun_) * oneCoresChunk : oneCoresChunk;
+  if (checkMd5) {
+    side.Begin([this, &format, &layout](int32_t* samples, uint32_t frames) {
+      DigestChunk(samples, frames, format, layout);
+    });
+  }
+  bool reachedTheEnd = true;
+  for (;;) {
+    if (!progress.Reached(findings.decodedFrames)) {
+      reachedTheEnd = false;
+      break;
+    }
+    int32_t* samples = side.RunToFill();
+    const uint32_t frames = decoder_.Unpack(samples, FramesToAsk(findings, chunkFrames));
+    findings.decodedFrames += frames;
+    if (frames == 0 || decoder_.Fault().kind != DiskFault::Kind::None) break;
+    if (checkMd5) side.Hand(frames);
+  }
+  side.Finish();
+  return reachedTheEnd;
+}
+
+void FileCheck::DigestChunk(int32_t* samples, uint32_t frames, const AudioFormat& format,
+                            const SampleLayout& layout) {
+  if (layout.dsdBlocks) {
+    dsdBlocks_.Add(samples, frames, digest_);
+  } else {
+    const size_t bytes = PackSamples(samples, static_cast<size_t>(frames) * format.channels, layout);
+    digest_.Update(samples, static_cast<uint32_t>(bytes));
+  }
 }

@@ -6,12 +6,16 @@
 #include "check/file_checks.h"
 
 // The checks of one job: each file is opened and checked on the calling
-// thread when the loop asks for it, and nothing goes on meanwhile; the run
-// of a single core, call for call, with no thread beside it.
+// thread when the loop asks for it, and nothing goes on meanwhile; on one
+// core the run of a single core, call for call, with no thread beside it.
+// Given more cores (a run of one file), each file is split across them.
 class InlineChecks : public FileChecks {
  public:
   // The paths' texts outlive the checks.
-  InlineChecks(const std::vector<const char*>& paths, AudioDecoder& decoder) : paths_(paths), check_(decoder) {}
+  InlineChecks(const std::vector<const char*>& paths, AudioDecoder& decoder, int cores = 1)
+      : paths_(paths), check_(decoder) {
+    check_.SetCores(cores);
+  }
 
   const char* PathAt(int index) const override { return paths_[static_cast<size_t>(index)]; }
   FileFindings Opened(int index) override;

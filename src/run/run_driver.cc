@@ -328,11 +328,13 @@ bool RunDriver::TallyAndGoOn(FileOutcome outcome) {
 // where the system starts no thread, on this one.
 std::unique_ptr<FileChecks> RunDriver::StartChecks() {
   const int jobs = JobsToStart(jobs_, static_cast<int>(paths_.size()), openFileLimit_);
+  // The jobs that files leave idle (fewer files than jobs, the last files
+  // of a run) go to the files' own decoding.
   if (jobs > 1 && makeDecoder_) {
-    std::unique_ptr<CheckPool> pool(new CheckPool(paths_, jobs, makeDecoder_, scheduling_));
+    std::unique_ptr<CheckPool> pool(new CheckPool(paths_, jobs, jobs_, makeDecoder_, scheduling_));
     if (pool->Threads() != 0) return std::unique_ptr<FileChecks>(pool.release());
   }
-  return std::unique_ptr<FileChecks>(new InlineChecks(paths_, decoder_));
+  return std::unique_ptr<FileChecks>(new InlineChecks(paths_, decoder_, jobs_));
 }
 
 // The log and the report are those of a run on one thread whatever the jobs:

@@ -33,6 +33,14 @@ int64_t DeclaredFrames(int64_t libraryCount, bool found, const WavpackHeader& fi
   return libraryCount + firstFrame;
 }
 
+// The open flags' field of worker threads, 0 to 15 of them, as libwavpack
+// 5.7 and later read it (OPEN_THREADS_SHFT, OPEN_THREADS_MASK); a library
+// before 5.7 (Debian 12's, in a build against the system's) has no workers
+// and leaves those bits unread.
+constexpr int kThreadsShift = 12;
+constexpr int kMostWorkers = 15;
+constexpr uint32_t kFirstLibraryWithWorkers = 0x050700;
+
 }  // namespace
 
 WavpackDecoder::WavpackDecoder(FileSystem& fileSystem, PieceReading& pieceReading)
@@ -89,7 +97,8 @@ bool WavpackDecoder::OpenAudio(char* errorText) {
   const bool found = FindFirstAudioBlock(*file_, &firstBlock, &correctionFileWritten_);
   firstBlockIndex_ = found ? GET_BLOCK_INDEX(firstBlock) : -1;
   firstBlockFrames_ = found ? firstBlock.block_samples : 0;
-  if (!OpenContext(errorText)) return false;
+  if (!OpenContext(found && DecodesSideBySide(firstBlock.flags, GET_TOTAL_SAMPLES(firstBlock)), errorText))
+    return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
   // A file that begins at its first block and states no length there (one
   // encoded through a pipe) declares none. The library counts to where the
@@ -156,11 +165,32 @@ WavpackDecoder::CorrectionTrouble WavpackDecoder::OpenCorrectionFile(const char*
   return trouble;
 }
 
-bool WavpackDecoder::OpenContext(char* errorText) {
+// The library's workers decode the blocks of one long call side by side.
+// Where its findings on a damaged file would then depend on where the calls
+// end or on the workers, the file is decoded on the caller's thread alone:
+// files of several streams (more than two channels), whose streams the
+// workers share out; a mono file, where the library counts a stray stereo
+// block once per call; a file decoded with its correction file, whose
+// damaged blocks the library mutes from where a call reaches them. Where no
+// block of version 4 or later was found (an old file, or a damaged one) the
+// workers would never decode. A file that states a length shorter than
+// shortestFile_ gains less than the workers cost.
+bool WavpackDecoder::DecodesSideBySide(uint32_t flags, int64_t declaredFrames) const {
+  if (declaredFrames >= 0 && declaredFrames < shortestFile_) return false;
+  if (WavpackGetLibraryVersion() < kFirstLibraryWithWorkers) return false;
+  const bool oneStream = (flags & INITIAL_BLOCK) != 0 && (flags & FINAL_BLOCK) != 0;
+  const bool withCorrectionFile = correction_ != nullptr && !correctionLeftOut_;
+  return threads_ > 1 && oneStream && (flags & MONO_FLAG) == 0 && !withCorrectionFile;
+}
+
+bool WavpackDecoder::OpenContext(bool sideBySide, char* errorText) {
   // OPEN_ALT_TYPES: without it the library hides the MD5 of files made from
   // AIFF or CAF sources. OPEN_DSD_NATIVE: without it DSD files are refused;
   // with it each sample is one byte of the DSD bitstream.
-  const int flags = OPEN_ALT_TYPES | OPEN_DSD_NATIVE;
+  int flags = OPEN_ALT_TYPES | OPEN_DSD_NATIVE;
+  const int workers = threads_ - 1 < kMostWorkers ? threads_ - 1 : kMostWorkers;
+  decodedSideBySide_ = sideBySide;
+  if (sideBySide) flags |= workers << kThreadsShift;
   WavpackStream* correction = correctionLeftOut_ ? nullptr : correction_.get();
   context_ = WavpackOpenFileInputEx64(WavpackStream::Reader(), file_.get(), correction, errorText, flags, 0);
   if (context_ != nullptr && fault_.kind == DiskFault::Kind::None) return true;
@@ -188,6 +218,7 @@ AudioFormat WavpackDecoder::Format() {
   format.channels = WavpackGetNumChannels(context_);
   format.version = WavpackGetVersion(context_);
   format.totalFrames = declaredFrames_;
+  format.decodedSideBySide = decodedSideBySide_;
   format.lengthStated = lengthStated_;
   format.withoutItsCorrectionFile = correctionFileWritten_ && (mode & MODE_HYBRID) != 0 && (mode & MODE_WVC) == 0;
   if ((mode & MODE_WVC) != 0) format.correctionFile = correctionPath_;
@@ -216,6 +247,7 @@ void WavpackDecoder::Close() {
   correctionFileWritten_ = false;
   correctionPath_.clear();
   correctionLeftOut_ = false;
+  decodedSideBySide_ = false;
 }
 
 const char* WavpackDecoder::LibraryVersion() { return WavpackGetLibraryVersionString(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "check/audio_decoder.h"
@@ -24,6 +25,10 @@ class WavpackDecoder : public AudioDecoder {
   bool Open(const char* path, char* errorText) override;
   bool OpenAgain(char* errorText) override;
   bool OpenAgainWithoutCorrectionFile(char* errorText) override;
+  void SetThreads(int threads, int64_t shortestFile) override {
+    threads_ = threads;
+    shortestFile_ = shortestFile;
+  }
   AudioFormat Format() override;
   uint32_t Unpack(int32_t* samples, uint32_t frames) override;
   const DiskFault& Fault() override { return fault_; }
@@ -42,7 +47,8 @@ class WavpackDecoder : public AudioDecoder {
   CorrectionTrouble OpenCorrectionFile(const char* path);
   bool OpenAudio(char* errorText);
   bool Reopen(bool withCorrectionFile, char* errorText);
-  bool OpenContext(char* errorText);
+  bool DecodesSideBySide(uint32_t firstBlockFlags, int64_t declaredFrames) const;
+  bool OpenContext(bool sideBySide, char* errorText);
   bool NeedsNoMissingCorrectionFile(const CorrectionTrouble& trouble);
   bool TakesOnlyACorrectionFile();
   bool MayTakeACorrectionFile();
@@ -63,4 +69,7 @@ class WavpackDecoder : public AudioDecoder {
   bool correctionFileWritten_ = false;  // the encoder's configuration says it wrote one
   std::string correctionPath_;          // of the correction file opened, as found
   bool correctionLeftOut_ = false;      // opened again without it
+  int threads_ = 1;                     // the library's workers and the caller
+  int64_t shortestFile_ = 0;            // shorter files are decoded on the caller's alone
+  bool decodedSideBySide_ = false;      // the open file's blocks go to the workers
 };

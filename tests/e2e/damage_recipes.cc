@@ -389,3 +389,30 @@ std::vector<DamageRecipe> NotWavPackRecipes() {
                           }));
   return recipes;
 }
+
+PristineBytes PristineBytesOf(const PristineSource& source) {
+  PristineBytes pristine;
+  pristine.wv = ReadWholeFile(source.wvPath);
+  pristine.wvBlocks = FindBlocks(source.wvPath);
+  pristine.hasCorrection = !source.correctionPath.empty();
+  if (pristine.hasCorrection) {
+    pristine.wvc = ReadWholeFile(source.correctionPath);
+    pristine.wvcBlocks = FindBlocks(source.correctionPath);
+  }
+  if (!source.foreignCorrectionPath.empty())
+    pristine.foreignWvc = ReadWholeFile(source.foreignCorrectionPath);
+  return pristine;
+}
+
+bool SpoilCopy(const PristineBytes& pristine, const DamageRecipe& recipe, uint32_t seed, DamagedCopy* copy) {
+  DamageRandom random(seed);
+  copy->wv = pristine.wv;
+  copy->hasCorrection = pristine.hasCorrection;
+  copy->wvc = pristine.wvc;
+  return recipe.apply(pristine, random, copy);
+}
+
+void WriteDamagedCopy(const DamagedCopy& copy, const std::string& path) {
+  WriteWholeFile(path, copy.wv);
+  if (copy.hasCorrection) WriteWholeFile(path + "c", copy.wvc);
+}

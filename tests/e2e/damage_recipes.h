@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/wavpack_fixture.h"
+#include "e2e/damage_sources.h"
 
 // The ways the damage test spoils a copy of an intact WavPack file. Every
 // random choice is drawn from the generator a recipe is given, so one seed
@@ -38,6 +39,16 @@ struct DamageRecipe {
   // nothing to damage this way (too few blocks).
   std::function<bool(const PristineBytes&, DamageRandom&, DamagedCopy*)> apply;
 };
+
+// The bytes and blocks of an intact source.
+PristineBytes PristineBytesOf(const PristineSource& source);
+
+// The copy a recipe makes of the intact file, its random choices drawn from
+// seed; false when the recipe finds nothing to damage.
+bool SpoilCopy(const PristineBytes& pristine, const DamageRecipe& recipe, uint32_t seed, DamagedCopy* copy);
+
+// Writes the copy to path (and its correction file, if any, to path + "c").
+void WriteDamagedCopy(const DamagedCopy& copy, const std::string& path);
 
 // What is done to every WavPack source: cuts at many points, single and burst
 // byte flips spread over the file, whole blocks zeroed, dropped, swapped or

@@ -112,20 +112,6 @@ std::string ReplayLine(const DamagedFile& file) {
 
 std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
-PristineBytes BytesOf(const PristineSource& source) {
-  PristineBytes pristine;
-  pristine.wv = ReadWholeFile(source.wvPath);
-  pristine.wvBlocks = FindBlocks(source.wvPath);
-  pristine.hasCorrection = !source.correctionPath.empty();
-  if (pristine.hasCorrection) {
-    pristine.wvc = ReadWholeFile(source.correctionPath);
-    pristine.wvcBlocks = FindBlocks(source.correctionPath);
-  }
-  if (!source.foreignCorrectionPath.empty())
-    pristine.foreignWvc = ReadWholeFile(source.foreignCorrectionPath);
-  return pristine;
-}
-
 std::vector<DamagedFile> WriteDamagedFiles(const std::string& sourceName, const PristineBytes& pristine,
                                            const std::vector<DamageRecipe>& recipes,
                                            const std::string& folder) {
@@ -140,15 +126,10 @@ std::vector<DamagedFile> WriteDamagedFiles(const std::string& sourceName, const 
     file.kind = recipe.kind;
     file.random = recipe.random;
     file.seed = recipe.random ? CaseSeed(file.caseName) : 0;
-    DamageRandom random(file.seed);
     DamagedCopy copy;
-    copy.wv = pristine.wv;
-    copy.hasCorrection = pristine.hasCorrection;
-    copy.wvc = pristine.wvc;
-    if (!recipe.apply(pristine, random, &copy)) continue;
+    if (!SpoilCopy(pristine, recipe, file.seed, &copy)) continue;
     file.what = copy.what;
-    WriteWholeFile(file.path, copy.wv);
-    if (copy.hasCorrection) WriteWholeFile(file.path + "c", copy.wvc);
+    WriteDamagedCopy(copy, file.path);
     files.push_back(file);
   }
   return files;
@@ -394,7 +375,7 @@ TEST_P(DamagedFiles, AreCaughtWithoutCrashOrHang) {
   const std::string workshop = sandbox.Root() + "/workshop";
   ASSERT_EQ(0, mkdir(workshop.c_str(), 0755));
   const PristineSource source = MakeDamageSource(madeFrom, workshop);
-  const PristineBytes pristine = BytesOf(source);
+  const PristineBytes pristine = PristineBytesOf(source);
   const std::vector<DamageRecipe> recipes = notWavPack ? NotWavPackRecipes() : DamageRecipesFor(pristine);
   std::vector<DamagedFile> files = WriteDamagedFiles(sourceName, pristine, recipes, sandbox.Files());
   ASSERT_FALSE(files.empty()) << "no damaged file made (DAMAGE_CASE=" << onlyCase << ")";

@@ -14,6 +14,7 @@
 #include "common/fake_file_system.h"
 #include "common/fake_menu_store.h"
 #include "common/fake_scheduling.h"
+#include "common/no_progress.h"
 #include "common/scratch_folder.h"
 #include "common/recording_console.h"
 #include "common/recording_shell.h"
@@ -1377,13 +1378,6 @@ TEST_F(RunDriverTest, QuietRunSaysWhyNothingWasChecked) {
 
 namespace {
 
-class NoProgress : public CheckProgress {
- public:
-  void Started(uint64_t) override {}
-  bool Reached(uint64_t) override { return true; }
-  void Ended() override {}
-};
-
 // At a time limit the pool begins no file: those it began are checked to
 // their ends and shown, and no other is ever opened.
 TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
@@ -1401,7 +1395,7 @@ TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
   for (const std::string& name : names) paths.push_back(name.c_str());
   FakeScheduling scheduling;
   NoProgress progress;
-  CheckPool pool(paths, 3, [&decoders] { return decoders.Make(); }, scheduling);
+  CheckPool pool(paths, 3, /*cores=*/1, [&decoders] { return decoders.Make(); }, scheduling);
   ASSERT_EQ(3, pool.Threads());
   ASSERT_TRUE(pool.Opened(0).opened);
   EXPECT_FALSE(pool.Checked(0, progress).Bad());
