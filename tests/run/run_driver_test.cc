@@ -1378,17 +1378,22 @@ TEST_F(RunDriverTest, QuietRunSaysWhyNothingWasChecked) {
 
 namespace {
 
+// A sound 16-bit stereo file of that many frames, decoded in one call.
+void ScriptSoundFile(ScriptedDecoder& script, uint32_t frames) {
+  script.format.lossless = true;
+  script.format.bitsPerSample = 16;
+  script.format.bytesPerSample = 2;
+  script.format.channels = 2;
+  script.format.version = 4;
+  script.format.totalFrames = frames;
+  script.chunkFrames = {frames};
+}
+
 // At a time limit the pool begins no file: those it began are checked to
 // their ends and shown, and no other is ever opened.
 TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
   ScriptedDecoders decoders;
-  decoders.script.format.lossless = true;
-  decoders.script.format.bitsPerSample = 16;
-  decoders.script.format.bytesPerSample = 2;
-  decoders.script.format.channels = 2;
-  decoders.script.format.version = 4;
-  decoders.script.format.totalFrames = 1000;
-  decoders.script.chunkFrames = {1000};
+  ScriptSoundFile(decoders.script, 1000);
   const std::vector<std::string> names = {"/m/0.wv", "/m/1.wv", "/m/2.wv", "/m/3.wv", "/m/4.wv",
                                           "/m/5.wv", "/m/6.wv", "/m/7.wv", "/m/8.wv", "/m/9.wv"};
   std::vector<const char*> paths;
@@ -1432,13 +1437,7 @@ TEST(CheckPoolBatches, EachFileOnceWithItsOwnFindingsInOrder) {
     for (int i = 0; i < c.files; ++i) {
       names.push_back("/m/" + std::to_string(i) + ".wv");
       ScriptedDecoder& script = decoders.scripts[names.back()];
-      script.format.lossless = true;
-      script.format.bitsPerSample = 16;
-      script.format.bytesPerSample = 2;
-      script.format.channels = 2;
-      script.format.version = 4;
-      script.format.totalFrames = 100 + i;
-      script.chunkFrames = {static_cast<uint32_t>(100 + i)};
+      ScriptSoundFile(script, static_cast<uint32_t>(100 + i));
       script.opens = i % 13 != 5;
     }
     std::vector<const char*> paths;
@@ -1473,13 +1472,7 @@ TEST(CheckPoolBatches, EachFileOnceWithItsOwnFindingsInOrder) {
 // files would otherwise overrun the budget by hours).
 TEST(CheckPoolBatches, TimeLimitBeginsNoFurtherFileOfABatch) {
   ScriptedDecoders decoders;
-  decoders.script.format.lossless = true;
-  decoders.script.format.bitsPerSample = 16;
-  decoders.script.format.bytesPerSample = 2;
-  decoders.script.format.channels = 2;
-  decoders.script.format.version = 4;
-  decoders.script.format.totalFrames = 1000;
-  decoders.script.chunkFrames = {1000};
+  ScriptSoundFile(decoders.script, 1000);
   std::vector<std::string> names;
   for (int i = 0; i < 100; ++i) names.push_back("/m/" + std::to_string(i) + ".wv");
   std::atomic<bool> limitReached{false};
