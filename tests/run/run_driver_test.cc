@@ -1456,14 +1456,18 @@ TEST(CheckPoolBatches, EachFileOnceWithItsOwnFindingsInOrder) {
       }
       const FileFindings opened = pool.Opened(i);
       ASSERT_EQ(i % 13 != 5, opened.opened);
-      if (opened.opened) EXPECT_EQ(static_cast<uint64_t>(100 + i), pool.Checked(i, progress).decodedFrames);
+      if (opened.opened) {
+        EXPECT_EQ(static_cast<uint64_t>(100 + i), pool.Checked(i, progress).decodedFrames);
+      }
       pool.Release(i);
     }
     pool.Stop();
     // Once the limit is told, a thread opens at most the file it had just
     // claimed, and none after it.
     EXPECT_GE(decoders.Opened(), shown);
-    if (c.stopAfter >= 0) EXPECT_LE(decoders.Opened() - openedAtTheLimit, c.jobs);
+    if (c.stopAfter >= 0) {
+      EXPECT_LE(decoders.Opened() - openedAtTheLimit, c.jobs);
+    }
   }
 }
 
