@@ -26,9 +26,13 @@ version="$(sed -n "s/^PACKAGE_VERSION='\(.*\)'$/\1/p" "$source_folder/configure"
 # A prefix left by an older version of this script holds another release
 # (without the worker threads): that one is built anew, its files installed
 # over the old ones.
+# The same goes for a prefix built with other patches (scripts/wavpack-patches).
+patches=("$here"/scripts/wavpack-patches/*.patch)
+patches_sum="$(cat "${patches[@]}" | sha256sum | cut -d' ' -f1)"
 built_version="$(sed -n 's/^Version: *//p' "$prefix/lib/pkgconfig/wavpack.pc" 2>/dev/null || true)"
+built_patches="$(cat "$prefix/patches.sha256" 2>/dev/null || true)"
 if [ -f "$prefix/lib/libwavpack.a" ] && [ -f "$prefix/include/wavpack/wavpack.h" ] &&
-   [ "$built_version" = "$version" ]; then
+   [ "$built_version" = "$version" ] && [ "$built_patches" = "$patches_sum" ]; then
   echo "libwavpack $version ($kind, legacy decoder and threads on) is already in $prefix"
   exit 0
 fi
@@ -58,7 +62,8 @@ case "$kind" in
     # fuzzer: the limits come out wrong, no memory is touched) and indexes
     # its bit tables by a width taken unchecked from a block (unpack3.c, also
     # found by this fuzzer: a read of the library's own tables, out of this
-    # program's reach); the metadata readers add an offset of 0 to a null
+    # program's reach; a header's negative width, which read before the
+    # tables' start, is refused by scripts/wavpack-patches); the metadata readers add an offset of 0 to a null
     # pointer for an empty block (decorr_utils.c). AddressSanitizer still
     # sees every access to memory this program hands the library.
     flags="-g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link"
@@ -80,8 +85,13 @@ rm -rf "$work"
 mkdir -p "$(dirname "$work")"
 cp -a "$source_folder" "$work"
 cd "$work"
+# Our mends of the library's own faults, each explained in its patch.
+for patch_file in "${patches[@]}"; do
+  patch --quiet -p1 <"$patch_file"
+done
 env "${environment[@]}" ./configure "${options[@]}"
 make --silent -j"$(nproc)" >/dev/null
 make --silent install >/dev/null
 test -f "$prefix/lib/libwavpack.a" && test -f "$prefix/include/wavpack/wavpack.h"
+echo "$patches_sum" >"$prefix/patches.sha256"
 echo "libwavpack $version ($kind, legacy decoder and threads on) installed in $prefix"

@@ -1,13 +1,28 @@
 #include "check/device_turns.h"
 
-// A device in devices_ is being read: the first to ask for it when it is
-// not has the turn at once.
+#include <algorithm>
+
+namespace {
+
+using Readers = std::vector<std::pair<const void*, int>>;
+
+Readers::iterator Find(Readers& readers, const void* reader) {
+  return std::find_if(readers.begin(), readers.end(),
+                      [reader](const std::pair<const void*, int>& entry) { return entry.first == reader; });
+}
+
+}  // namespace
+
+// The first to ask for a device whose turn nobody holds has it at once.
 DeviceTurns::Turn::Turn(DeviceTurns& turns, uint64_t device) : turns_(turns), device_(device) {
   std::unique_lock<std::mutex> lock(turns_.mutex_);
-  const auto entered = turns_.devices_.emplace(device_, Queue());
-  if (entered.second) return;
+  Device& entry = turns_.DeviceOf(device_);
+  if (!entry.held) {
+    entry.held = true;
+    return;
+  }
   Waiter waiter;
-  entered.first->second.line.push_back(&waiter);
+  entry.line.push_back(&waiter);
   waiter.given.wait(lock, [&] { return waiter.turn; });
 }
 
@@ -15,38 +30,46 @@ DeviceTurns::Turn::Turn(DeviceTurns& turns, uint64_t device) : turns_(turns), de
 // the waiter (and its condition) is still there when it is woken.
 DeviceTurns::Turn::~Turn() {
   std::lock_guard<std::mutex> lock(turns_.mutex_);
-  const auto queue = turns_.devices_.find(device_);
-  std::deque<Waiter*>& line = queue->second.line;
-  if (line.empty()) {
-    turns_.devices_.erase(queue);
+  Device& entry = turns_.DeviceOf(device_);
+  if (entry.line.empty()) {
+    entry.held = false;
     return;
   }
-  Waiter* next = line.front();
-  line.pop_front();
+  Waiter* next = entry.line.front();
+  entry.line.pop_front();
   next->turn = true;
   next->given.notify_one();
 }
 
 void DeviceTurns::Enter(uint64_t device, const void* reader) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ++readers_[device][reader];
+  Readers& readers = DeviceOf(device).readers;
+  const Readers::iterator found = Find(readers, reader);
+  if (found == readers.end()) {
+    readers.emplace_back(reader, 1);
+  } else {
+    ++found->second;
+  }
 }
 
+// The vector keeps its room: the next reader's Enter allocates nothing.
 void DeviceTurns::Leave(uint64_t device, const void* reader) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::map<const void*, int>& readers = readers_[device];
-  if (--readers[reader] == 0) readers.erase(reader);
-  if (readers.empty()) readers_.erase(device);
+  Readers& readers = DeviceOf(device).readers;
+  const Readers::iterator found = Find(readers, reader);
+  if (found == readers.end() || --found->second > 0) return;
+  *found = readers.back();
+  readers.pop_back();
 }
 
 bool DeviceTurns::Alone(uint64_t device, const void* reader) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const std::map<const void*, int>& readers = readers_[device];
-  return readers.size() == 1 && readers.count(reader) == 1;
+  const Readers& readers = DeviceOf(device).readers;
+  return readers.size() == 1 && readers.front().first == reader;
 }
 
 int DeviceTurns::Waiting(uint64_t device) {
   std::lock_guard<std::mutex> lock(mutex_);
-  const auto queue = devices_.find(device);
-  return queue == devices_.end() ? 0 : static_cast<int>(queue->second.line.size());
+  const auto found = devices_.find(device);
+  return found == devices_.end() ? 0 : static_cast<int>(found->second.line.size());
 }

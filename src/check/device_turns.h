@@ -4,6 +4,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 // The reads of one device take turns, first come first served: a long read
 // of one file on a spinning disk is never broken up by another check's
@@ -43,11 +45,18 @@ class DeviceTurns {
     bool turn = false;
   };
   // The device is read by the holder of its turn; the others wait in line.
-  struct Queue {
+  // Its readers: each reader with its count of open files. A device once
+  // seen is kept for the object's life (a run reads a few), so that taking
+  // a turn or opening a file allocates nothing while others wait for the
+  // lock: with many small files the lock is taken several times a file.
+  struct Device {
+    bool held = false;
     std::deque<Waiter*> line;
+    std::vector<std::pair<const void*, int>> readers;
   };
 
+  Device& DeviceOf(uint64_t device) { return devices_[device]; }
+
   std::mutex mutex_;
-  std::map<uint64_t, Queue> devices_;  // only those read or waited for now
-  std::map<uint64_t, std::map<const void*, int>> readers_;  // the open files of each reader, by device
+  std::map<uint64_t, Device> devices_;
 };

@@ -1403,17 +1403,22 @@ TEST_F(RunDriverTest, QuietRunSaysWhyNothingWasChecked) {
 
 namespace {
 
+// A sound 16-bit stereo file of that many frames, decoded in one call.
+void ScriptSoundFile(ScriptedDecoder& script, uint32_t frames) {
+  script.format.lossless = true;
+  script.format.bitsPerSample = 16;
+  script.format.bytesPerSample = 2;
+  script.format.channels = 2;
+  script.format.version = 4;
+  script.format.totalFrames = frames;
+  script.chunkFrames = {frames};
+}
+
 // At a time limit the pool begins no file: those it began are checked to
 // their ends and shown, and no other is ever opened.
 TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
   ScriptedDecoders decoders;
-  decoders.script.format.lossless = true;
-  decoders.script.format.bitsPerSample = 16;
-  decoders.script.format.bytesPerSample = 2;
-  decoders.script.format.channels = 2;
-  decoders.script.format.version = 4;
-  decoders.script.format.totalFrames = 1000;
-  decoders.script.chunkFrames = {1000};
+  ScriptSoundFile(decoders.script, 1000);
   const std::vector<std::string> names = {"/m/0.wv", "/m/1.wv", "/m/2.wv", "/m/3.wv", "/m/4.wv",
                                           "/m/5.wv", "/m/6.wv", "/m/7.wv", "/m/8.wv", "/m/9.wv"};
   std::vector<const char*> paths;
@@ -1438,6 +1443,88 @@ TEST(CheckPoolTimeLimit, BeginsNoFileOnceToldAndEndsThoseBegun) {
   }
   pool.Stop();
   EXPECT_EQ(begun, decoders.Opened());
+}
+
+// Many more files than threads are taken in batches: each file is still
+// opened once and handed over with its own findings in the search's order,
+// a refused file among them too, and a time limit ends the run at the
+// first file no thread has begun.
+TEST(CheckPoolBatches, EachFileOnceWithItsOwnFindingsInOrder) {
+  struct Case {
+    int files;
+    int jobs;
+    int stopAfter;  // files shown before the time limit; -1: none
+  } cases[] = {{10, 2, -1}, {200, 3, -1}, {500, 16, -1}, {300, 4, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.files) + " files, " + std::to_string(c.jobs) + " jobs");
+    ScriptedDecoders decoders;
+    std::vector<std::string> names;
+    for (int i = 0; i < c.files; ++i) {
+      names.push_back("/m/" + std::to_string(i) + ".wv");
+      ScriptedDecoder& script = decoders.scripts[names.back()];
+      ScriptSoundFile(script, static_cast<uint32_t>(100 + i));
+      script.opens = i % 13 != 5;
+    }
+    std::vector<const char*> paths;
+    for (const std::string& name : names) paths.push_back(name.c_str());
+    FakeScheduling scheduling;
+    NoProgress progress;
+    CheckPool pool(paths, c.jobs, /*cores=*/1, [&decoders] { return decoders.Make(); }, scheduling);
+    int shown = c.files;
+    int openedAtTheLimit = 0;
+    for (int i = 0; i < shown; ++i) {
+      SCOPED_TRACE(i);
+      if (i == c.stopAfter) {
+        shown = pool.StopStarting();
+        openedAtTheLimit = decoders.Opened();
+        EXPECT_LE(shown, c.stopAfter + c.jobs * CheckPool::kBatchFiles + CheckPool::kWaitingResults);
+      }
+      const FileFindings opened = pool.Opened(i);
+      ASSERT_EQ(i % 13 != 5, opened.opened);
+      if (opened.opened) {
+        EXPECT_EQ(static_cast<uint64_t>(100 + i), pool.Checked(i, progress).decodedFrames);
+      }
+      pool.Release(i);
+    }
+    pool.Stop();
+    // Once the limit is told, a thread opens at most the file it had just
+    // claimed, and none after it.
+    EXPECT_GE(decoders.Opened(), shown);
+    if (c.stopAfter >= 0) {
+      EXPECT_LE(decoders.Opened() - openedAtTheLimit, c.jobs);
+    }
+  }
+}
+
+// A time limit reached while a thread is inside a batch: the file under
+// way is shown, the rest of its batch is never begun (a batch of hour-long
+// files would otherwise overrun the budget by hours).
+TEST(CheckPoolBatches, TimeLimitBeginsNoFurtherFileOfABatch) {
+  ScriptedDecoders decoders;
+  ScriptSoundFile(decoders.script, 1000);
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("/m/" + std::to_string(i) + ".wv");
+  std::atomic<bool> limitReached{false};
+  decoders.heldUntil[names[3]] = [&limitReached] { return limitReached.load(); };
+  std::vector<const char*> paths;
+  for (const std::string& name : names) paths.push_back(name.c_str());
+  FakeScheduling scheduling;
+  NoProgress progress;
+  CheckPool pool(paths, 1, /*cores=*/1, [&decoders] { return decoders.Make(); }, scheduling);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(pool.Opened(i).opened);
+    EXPECT_FALSE(pool.Checked(i, progress).Bad());
+    pool.Release(i);
+  }
+  ASSERT_TRUE(pool.Opened(3).opened);  // its check now waits for the limit
+  EXPECT_EQ(4, pool.StopStarting());
+  limitReached = true;
+  decoders.Nudge();
+  EXPECT_EQ(1000u, pool.Checked(3, progress).decodedFrames);
+  pool.Release(3);
+  pool.Stop();
+  EXPECT_EQ(decoders.HoldsRunOut(), 0);
+  EXPECT_EQ(4, decoders.Opened());
 }
 
 }  // namespace

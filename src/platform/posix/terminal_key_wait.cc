@@ -73,10 +73,6 @@ void RestoreTerminalAfterWait() {
 
 void WaitForKeyOnTerminal() {
   if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
-  // A key pressed while the files were checked answers no prompt: left in
-  // the terminal's input queue it would end the wait at once and close a
-  // window opened from the folder menu as the results appear.
-  tcflush(STDIN_FILENO, TCIFLUSH);
   termios raw = savedTerminal;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 0;
@@ -86,6 +82,15 @@ void WaitForKeyOnTerminal() {
   sigemptyset(&stop.sa_mask);
   struct sigaction previousStop;
   sigaction(SIGTSTP, &stop, &previousStop);
+
+  // A key pressed while the files were checked answers no prompt: left in
+  // the terminal's input queue it would end the wait at once and close a
+  // window opened from the folder menu as the results appear. It is read
+  // and dropped, not flushed: tcflush also drops what the terminal has not
+  // handled yet, and a Ctrl+C typed as the run ends (on a busy machine the
+  // kernel handles typed bytes a moment later) would then never interrupt.
+  KeepRawInput(raw);
+  TakeWaitingInput();
 
   for (;;) {
     KeepRawInput(raw);
