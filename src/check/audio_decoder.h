@@ -31,6 +31,9 @@ struct AudioFormat {
   // Its blocks are decoded on several threads, those of one call side by
   // side: long calls pay.
   bool decodedSideBySide = false;
+  // Its first block with audio carries a checksum of its own (WavPack 5 and
+  // later): its blocks can be checked without decoding them.
+  bool blockChecksums = false;
 };
 
 // What the disk did to a check, beyond what the file holds: a read it
@@ -43,6 +46,19 @@ struct DiskFault {
   bool inCorrectionFile = false;  // ReadFailed: the read was of the correction file
   uint64_t offset = 0;            // ReadFailed: the first failing sector of the read
   std::string message;            // the system's (the library's, or "empty", for an unusable one)
+};
+
+class CheckProgress;
+
+// What a quick check of a file found: its blocks (and its correction
+// file's) walked and each one's checksum tested, none of them decoded.
+struct BlockFindings {
+  bool walked = false;  // false: the decoder walks no blocks, and nothing was judged
+  bool stopped = false;  // the run ended before the walk did
+  uint64_t frames = 0;  // the frames of the file's blocks, in order
+  int badBlocks = 0;    // the file's blocks that failed a checksum or stand out of order
+  int badCorrectionBlocks = 0;  // the correction file's, its frames against the file's among them
+  bool sumFound = false;  // a sound block of the file holds the MD5 sum of the audio
 };
 
 // One audio file open for decoding. The real one wraps libwavpack; the tests
@@ -82,6 +98,12 @@ class AudioDecoder {
   // The first disk fault since Open; after a failed read nothing more is
   // read, and Unpack gives no more frames.
   virtual const DiskFault& Fault() = 0;
+
+  // Walks the open file's blocks from its start without decoding them,
+  // telling progress the frames walked; a disk fault is kept as Unpack's.
+  // For files whose Format() tells of block checksums; afterwards the file
+  // is to be opened again before it is decoded.
+  virtual BlockFindings WalkBlocks(CheckProgress& /*progress*/) { return BlockFindings(); }
 
   // Blocks that failed their CRC check so far.
   virtual int CrcErrors() = 0;

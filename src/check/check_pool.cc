@@ -33,8 +33,8 @@ class CheckPool::SlotProgress : public CheckProgress {
 std::atomic<int> CheckPool::threadsRunning_{0};
 
 CheckPool::CheckPool(const std::vector<const char*>& paths, int jobs, int cores, const DecoderMaker& makeDecoder,
-                     Scheduling& scheduling)
-    : paths_(paths), jobs_(jobs), cores_(cores), scheduling_(scheduling),
+                     Scheduling& scheduling, bool quick)
+    : paths_(paths), jobs_(jobs), cores_(cores), scheduling_(scheduling), quick_(quick),
       slots_(static_cast<size_t>(jobs * kBatchFiles + kWaitingResults)) {
   for (int job = 0; job < jobs; ++job) decoders_.push_back(makeDecoder());
   for (std::unique_ptr<AudioDecoder>& decoder : decoders_) {
@@ -174,6 +174,7 @@ void CheckPool::Publish(int index, State state, const FileFindings& findings, bo
 void CheckPool::Work(AudioDecoder& decoder) {
   scheduling_.LowerWorkerPriority();
   FileCheck check(decoder);
+  check.SetQuick(quick_);
   FileFindings findings;
   std::vector<std::string> paths;
   int cores = 1;

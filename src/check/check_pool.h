@@ -42,8 +42,9 @@ class CheckPool : public FileChecks {
   // paths' texts outlive the pool's use of them: a stopped pool reads none.
   // The files of a run that would leave some of its cores idle (the last
   // ones, or fewer files than cores) share those cores among them.
+  // quick: as FileCheck::SetQuick.
   CheckPool(const std::vector<const char*>& paths, int jobs, int cores, const DecoderMaker& makeDecoder,
-            Scheduling& scheduling);
+            Scheduling& scheduling, bool quick = false);
   ~CheckPool() override;
   CheckPool(const CheckPool&) = delete;
   CheckPool& operator=(const CheckPool&) = delete;
@@ -133,6 +134,7 @@ class CheckPool : public FileChecks {
   const int jobs_;
   const int cores_;
   Scheduling& scheduling_;
+  const bool quick_;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<AudioDecoder>> decoders_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;

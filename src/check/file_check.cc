@@ -77,6 +77,7 @@ void FileCheck::Check(FileFindings* findings, CheckProgress& progress) {
   // A file without channels cannot be decoded in chunks of whole frames; it
   // is a failed file, never a division by zero.
   if (!findings->ChannelsUsable()) return;
+  if (quick_ && format.blockChecksums) return CheckBlocks(*findings, progress);
   if (!Decode(format, checkMd5, *findings, progress)) return;
   findings->fault = decoder_.Fault();
   findings->crcErrors = decoder_.CrcErrors();
@@ -87,6 +88,25 @@ void FileCheck::Check(FileFindings* findings, CheckProgress& progress) {
   if (!findings->DiskFaulted() && !checkMd5 && CarriesComparableSum(decoder_.Format()))
     DigestAgain(format, *findings, progress);
   if (MayLieInTheCorrectionFile(*findings)) CheckAlone(*findings, progress);
+}
+
+// A pair with a bad block names the file that holds it, as the full check's
+// second pass without the correction file does.
+void FileCheck::CheckBlocks(FileFindings& findings, CheckProgress& progress) {
+  progress.Started(findings.countKnown ? findings.totalFrames : 0xFFFFFFFFu);
+  const BlockFindings blocks = decoder_.WalkBlocks(progress);
+  if (blocks.stopped) return;
+  progress.Ended();
+  findings.quick = true;
+  findings.fault = decoder_.Fault();
+  findings.decodedFrames = blocks.frames;
+  findings.crcErrors = blocks.badBlocks + blocks.badCorrectionBlocks;
+  // The sum is not compared, but a file that says it stores one and lost it
+  // is damaged all the same.
+  findings.md5Unreadable = !findings.DiskFaulted() && CarriesComparableSum(decoder_.Format()) && !blocks.sumFound;
+  if (!MayLieInTheCorrectionFile(findings)) return;
+  const bool fileSound = blocks.badBlocks == 0 && (!findings.countKnown || blocks.frames == findings.totalFrames);
+  findings.alone = fileSound ? FileFindings::Alone::Passed : FileFindings::Alone::Failed;
 }
 
 // What a damaged correction file shows in its pair: bad blocks (each of its

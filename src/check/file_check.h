@@ -42,6 +42,10 @@ class FileCheck {
   // The cores the files opened from now on may use; 1, the default, checks
   // them on the calling thread alone.
   void SetCores(int cores);
+  // With quick, files whose blocks carry checksums are checked block by
+  // block, none decoded: as the encoder wrote them, not that their audio
+  // decodes to its sum. Files without are decoded as ever.
+  void SetQuick(bool quick) { quick_ = quick; }
   // Opens a file; findings get whether it opened, and why not or its version.
   bool Open(const char* path, FileFindings* findings);
   // Checks the open file to its end, or until progress says the run ends.
@@ -61,6 +65,8 @@ class FileCheck {
   bool Splits(const AudioFormat& format) const;
   void DigestAgain(const AudioFormat& format, FileFindings& findings, CheckProgress& progress);
   static bool MayLieInTheCorrectionFile(const FileFindings& findings);
+  // The quick check: the blocks' checksums, order and frames.
+  void CheckBlocks(FileFindings& findings, CheckProgress& progress);
   // Checks a failed pair's file without its correction file.
   void CheckAlone(FileFindings& findings, CheckProgress& progress);
 
@@ -69,6 +75,7 @@ class FileCheck {
   const int chunksPerRun_;
   const int64_t shortestSplit_;
   int cores_ = 1;
+  bool quick_ = false;
   Md5Context digest_;
   DsdBlockPacker dsdBlocks_;
   char errorText_[AudioDecoder::kErrorTextSize];

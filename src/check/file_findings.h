@@ -29,6 +29,9 @@ struct FileFindings {
   std::string correctionFile;
   Alone alone = Alone::NotChecked;
   int channels = 0;
+  // Checked block by block, none decoded (crcErrors counts the blocks that
+  // failed their own checksum or stand out of order); no sum was compared.
+  bool quick = false;
   bool countKnown = false;
   bool lengthStated = true;  // false: totalFrames is only where the file's last block ends
   uint64_t totalFrames = 0;

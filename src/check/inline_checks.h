@@ -12,9 +12,10 @@
 class InlineChecks : public FileChecks {
  public:
   // The paths' texts outlive the checks.
-  InlineChecks(const std::vector<const char*>& paths, AudioDecoder& decoder, int cores = 1)
+  InlineChecks(const std::vector<const char*>& paths, AudioDecoder& decoder, int cores = 1, bool quick = false)
       : paths_(paths), check_(decoder) {
     check_.SetCores(cores);
+    check_.SetQuick(quick);
   }
 
   const char* PathAt(int index) const override { return paths_[static_cast<size_t>(index)]; }

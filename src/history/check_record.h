@@ -17,5 +17,5 @@ struct CheckRecord {
   int64_t firstBadAt = 0;  // when the damage it has now was first found
   int64_t lastPassedAt = 0;
   std::string audioMd5;   // hex digits of the decoded audio; empty when not decoded whole
-  std::string kind = "full";  // which check it was
+  std::string kind = "full";  // which check it was: "full" (decoded) or "quick" (blocks' checksums)
 };

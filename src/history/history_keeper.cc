@@ -5,7 +5,7 @@
 #include "platform/history_place.h"
 
 bool HistoryKeeper::Keep(const char* path, bool passed, const std::string& reasons, const std::string& audioMd5,
-                         HistoryNote* note) {
+                         HistoryNote* note, bool quick) {
   CheckRecord now;
   now.path = path;
   const FileStamp stamp = ReadFileStamp(path);
@@ -18,6 +18,7 @@ bool HistoryKeeper::Keep(const char* path, bool passed, const std::string& reaso
   now.passed = passed;
   now.reasons = reasons;
   now.audioMd5 = audioMd5;
+  now.kind = quick ? "quick" : "full";
   CheckRecord previous;
   if (!history_.BeginExchange()) return false;
   const bool known = history_.Find(now.path, &previous);

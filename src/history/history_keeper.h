@@ -25,9 +25,10 @@ class HistoryKeeper {
   // Records the verdict of the file at path: whether it passed, its
   // reasons' lines and the MD5 of its decoded audio (empty when it was not
   // decoded whole). False when the record could not be stored (Failure
-  // says why); *note is set either way.
+  // says why); *note is set either way. quick: the check was by the
+  // blocks' checksums, none decoded.
   bool Keep(const char* path, bool passed, const std::string& reasons, const std::string& audioMd5,
-            HistoryNote* note);
+            HistoryNote* note, bool quick = false);
   std::string Failure() const { return history_.Failure(); }
   const std::string& Place() const { return history_.Place(); }
 

@@ -40,6 +40,12 @@ CheckRecord NextRecord(const CheckRecord* previous, const CheckRecord& now, cons
     next.firstBadAt = judgement.state == HistoryState::StillBad && previous->firstBadAt != 0 ? previous->firstBadAt
                                                                                              : now.checkedAt;
   next.lastPassedAt = now.passed ? now.checkedAt : (previous != nullptr ? previous->lastPassedAt : 0);
+  // A quick check decodes nothing: the audio's digest of an earlier check
+  // of the same bytes still holds, so that a later one can tell rewritten
+  // tags from changed audio.
+  if (now.kind == "quick" && now.audioMd5.empty() && previous != nullptr && previous->size == now.size &&
+      previous->modifiedNs == now.modifiedNs)
+    next.audioMd5 = previous->audioMd5;
   return next;
 }
 

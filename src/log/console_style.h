@@ -61,6 +61,7 @@ class ConsoleStyle {
   void CloseLog();
   // The window's own title back, for an end without the closing prompt.
   void RestoreWindow() { console_.RestoreWindow(); }
+  void SetTitle(const char* title) { console_.SetTitle(title); }
 
  private:
   // The banner's edition label: each platform's own (console_style_posix.cc,

@@ -57,7 +57,7 @@ bool FileVerifier::Record(int index, const std::vector<Reason>& reasons, bool pa
   const std::string digest = findings_.dataLine + 6;
   const bool computed = digest.find_first_not_of('0') != std::string::npos;
   const std::string audioMd5 = decodedWhole && computed ? digest : std::string();
-  if (!keeper_->Keep(checks_.PathAt(index), passed, lines, audioMd5, &note_)) return false;
+  if (!keeper_->Keep(checks_.PathAt(index), passed, lines, audioMd5, &note_, findings_.quick)) return false;
   if (!note_.line.empty()) later->push_back(HistoryReason(note_.line));
   return true;
 }

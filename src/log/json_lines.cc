@@ -39,6 +39,8 @@ std::string SummaryLine(const RunEnd& end) {
       .Number("folders_unread", end.totals.foldersUnread)
       .Number("invalid_paths", end.totals.invalidPaths)
       .Number("without_correction_file", end.totals.withoutCorrectionFile)
+      .Number("quick", end.totals.quick)
+      .Number("decoded_without_block_checksums", end.totals.decodedWithoutBlockChecksums)
       .Number("exit_status", end.exitStatus);
   line.PathOrNull("report", end.reportPath);
   line.Decimal("seconds", end.seconds);
@@ -111,6 +113,8 @@ void JsonLines::File(const char* path, const FileFindings& findings, const Histo
   }
   line.PathOrNull("correction_file", findings.correctionFile);
   line.Bool("correction_file_missing", findings.withoutItsCorrectionFile);
+  // "quick": the blocks' checksums were tested, none decoded, no sum compared.
+  line.Text("check", findings.quick ? "quick" : "full");
   // With a history: the file's last check before this one (null for a
   // first), and how this one stands against it.
   if (history != nullptr) {

@@ -20,6 +20,7 @@ class MutedConsole : public Console {
   void Flush() override {}
   void PrepareWindow(const char*, int) override {}
   void RestoreWindow() override {}
+  void SetTitle(const char*) override {}
   void ChooseAlarm() override {}
   void SoundAlarm() override {}
   bool OutputIsInteractive() override { return false; }

@@ -219,6 +219,22 @@ int64_t TimeLeftMs(uint64_t bytesDone, uint64_t bytes, uint64_t elapsedMs, uint6
   return leftMs;
 }
 
+std::string ProgressTitle(const RunProgress& progress) {
+  // Files that hold no bytes (or whose sizes could not be read) are counted
+  // by files instead.
+  const uint64_t percent =
+      progress.bytes != 0 ? std::min<uint64_t>(100, progress.bytesDone * 100 / progress.bytes)
+                          : (progress.files == 0 ? 0 : static_cast<uint64_t>(progress.filesDone) * 100 / progress.files);
+  std::string title = "Sonaudit - " + std::to_string(percent) + "%";
+  if (progress.leftMs < 0) return title;
+  const int64_t minutes = (progress.leftMs + 59999) / 60000;  // a minute begun counts
+  if (progress.leftMs < 60000) return title + " - " + std::to_string((progress.leftMs + 999) / 1000) + " s left";
+  if (minutes < 60) return title + " - " + std::to_string(minutes) + " min left";
+  return title + " - " + std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min left";
+}
+
+void RunLog::ShowProgressTitle(const RunProgress& progress) { console_.SetTitle(ProgressTitle(progress).c_str()); }
+
 void RunLog::ProgressAnswer(const RunProgress& progress) {
   const double megabytes = 1000.0 * 1000.0;
   const double rate = progress.elapsedMs == 0 ? 0 : progress.bytesDone / megabytes * 1000.0 / progress.elapsedMs;
@@ -261,6 +277,7 @@ void RunLog::Summary(const RunTotals& totals) {
     console_.SetColour(ConsoleStyle::kLightGreen);
     console_.Print(totals.files == 1 ? " File checks out.\n" : " All files check out.\n");
     WithoutCorrectionCount(totals.withoutCorrectionFile);
+    QuickCounts(totals);
     PassedOverCount(totals.passedOver);
     return;
   }
@@ -282,7 +299,21 @@ void RunLog::Summary(const RunTotals& totals) {
     console_.Print("* %i path%s invalid.\n", totals.invalidPaths, totals.invalidPaths == 1 ? " is" : "s are");
   }
   WithoutCorrectionCount(totals.withoutCorrectionFile);
+  QuickCounts(totals);
   PassedOverCount(totals.passedOver);
+}
+
+// A quick check proves a file as its encoder wrote it, not that its audio
+// decodes to its sum: the summary says how many were proven only so far,
+// and how many were decoded since their blocks carry no checksums.
+void RunLog::QuickCounts(const RunTotals& totals) {
+  if (totals.quick != 0 || totals.decodedWithoutBlockChecksums != 0) console_.SetColour(ConsoleStyle::kGrey);
+  if (totals.quick != 0)
+    console_.Print("* %i file%s checked quick, by %s blocks' checksums.\n", totals.quick,
+                   totals.quick == 1 ? "" : "s", totals.quick == 1 ? "its" : "their");
+  const int decoded = totals.decodedWithoutBlockChecksums;
+  if (decoded != 0)
+    console_.Print("* %i file%s without block checksums decoded in full.\n", decoded, decoded == 1 ? "" : "s");
 }
 
 void RunLog::PassedOverCount(int count) {

@@ -18,6 +18,8 @@ struct RunTotals {
   int withoutCorrectionFile = 0; // hybrid files that passed without their correction file
   int newlyDamaged = 0;          // bad files that passed their last check and were not changed since
   int passedOver = 0;            // files given by name that are no .wv files
+  int quick = 0;                 // checked by their blocks' checksums alone (--quick)
+  int decodedWithoutBlockChecksums = 0;  // with --quick, decoded: their blocks carry no checksums
   int checked = 0;               // whose verdict was given: all listed, unless the run aborted
 
   // Every file found passed, every folder was read, every path named something.
@@ -37,6 +39,11 @@ struct RunProgress {
 // The time a run has left at its rate so far; with a time limit, no more
 // than what is left of it. -1 before anything was checked.
 int64_t TimeLeftMs(uint64_t bytesDone, uint64_t bytes, uint64_t elapsedMs, uint64_t limitMs);
+
+// The window's title while a run checks: "Sonaudit - 37% - 1 h 12 min left"
+// by bytes (by files where the files hold none), without the time left
+// before it is known.
+std::string ProgressTitle(const RunProgress& progress);
 
 // What the run says on the console around the files' verdicts: the listing
 // of the paths given, the folder headers and file lines, the summary, the
@@ -105,6 +112,8 @@ class RunLog {
   // The report's first write failed beside the target (a full drive): it
   // was moved to the temporary folder.
   void ReportMoved(const std::string& from, const std::string& failure, const char* to);
+  // The run's progress in the window's title.
+  void ShowProgressTitle(const RunProgress& progress);
   void Summary(const RunTotals& totals);
   // The scan time of a run that took a second or more, then the console's
   // end (the closing prompt, the window given back).
@@ -116,6 +125,7 @@ class RunLog {
   void BackToGrey();
   void WithoutCorrectionCount(int count);
   void PassedOverCount(int count);
+  void QuickCounts(const RunTotals& totals);
 
   ConsoleStyle& console_;
   ConsoleStyle& notes_;

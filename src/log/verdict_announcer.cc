@@ -76,11 +76,11 @@ FileOutcome VerdictAnnouncer::Announce(const char* path, const FileFindings& fin
   return lossyOnly ? FileOutcome::PassedWithoutCorrectionFile : FileOutcome::Passed;
 }
 
-// "OK " for a file that passed, then the notes on the file.
+// "OK " for a file that passed ("OK (quick) " by its blocks' checksums), then the notes on the file.
 void VerdictAnnouncer::ShowPassAndNotes(const FileFindings& findings, bool lossyOnly) {
   if (!findings.Bad()) {
     console_.SetColour(ConsoleStyle::kLightGreen);
-    console_.Print("OK \n");
+    console_.Print(findings.quick ? "OK (quick) \n" : "OK \n");
   }
   if (findings.LengthUnstated()) {
     console_.SetColour(ConsoleStyle::kDarkYellow);

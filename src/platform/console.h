@@ -30,6 +30,9 @@ class Console {
   // Gives the window back what PrepareWindow changed that outlives the run:
   // the terminal's own title and its echo (Linux). Called at every end of a run.
   virtual void RestoreWindow() = 0;
+  // The window's or terminal's title from now on, where PrepareWindow set
+  // one (on Linux only at a terminal that takes colours).
+  virtual void SetTitle(const char* title) = 0;
 
   // Chooses the alarm SoundAlarm sounds by the system it runs on (Windows
   // 9x or the NT family); nothing to choose on Linux.

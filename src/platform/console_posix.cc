@@ -111,6 +111,12 @@ class PosixConsole : public Console {
     titlePushed = 1;
   }
 
+  void SetTitle(const char* title) override {
+    if (!titlePushed) return;
+    fprintf(stdout, "\x1b]0;%s\x07", title);
+    fflush(stdout);
+  }
+
   void RestoreWindow() override {
     RestoreTerminalEcho();
     if (!titlePushed) return;

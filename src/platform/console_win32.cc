@@ -79,6 +79,8 @@ class Win32Console : public Console {
     SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   }
 
+  void SetTitle(const char* title) override { SetConsoleTitleW(WideFromUtf8(title).c_str()); }
+
   // cmd gives its window its own title back when a program ends.
   void RestoreWindow() override {}
 

@@ -28,6 +28,7 @@ bool AskAddMenu(const char*, CommandLine* line, std::string*) { return Ask(Reque
 bool TakeFromMenu(const char*, CommandLine* line, std::string*) { return line->fromMenu = true; }
 bool TakeJson(const char*, CommandLine* line, std::string*) { return line->json = true; }
 bool TakeQuiet(const char*, CommandLine* line, std::string*) { return line->quiet = true; }
+bool TakeQuick(const char*, CommandLine* line, std::string*) { return line->quick = true; }
 
 bool TakeJobs(const char* value, CommandLine* line, std::string* refusal) {
   const int jobs = value != nullptr ? JobsOfSetting(value) : 0;
@@ -90,6 +91,7 @@ constexpr KnownOption kOptions[] = {
     {"--history", nullptr, false, TakeHistory, true},
     {"--max-duration", nullptr, true, TakeMaxDuration},
     {"--older-than", nullptr, true, TakeOlderThan},
+    {"--quick", nullptr, false, TakeQuick},
     // Marks the run as the folder menu's, its paths as URIs.
     {"--from-menu", nullptr, false, TakeFromMenu},
 };
@@ -157,7 +159,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
 std::string UsageText(int abortStatus) {
   std::string text =
       "Usage: sonaudit [--json] [--quiet] [--jobs N] [--history[=FILE]]\n"
-      "                [--max-duration=DURATION] [--older-than=DURATION] [--] [PATH...]\n"
+      "                [--max-duration=DURATION] [--older-than=DURATION] [--quick]\n"
+      "                [--] [PATH...]\n"
       "       sonaudit --help | -h | --version\n"
       "       sonaudit --remove-menu | --add-menu\n"
       "\n"
@@ -184,7 +187,12 @@ std::string UsageText(int abortStatus) {
       "                first, then those checked longest ago\n"
       "  --older-than=DURATION  with --history: pass over the files that checked\n"
       "                out within DURATION (30d, 12h) and were not changed\n"
-      "                since; bad files are always checked again\n";
+      "                since; bad files are always checked again\n"
+      "  --quick       check the files whose blocks carry checksums (WavPack 5\n"
+      "                and later) by those, at the disk's pace, none decoded:\n"
+      "                they are as the encoder wrote them ('OK (quick)'); the\n"
+      "                MD5 sum of the audio is compared only by a full check.\n"
+      "                Other files are decoded as without it\n";
   if (kProgramExpandsWildcards) text += "* and ? in a path's last part match any names there.\n";
   text +=
       "\n"

@@ -7,7 +7,7 @@
 // command_line.cc (`--help`, `-h`, `--version`, `--remove-menu`,
 // `--add-menu`, `--json`, `--quiet`, `-q`, `--jobs N`, `-j N`, `--jobs=N`,
 // `--history`, `--history=FILE`, `--max-duration=DURATION`,
-// `--older-than=DURATION`, `--from-menu`; `/?` on Windows too); `--` ends them, so that a folder
+// `--older-than=DURATION`, `--quick`, `--from-menu`; `/?` on Windows too); `--` ends them, so that a folder
 // named like one can be checked. Before it, an argument that begins with '-'
 // and is no option is refused: a mistyped option is never taken for a path,
 // and neither is an option's value that is none. Every other argument is a
@@ -21,6 +21,7 @@ struct CommandLine {
   bool fromMenu = false;
   bool json = false;   // the result as JSON Lines on standard output, and nothing else there
   bool quiet = false;  // only what went wrong and the end
+  bool quick = false;  // files whose blocks carry checksums checked by those, none decoded
   int jobs = 0;        // files checked at once; 0 when the line does not say
   bool history = false;     // each verdict recorded in, and judged against, a history of checks
   std::string historyFile;  // where it is, as given; empty: the default place

@@ -70,6 +70,7 @@ int RunDriver::Check(const CommandLine& line) {
   ConsoleStyle notesStyle(notes);
   shown_ = line.json ? &mutedStyle : &console_;
   quiet_ = line.quiet && !line.json;
+  quick_ = line.quick;
   RunLog log(*shown_, quiet_, line.json ? &notesStyle : nullptr);
   log_ = &log;
   JsonLines json(console_, runClock_);
@@ -178,6 +179,8 @@ RunTotals RunDriver::Totals() const {
   totals.invalidPaths = static_cast<int>(invalidPaths_.size());
   totals.withoutCorrectionFile = withoutCorrectionCount_;
   totals.newlyDamaged = newlyDamagedCount_;
+  totals.quick = quickCount_;
+  totals.decodedWithoutBlockChecksums = decodedInFullCount_;
   totals.passedOver = static_cast<int>(passedOver_.size());
   totals.checked = checkedCount_;
   return totals;
@@ -331,10 +334,10 @@ std::unique_ptr<FileChecks> RunDriver::StartChecks() {
   // The jobs that files leave idle (fewer files than jobs, the last files
   // of a run) go to the files' own decoding.
   if (jobs > 1 && makeDecoder_) {
-    std::unique_ptr<CheckPool> pool(new CheckPool(paths_, jobs, jobs_, makeDecoder_, scheduling_));
+    std::unique_ptr<CheckPool> pool(new CheckPool(paths_, jobs, jobs_, makeDecoder_, scheduling_, quick_));
     if (pool->Threads() != 0) return std::unique_ptr<FileChecks>(pool.release());
   }
-  return std::unique_ptr<FileChecks>(new InlineChecks(paths_, decoder_, jobs_));
+  return std::unique_ptr<FileChecks>(new InlineChecks(paths_, decoder_, jobs_, quick_));
 }
 
 // The log and the report are those of a run on one thread whatever the jobs:
@@ -346,7 +349,10 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
   verifier.KeepHistory(keeper_.get());
   const int count = static_cast<int>(paths_.size());
   int current = 0;
-  if (progressRequested_ != nullptr)
+  // The title follows the run at a console a person watches; a log to a
+  // file, a pipe or --json's standard output has no window.
+  titleFollows_ = shown_ == &console_ && console_.OutputInteractive();
+  if (progressRequested_ != nullptr || titleFollows_)
     verifier.FollowChecks([this, &current](uint64_t decoded, uint64_t total) {
       AnswerProgressRequest(current, decoded, total);
     });
@@ -369,16 +375,33 @@ bool RunDriver::CheckFiles(FileChecks& checks, BadFilesReport& report) {
     const FileOutcome outcome = opened ? verifier.Verify(i, report) : verifier.ReportOpenFailure(i, report);
     if (outcome == FileOutcome::HistoryWriteFailed) return TallyAndGoOn(outcome);
     ++checkedCount_;
+    CountQuick(opened, verifier.Findings());
     if (outcome == FileOutcome::Failed && verifier.LastHistoryState() == HistoryState::NewlyDamaged)
       ++newlyDamagedCount_;
     NoteReportMoved(report);
     if (!RecordAndGoOn(path, verifier.Findings(), verifier.LastHistory(), outcome)) return false;
   }
+  // The window stays open at the prompt: its title shows where the run ended.
+  lastTitleMs_ = -1;
+  AnswerProgressRequest(shown, 0, 0);
   return true;
 }
 
+// With --quick, a file that opened was checked by its blocks' checksums or,
+// carrying none, decoded: each kind is counted for the summary.
+void RunDriver::CountQuick(bool opened, const FileFindings& findings) {
+  if (!quick_ || !opened) return;
+  if (findings.quick)
+    ++quickCount_;
+  else
+    ++decodedInFullCount_;
+}
+
 void RunDriver::AnswerProgressRequest(int index, uint64_t decoded, uint64_t total) {
-  if (progressRequested_ == nullptr || !progressRequested_()) return;
+  const bool requested = progressRequested_ != nullptr && progressRequested_();
+  const uint64_t elapsedMs = runClock_.ElapsedMs();
+  const bool titleDue = titleFollows_ && (lastTitleMs_ < 0 || elapsedMs - lastTitleMs_ >= kTitleStepMs);
+  if (!requested && !titleDue) return;
   if (sizes_.empty())
     for (const char* path : paths_) sizes_.push_back(ReadFileStamp(path).size);
   RunProgress progress;
@@ -392,8 +415,13 @@ void RunDriver::AnswerProgressRequest(int index, uint64_t decoded, uint64_t tota
   if (total != 0 && static_cast<size_t>(index) < sizes_.size())
     progress.bytesDone += static_cast<uint64_t>(static_cast<double>(sizes_[static_cast<size_t>(index)]) *
                                                 static_cast<double>(std::min(decoded, total)) / static_cast<double>(total));
-  progress.elapsedMs = runClock_.ElapsedMs();
+  progress.elapsedMs = elapsedMs;
   progress.leftMs = TimeLeftMs(progress.bytesDone, progress.bytes, progress.elapsedMs, maxDurationMs_);
+  if (titleDue) {
+    lastTitleMs_ = static_cast<int64_t>(elapsedMs);
+    log_->ShowProgressTitle(progress);
+  }
+  if (!requested) return;
   // With --json the answer is a line of the result on standard output.
   if (shown_ != &console_)
     record_->Progress(progress);

@@ -97,6 +97,7 @@ class RunDriver {
   RunTotals Totals() const;
   // Answers a request for the run's progress, if one came: file index is
   // under way, decoded of its total frames.
+  void CountQuick(bool opened, const FileFindings& findings);
   void AnswerProgressRequest(int index, uint64_t decoded, uint64_t total);
   // Whether the run's time limit is reached.
   bool TimeIsUp();
@@ -124,6 +125,7 @@ class RunDriver {
   ResultRecord* record_ = nullptr;
   BadFilesReport* report_ = nullptr;  // while it is open
   bool quiet_ = false;
+  bool quick_ = false;  // blocks' checksums where files carry them, not a decode
   std::string reportPath_;  // the report left at the end, if any
   int checkedCount_ = 0;
   int jobs_ = 1;
@@ -138,6 +140,13 @@ class RunDriver {
   int badCount_ = 0;
   int withoutCorrectionCount_ = 0;  // hybrid files that passed without their correction file
   int newlyDamagedCount_ = 0;
+  // The title shows the progress at most this often: a title a second is
+  // all a person reads, and each one costs the terminal a redraw.
+  static constexpr uint64_t kTitleStepMs = 1000;
+  bool titleFollows_ = false;  // the window's title carries the progress
+  int64_t lastTitleMs_ = -1;   // when it last changed; -1: not yet
+  int quickCount_ = 0;          // checked by their blocks' checksums
+  int decodedInFullCount_ = 0;  // with --quick, decoded: no block checksums
   std::unique_ptr<CheckHistory> history_;  // with --history only
   std::unique_ptr<HistoryKeeper> keeper_;
   bool historyWriteFailed_ = false;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "check/check_progress.h"
+#include "wavpack/block_walk.h"
 #include "wavpack/first_audio_block.h"
 #include "wavpack/wavpack_stream.h"
 
@@ -40,6 +42,19 @@ int64_t DeclaredFrames(int64_t libraryCount, bool found, const WavpackHeader& fi
 constexpr int kThreadsShift = 12;
 constexpr int kMostWorkers = 15;
 constexpr uint32_t kFirstLibraryWithWorkers = 0x050700;
+
+// The progress of a correction file's walk: the file's own walk has ended.
+class AtTheFilesEnd : public CheckProgress {
+ public:
+  AtTheFilesEnd(CheckProgress& progress, uint64_t frames) : progress_(progress), frames_(frames) {}
+  void Started(uint64_t) override {}
+  bool Reached(uint64_t) override { return progress_.Reached(frames_); }
+  void Ended() override {}
+
+ private:
+  CheckProgress& progress_;
+  const uint64_t frames_;
+};
 
 }  // namespace
 
@@ -97,6 +112,7 @@ bool WavpackDecoder::OpenAudio(char* errorText) {
   const bool found = FindFirstAudioBlock(*file_, &firstBlock, &correctionFileWritten_);
   firstBlockIndex_ = found ? GET_BLOCK_INDEX(firstBlock) : -1;
   firstBlockFrames_ = found ? firstBlock.block_samples : 0;
+  blockChecksums_ = found && (firstBlock.flags & HAS_CHECKSUM) != 0;
   if (!OpenContext(found && DecodesSideBySide(firstBlock.flags, GET_TOTAL_SAMPLES(firstBlock)), errorText))
     return false;
   declaredFrames_ = DeclaredFrames(WavpackGetNumSamples64(context_), found, firstBlock);
@@ -219,6 +235,7 @@ AudioFormat WavpackDecoder::Format() {
   format.version = WavpackGetVersion(context_);
   format.totalFrames = declaredFrames_;
   format.decodedSideBySide = decodedSideBySide_;
+  format.blockChecksums = blockChecksums_;
   format.lengthStated = lengthStated_;
   format.withoutItsCorrectionFile = correctionFileWritten_ && (mode & MODE_HYBRID) != 0 && (mode & MODE_WVC) == 0;
   if ((mode & MODE_WVC) != 0) format.correctionFile = correctionPath_;
@@ -228,6 +245,27 @@ AudioFormat WavpackDecoder::Format() {
 uint32_t WavpackDecoder::Unpack(int32_t* samples, uint32_t frames) {
   if (fault_.kind != DiskFault::Kind::None) return 0;
   return WavpackUnpackSamples(context_, samples, frames);
+}
+
+// Progress follows the file's walk; the correction file's follows at the
+// file's end, as its frames are the file's again.
+BlockFindings WavpackDecoder::WalkBlocks(CheckProgress& progress) {
+  BlockFindings found;
+  if (file_ == nullptr) return found;
+  const int channels = WavpackGetNumChannels(context_);
+  const StreamBlocks blocks = ::WalkBlocks(*file_, channels, progress);
+  found.walked = true;
+  found.stopped = blocks.stopped;
+  found.frames = blocks.frames;
+  found.badBlocks = blocks.badBlocks;
+  found.sumFound = blocks.sumFound;
+  const bool withCorrection = correction_ != nullptr && (WavpackGetMode(context_) & MODE_WVC) != 0;
+  if (!withCorrection || blocks.stopped || fault_.kind != DiskFault::Kind::None) return found;
+  AtTheFilesEnd end(progress, blocks.frames);
+  const StreamBlocks corrections = ::WalkBlocks(*correction_, channels, end);
+  found.stopped = corrections.stopped;
+  found.badCorrectionBlocks = corrections.badBlocks + (corrections.frames == blocks.frames ? 0 : 1);
+  return found;
 }
 
 int WavpackDecoder::CrcErrors() { return WavpackGetNumErrors(context_); }
@@ -244,6 +282,7 @@ void WavpackDecoder::Close() {
   lengthStated_ = true;
   firstBlockIndex_ = -1;
   firstBlockFrames_ = 0;
+  blockChecksums_ = false;
   correctionFileWritten_ = false;
   correctionPath_.clear();
   correctionLeftOut_ = false;

@@ -32,6 +32,7 @@ class WavpackDecoder : public AudioDecoder {
   AudioFormat Format() override;
   uint32_t Unpack(int32_t* samples, uint32_t frames) override;
   const DiskFault& Fault() override { return fault_; }
+  BlockFindings WalkBlocks(CheckProgress& progress) override;
   int CrcErrors() override;
   bool StoredMd5(unsigned char digest[16]) override;
   void Close() override;
@@ -66,6 +67,7 @@ class WavpackDecoder : public AudioDecoder {
   // firstBlockIndex_ is -1 when none was found (a WavPack 1 to 3 file).
   int64_t firstBlockIndex_ = -1;
   uint32_t firstBlockFrames_ = 0;
+  bool blockChecksums_ = false;  // that block carries a checksum
   bool correctionFileWritten_ = false;  // the encoder's configuration says it wrote one
   std::string correctionPath_;          // of the correction file opened, as found
   bool correctionLeftOut_ = false;      // opened again without it

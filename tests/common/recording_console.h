@@ -1,6 +1,7 @@
 #pragma once
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -20,6 +21,7 @@ class RecordingConsole : public Console {
   void Flush() override {}
   void PrepareWindow(const char*, int) override { ++windowsPrepared; }
   void RestoreWindow() override { ++windowsRestored; }
+  void SetTitle(const char* title) override { titles.push_back(title); }
   void ChooseAlarm() override {}
   void SoundAlarm() override { ++alarms; }
   bool OutputIsInteractive() override { return outputInteractive; }
@@ -33,6 +35,7 @@ class RecordingConsole : public Console {
 
   int windowsPrepared = 0;
   int windowsRestored = 0;
+  std::vector<std::string> titles;  // every title set after the window's own
   int alarms = 0;
   int keyWaits = 0;
 

@@ -11,6 +11,7 @@
 
 const char kTitleSequence[] = "\x1b[22;0t\x1b]0;Sonaudit\x07";
 const char kTitleRestore[] = "\x1b[23;0t";
+const char kProgressTitleStart[] = "\x1b]0;Sonaudit - ";
 
 // The first change is the code alone; every later one starts from a reset,
 // except the reset itself.
@@ -103,7 +104,22 @@ ExpectedConsole& ExpectedConsole::End() { return Colour(7); }
 
 ExpectedConsole& ExpectedConsole::Prompt() { return Text("\a\nPress any key to exit. "); }
 
-std::string ComparableTerminalText(const std::string& raw) {
+// The title's progress ("Sonaudit - 37% - 1 h 12 min left") changes with
+// the run's pace: no transcript holds it.
+std::string WithoutProgressTitles(const std::string& raw) {
+  std::string text;
+  size_t from = 0;
+  for (size_t at = raw.find(kProgressTitleStart); at != std::string::npos; at = raw.find(kProgressTitleStart, from)) {
+    const size_t end = raw.find('\x07', at);
+    if (end == std::string::npos) break;
+    text.append(raw, from, at - from);
+    from = end + 1;
+  }
+  return text + raw.substr(from);
+}
+
+std::string ComparableTerminalText(const std::string& terminalBytes) {
+  const std::string raw = WithoutProgressTitles(terminalBytes);
   std::string text;
   std::string shown;    // the colour change last written to text
   std::string pending;  // a colour change not yet followed by text

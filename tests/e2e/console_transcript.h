@@ -9,6 +9,12 @@
 // program's set; and the pop that gives the terminal's own back.
 extern const char kTitleSequence[];
 extern const char kTitleRestore[];
+// How each title with the run's progress begins.
+extern const char kProgressTitleStart[];
+
+// The bytes without the titles that carry the run's progress, which change
+// with its pace; ComparableTerminalText leaves them out too.
+std::string WithoutProgressTitles(const std::string& raw);
 
 class ExpectedConsole {
  public:

@@ -490,7 +490,7 @@ TEST_F(TerminalTest, ShowsTitleColoursAndBellsOfABadFile) {
   // the program's set, the title's own terminator, the one alarm and the
   // prompt's bell; the colours around number and failure.
   const std::string& raw = session_.Received();
-  EXPECT_EQ(CountOf(raw, '\a'), 3);
+  EXPECT_EQ(CountOf(WithoutProgressTitles(raw), '\a'), 3);
   EXPECT_EQ(raw.find(std::string(kTitleSequence) + "\x1b[1m\r\n- Sonaudit v1.1 -  "), 0u);
   EXPECT_NE(raw.find("\x1b[0;1m   1\x1b[0m/1:  wrong.wv  "), std::string::npos);
   EXPECT_NE(raw.find("\x1b[0;91m\t\tData didn't match stored MD5 hash.\r\n\a\x1b[0m"), std::string::npos);

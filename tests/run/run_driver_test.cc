@@ -111,6 +111,31 @@ TEST_F(RunDriverTest, GoodSingleFile) {
   EXPECT_EQ(disk.LookupEntry("/tmp/TEMP_BadFiles.txt"), EntryKind::Missing);  // removed: all passed
 }
 
+// At a console a person watches the title follows the run, no more than
+// once a second, and ends at the whole; a log to a file or a pipe, and
+// --json, leave the title alone.
+TEST_F(RunDriverTest, TheTitleFollowsTheRunAtAConsole) {
+  disk.AddFile("/music/b.wv");
+  decoder.onUnpack = [this] { clock.Advance(700); };
+  const struct {
+    bool interactive;
+    std::vector<std::string> arguments;
+    std::vector<std::string> titles;
+  } cases[] = {
+      // The files hold no bytes: shares by files, the time left not known.
+      {true, {"/music"}, {"Sonaudit - 0%", "Sonaudit - 50%", "Sonaudit - 100%"}},
+      {false, {"/music"}, {}},
+      {true, {"--json", "/music"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front() + (c.interactive ? " at a console" : " to a file"));
+    console.titles.clear();
+    console.outputInteractive = c.interactive;
+    Run(c.arguments);
+    EXPECT_EQ(console.titles, c.titles);
+  }
+}
+
 TEST_F(RunDriverTest, StartsWithTheBannerAndEndsWithScanTimeAndPrompt) {
   // Two decode calls of 1,862,500 ms each: the run takes 1 h 2 min 5 s.
   decoder.onUnpack = [this] { clock.Advance(1862500); };
@@ -1279,13 +1304,13 @@ TEST_F(ResultFormsTest, JsonRunWritesJsonLinesAlone) {
                      "\"reason_kinds\":[\"invalid_path\"]}\n"
                      "{\"type\":\"file\",\"path\":\"/music/a.wv\",\"result\":\"ok\",\"reasons\":[],\"reason_kinds\":[],"
                      "\"format_version\":4,\"frames_decoded\":1000,\"frames_declared\":1000,\"bad_blocks\":0,"
-                     "\"md5_stored\":null,\"md5_computed\":null,\"correction_file\":null,\"correction_file_missing\":false}\n"
+                     "\"md5_stored\":null,\"md5_computed\":null,\"correction_file\":null,\"correction_file_missing\":false,\"check\":\"full\"}\n"
                      "{\"type\":\"file\",\"path\":\"/music/b.wv\",\"result\":\"bad\",\"reasons\":[\"file has 2 bad blocks.\"],"
                      "\"reason_kinds\":[\"bad_blocks\"],"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("{\"type\":\"summary\",\"files\":2,\"bad\":1,\"folders_unread\":0,\"invalid_paths\":1,"
-                     "\"without_correction_file\":0,\"exit_status\":1,\"report\":\"/tmp/TEMP_BadFiles.txt\",\"seconds\":"),
+                     "\"without_correction_file\":0,\"quick\":0,\"decoded_without_block_checksums\":0,\"exit_status\":1,\"report\":\"/tmp/TEMP_BadFiles.txt\",\"seconds\":"),
             std::string::npos)
       << out;
   EXPECT_EQ(console.Styled(), out);  // no colour set

@@ -9,6 +9,7 @@
 
 #include "check/file_findings.h"
 #include "common/fake_file_system.h"
+#include "common/no_progress.h"
 #include "common/scratch_folder.h"
 #include "common/wavpack_fixture.h"
 
@@ -363,6 +364,74 @@ TEST_F(WavpackDecoderTest, OpenAgainReadsTheFileAlreadyOpen) {
   ASSERT_TRUE(decoder.OpenAgain(errorText)) << errorText;
   EXPECT_EQ(44100, decoder.Format().totalFrames);
   EXPECT_EQ(44100u, DecodeAll());
+}
+
+}  // namespace
+
+namespace {
+
+// A walk of the blocks decodes nothing: a sound file's frames and its sum
+// are found in its blocks, a tag after them is no damage, and a byte of
+// the audio changed is one bad block, in the .wv or in the correction file
+// it lies in.
+TEST_F(WavpackDecoderTest, AWalkOfTheBlocksFindsEachDamagedBlockInItsFile) {
+  struct Case {
+    const char* name;
+    bool hybrid;
+    bool spoilCorrection;
+    bool spoil;
+    int badBlocks;
+    int badCorrectionBlocks;
+  };
+  const Case cases[] = {
+      {"sound", false, false, false, 0, 0},
+      {"a block's audio changed", false, false, true, 1, 0},
+      {"sound pair", true, false, false, 0, 0},
+      {"the .wv of a pair", true, false, true, 1, 0},
+      {"the correction file of a pair", true, true, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureShape shape = c.hybrid ? Hybrid(true) : FixtureShape();
+    const WavpackFixture fixture = WriteWavpackFixture(workshop.Path() + "/made.wv", shape);
+    if (c.spoil) {
+      // One byte in the middle of the third block: past its header, in what
+      // only its checksum covers.
+      const std::string& spoiled = c.spoilCorrection ? fixture.correctionPath : fixture.path;
+      std::string bytes = ReadWholeFile(spoiled);
+      const BlockSpan block = FindBlocks(spoiled)[2];
+      bytes[block.offset + block.size / 2] ^= 0x10;
+      WriteWholeFile(spoiled, bytes);
+    }
+    AppendBytes(fixture.path, std::string("APETAGEX") + std::string(56, '\0'));
+    disk.ReplaceFile("/music/a.wv", ReadWholeFile(fixture.path));
+    if (c.hybrid) disk.ReplaceFile("/music/a.wvc", ReadWholeFile(fixture.correctionPath));
+    ASSERT_TRUE(Open("/music/a.wv")) << errorText;
+    EXPECT_TRUE(decoder.Format().blockChecksums);
+    NoProgress progress;
+    const BlockFindings found = decoder.WalkBlocks(progress);
+    EXPECT_TRUE(found.walked);
+    EXPECT_EQ(44100u, found.frames);
+    EXPECT_EQ(c.badBlocks, found.badBlocks);
+    EXPECT_EQ(c.badCorrectionBlocks, found.badCorrectionBlocks);
+    EXPECT_TRUE(found.sumFound);
+    EXPECT_EQ(DiskFault::Kind::None, decoder.Fault().kind);
+  }
+}
+
+// A read the disk fails ends the walk there, kept as the decode keeps it.
+TEST_F(WavpackDecoderTest, AFailedReadEndsTheWalk) {
+  Place("/music/a.wv", FixtureShape());
+  FakeReadableFile::Fault fault;
+  fault.failFrom = FindBlocks(workshop.Path() + "/made.wv")[5].offset + 100;
+  fault.failTo = fault.failFrom + 1;
+  disk.FailReads("/music/a.wv", fault);
+  ASSERT_TRUE(Open("/music/a.wv")) << errorText;
+  NoProgress progress;
+  const BlockFindings found = decoder.WalkBlocks(progress);
+  EXPECT_LT(found.frames, 44100u);
+  EXPECT_EQ(DiskFault::Kind::ReadFailed, decoder.Fault().kind);
+  EXPECT_EQ(fault.failFrom / 512 * 512, decoder.Fault().offset);
 }
 
 }  // namespace
