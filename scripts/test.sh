@@ -77,7 +77,11 @@ linux_build() {
     -DWAVPACK_ROOT="$here/build-deps/wavpack-linux" &&
     cmake --build "$here/build" -j"$jobs"
 }
-wine_tests() { cd "$here/build" && ctest --output-on-failure -j"$jobs" -L windows; }
+# Wine's own start-up on a loaded machine now and then ends a program before
+# it runs, with no output at all (seen twice in some fifteen whole runs, each
+# time on another case of a private prefix, which then passed on its own):
+# such a case is run once more, and the log still shows its first failure.
+wine_tests() { cd "$here/build" && ctest --output-on-failure -j"$jobs" -L windows --repeat until-pass:2; }
 packages() { "$here/scripts/package.sh" && WINE_PREFIX="$wine_prefix" "$here/scripts/check-packages.sh"; }
 
 stage "Dependencies" "$here/scripts/install-deps.sh"
