@@ -98,8 +98,9 @@ TEST_P(QuickCheckOfDamage, FindsEveryFileTheFullCheckFindsBad) {
   const std::set<std::string> quickBad = BadFilesOfRun(sandbox, {"--quick"}, &quickLog);
   ASSERT_FALSE(fullBad.empty()) << fullLog;
   for (const std::string& name : fullBad) {
-    if (!OnlyTheDecodeSees(name, firstFlags))
+    if (!OnlyTheDecodeSees(name, firstFlags)) {
       EXPECT_EQ(1u, quickBad.count(name)) << name << " is bad to the full check, not to --quick\n" << quickLog;
+    }
   }
   // Stricter is sound (a flipped byte of the source's header that the decode
   // never reads, a cut in a block after the audio), but an intact file is
